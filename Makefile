@@ -1,0 +1,8 @@
+# The two commands of the README.
+.PHONY: test demo run build
+
+test:
+	bash scripts/test.sh
+
+build:
+	scripts/setup.sh && scripts/build.sh build

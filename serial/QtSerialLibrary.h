@@ -1,0 +1,44 @@
+#pragma once
+#include <map>
+#include <memory>
+#include <string>
+
+#include "PortMap.h"
+#include "SerialLibrary.h"
+
+class QSerialPort;
+
+namespace kx72 {
+
+// The real port library over QSerialPort, numbers mapped to devices by PortMap.
+class QtSerialLibrary : public SerialLibrary {
+public:
+    explicit QtSerialLibrary(PortMap map);
+    ~QtSerialLibrary() override;
+
+    int sio_open(int port) override;
+    int sio_close(int port) override;
+    int sio_ioctl(int port, int baudCode, int lineMode) override;
+    int sio_flowctrl(int port, int flowMode) override;
+    int sio_DTR(int port, int level) override;
+    int sio_RTS(int port, int level) override;
+    int sio_getbaud(int port) override;
+    int sio_GetWriteTimeouts(int port, std::int32_t& timeoutMs) override;
+    int sio_SetWriteTimeouts(int port, std::int32_t timeoutMs) override;
+    int sio_write(int port, const std::uint8_t* data, int count) override;
+    int sio_read(int port, std::uint8_t* buffer, int maxCount) override;
+
+    std::string deviceName(int port) const override;
+    std::string lastOpenError(int port) const override;
+    std::vector<std::string> permissionDeniedDevices() const override;
+
+private:
+    struct Port;
+    Port* find(int port) const;
+    PortMap map_;
+    std::map<int, std::unique_ptr<Port>> open_;
+    std::map<int, std::string> lastOpenError_;
+    std::map<std::string, bool> denied_;
+};
+
+}  // namespace kx72

@@ -1,0 +1,72 @@
+#pragma once
+#include <QObject>
+#include <QPointer>
+#include <cstdint>
+#include <vector>
+
+#include "FrameCodec.h"
+
+namespace kx72 {
+
+class SerialLibrary;
+class TickCounter;
+class Timer;
+
+// The serial port object: one port at a time through the port library, bytes gathered by a
+// 50 ms poll into blocks ended by more than 100 ms of silence.
+class cComm : public QObject {
+    Q_OBJECT
+public:
+    cComm(SerialLibrary& library, TickCounter& ticks, QObject* parent = nullptr);
+    ~cComm() override;
+
+    void InitObject(Timer& oFrmTimer);
+    std::int32_t GetComPortList(std::vector<std::int32_t>& outComPortList);
+    std::int32_t OpenComm(std::int32_t ComPort, std::int32_t Baudrate);
+    void CloseComm();
+    void SendData(ByteArray& arrData);
+    ByteArray GetData();
+    std::int32_t DataLen() const { return DataLen_; }
+    bool PortOpen() const { return PortOpen_; }
+
+    // Read-only views for tests and the window.
+    std::int32_t CurPort() const { return CurPort_; }
+    std::int16_t BaudCode() const { return BaudCode_; }
+    bool RecvIdle() const { return RecvIdle_; }
+
+    static constexpr int kReadBufSize = 1024;
+    static constexpr int kRecvBufSize = 20480;
+
+signals:
+    void OnComm();
+    void OnSend(kx72::ByteArray& SendBytes);
+    // The device went away while open; the port has been closed.
+    void PortLost();
+
+private:
+    bool SetupPort();
+    void Poll();
+
+    SerialLibrary& lib_;
+    TickCounter& ticks_;
+
+    ByteArray ReadBuf;
+    std::int32_t LastRecvTick = 0;
+    bool RecvIdle_ = true;
+    std::int32_t RecvTimeout = 100;
+    ByteArray RecvBuf;
+    std::int32_t DataLen_ = 0;
+    bool PortOpen_ = false;
+    std::int32_t CurPort_ = 1;
+    std::int16_t BaudCode_ = 12;
+    std::int16_t ParityCode = 0;
+    std::int16_t DataBitsCode = 3;
+    std::int16_t StopBitsCode = 0;
+    std::int16_t HwFlow = 0;
+    std::int16_t SwFlow = 0;
+    std::int16_t DTRState = 1;
+    std::int16_t RTSState = 1;
+    QPointer<Timer> oTimer;
+};
+
+}  // namespace kx72

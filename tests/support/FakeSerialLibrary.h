@@ -1,0 +1,98 @@
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "FrameCodec.h"
+#include "SerialLibrary.h"
+
+namespace kx72::test {
+
+class VirtualTime;
+
+// One recorded library call: its name and its arguments after the port number.
+struct SioCall {
+    std::string name;  // "sio_open", "sio_ioctl", ...
+    int port;
+    std::vector<long long> args;  // sio_write: the bytes written
+    bool operator==(const SioCall& o) const {
+        return name == o.name && port == o.port && args == o.args;
+    }
+};
+
+// A scripted port library on virtual time. Ports open per the test's choice; a fake module
+// answers frames written: "on this frame, reply these bytes after d ms, in these pieces".
+class FakeSerialLibrary : public SerialLibrary {
+public:
+    explicit FakeSerialLibrary(VirtualTime& time);
+
+    // Which numbers open (default: none).
+    void setOpenable(int port, bool openable = true);
+    // A call that fails (returns 1) on every port: "sio_ioctl", "sio_flowctrl", "sio_DTR", "sio_RTS".
+    void failCall(const std::string& name, bool fail = true);
+    void setGetBaudResult(int port, int result);  // default: the rate of the applied code
+    void setPortLostAt(int port, std::uint64_t atMs);  // sio_read gives kPortLost from then on
+
+    // Bytes that become readable on a port at virtual time atMs (absolute, VirtualTime::now()).
+    void deliver(int port, std::uint64_t atMs, const ByteArray& bytes);
+
+    // A fake module: when a frame equal to request is written on port at a rate in rates
+    // (empty = any), the reply pieces become readable delayMs after the write, piece i
+    // gapMs after piece i-1.
+    struct Responder {
+        int port;
+        ByteArray request;      // empty = any frame
+        std::set<int> rates;    // bit/s; empty = any
+        std::uint64_t delayMs;
+        std::vector<ByteArray> pieces;
+        std::uint64_t gapMs = 0;
+    };
+    void addResponder(Responder responder);
+
+    std::vector<SioCall> calls;
+    std::vector<SioCall> callsNamed(const std::string& name) const;
+    bool isOpen(int port) const;
+    int rateOf(int port) const;  // bit/s of the code last applied by sio_ioctl, 0 when none
+
+    // SerialLibrary
+    int sio_open(int port) override;
+    int sio_close(int port) override;
+    int sio_ioctl(int port, int baudCode, int lineMode) override;
+    int sio_flowctrl(int port, int flowMode) override;
+    int sio_DTR(int port, int level) override;
+    int sio_RTS(int port, int level) override;
+    int sio_getbaud(int port) override;
+    int sio_GetWriteTimeouts(int port, std::int32_t& timeoutMs) override;
+    int sio_SetWriteTimeouts(int port, std::int32_t timeoutMs) override;
+    int sio_write(int port, const std::uint8_t* data, int count) override;
+    int sio_read(int port, std::uint8_t* buffer, int maxCount) override;
+    std::string deviceName(int port) const override;
+
+private:
+    struct Pending {
+        std::uint64_t atMs;
+        ByteArray bytes;
+    };
+    struct PortState {
+        bool openable = false;
+        bool open = false;
+        int baudCode = -1;
+        std::int32_t writeTimeout = 0;
+        bool getBaudSet = false;
+        int getBaud = 0;
+        bool lostSet = false;
+        std::uint64_t lostAt = 0;
+        std::deque<Pending> pending;
+    };
+    PortState& state(int port);
+    VirtualTime& time_;
+    std::map<int, PortState> ports_;
+    std::set<std::string> failing_;
+    std::vector<Responder> responders_;
+};
+
+}  // namespace kx72::test

@@ -1,0 +1,39 @@
+#pragma once
+#include <QString>
+#include <vector>
+
+#include "Dialogs.h"
+#include "Shell.h"
+
+namespace kx72::test {
+
+struct RecordedMessage {
+    QString text;
+    QString title;
+    Dialogs::Icon icon;
+};
+
+// Records message boxes instead of showing them.
+class RecordingDialogs : public Dialogs {
+public:
+    void MsgBox(const QString& text, const QString& title, Icon icon) override {
+        messages.push_back({text, title, icon});
+    }
+    std::vector<RecordedMessage> messages;
+};
+
+struct RecordedOpen {
+    QString target;
+    QString workingDirectory;
+    int showCommand;
+};
+
+class RecordingShell : public Shell {
+public:
+    void Open(const QString& target, const QString& workingDirectory, int showCommand) override {
+        opens.push_back({target, workingDirectory, showCommand});
+    }
+    std::vector<RecordedOpen> opens;
+};
+
+}  // namespace kx72::test

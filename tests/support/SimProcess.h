@@ -1,0 +1,41 @@
+#pragma once
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace kx72::test {
+
+// Runs kx72sim on a pseudo-terminal for a test and stops it by its own process id.
+class SimProcess {
+public:
+    // args: the options after --link and --log (for instance {"--baud", "9600"}).
+    explicit SimProcess(std::vector<std::string> args = {});
+    ~SimProcess();
+    SimProcess(const SimProcess&) = delete;
+    SimProcess& operator=(const SimProcess&) = delete;
+
+    // Starts the sim and waits (up to 10 s) until its link exists. False with *error set
+    // when it could not be started.
+    bool start(std::string* error = nullptr);
+    // SIGTERM, then waits for the process; harmless when not running.
+    void stop();
+
+    const std::string& link() const { return link_; }
+    const std::string& logPath() const { return log_; }
+    pid_t pid() const { return pid_; }
+    bool running() const;
+    // The lines of --log written so far.
+    std::vector<std::string> logLines() const;
+    // What the sim printed (stdout and stderr) so far.
+    std::string output() const;
+
+    static std::string executable();
+
+private:
+    std::vector<std::string> args_;
+    std::string dir_, link_, log_, out_;
+    pid_t pid_ = -1;
+};
+
+}  // namespace kx72::test
