@@ -1,0 +1,126 @@
+#pragma once
+// The tool's working window: port controls, one button per device command, the hex monitor.
+// The search view (Command1 and the detector's events) lives in frmMainDetection.cpp.
+
+#include <QString>
+#include <QWidget>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "FrameCodec.h"
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace kx72 {
+
+class Host;
+class SerialLibrary;
+class Timer;
+class cAutoComm;
+class cComm;
+
+class frmMain : public QWidget {
+    Q_OBJECT
+public:
+    frmMain(Host& host, SerialLibrary& library, QWidget* parent = nullptr);
+    ~frmMain() override;
+
+    Host& host() { return host_; }
+    SerialLibrary& library() { return library_; }
+
+    // The monitor: text + CR LF at the end, last line kept in view.
+    void AppendMonitor(const QString& text);
+    // Request text (frame hex text without CRC) -> frame with CRC -> the line, when open.
+    void SendHexCommand(const std::string& text);
+    // Takes the reply from oComm, checks its CRC, decodes it by CmdType and logs it.
+    void ParseReceive();
+    // ComboPort and cmdOpenPort enabled exactly when the port is closed, cmdClosePort when open.
+    void SetButtonState();
+
+    // The window's load (at its first showing) and unload (at its closing).
+    void Form_Load();
+    void Form_Unload();
+    bool loaded() const { return loaded_; }
+
+    // Search view (frmMainDetection.cpp).
+    void Command1_Click();
+    void oAC_StartDetect(std::int32_t CurCommPort, std::int32_t CurBaudrate);
+    void oAC_EndDetect(std::int32_t CurCommPort, std::int32_t CurBaudrate, bool isOK);
+    void oAC_RecvData(kx72::ByteArray& outData, bool& isContinue);
+    void oAC_AllOK();
+
+    // Kind of the outstanding request (codes in DeviceCommands.h); -1 while a search runs.
+    std::int32_t CmdType = 0;
+    bool AllowMonitor = false;
+    // The bytes last taken from oComm.
+    ByteArray RecvBytes;
+
+    // Declared in this order on purpose: members end in reverse, so the detector goes first,
+    // then the port object, and the timers both of them borrow outlive them.
+    std::unique_ptr<Timer> timerPCComm;
+    std::unique_ptr<Timer> Timer1;
+    std::unique_ptr<cComm> oComm;
+    std::unique_ptr<cAutoComm> oAC;
+
+    // Controls, by their window names (objectName is the same).
+    QLabel* Label5 = nullptr;
+    QGroupBox* Frame1 = nullptr;
+    QGroupBox* Frame2 = nullptr;
+    QGroupBox* Frame3 = nullptr;
+    QGroupBox* Frame4 = nullptr;
+    QGroupBox* Frame5 = nullptr;
+    QGroupBox* Frame6 = nullptr;
+    QGroupBox* Frame7 = nullptr;
+    QPlainTextEdit* txtMonitor = nullptr;
+    QComboBox* ComboPort = nullptr;
+    QComboBox* Combt = nullptr;
+    QComboBox* bt = nullptr;
+    QComboBox* Array_type_CH1 = nullptr;
+    QComboBox* Array_type_CH2 = nullptr;
+    QLineEdit* CH1 = nullptr;
+    QLineEdit* CH2 = nullptr;
+    QLineEdit* just1 = nullptr;
+    QLineEdit* just2 = nullptr;
+    QLineEdit* fhGPRSaddr = nullptr;
+    QLineEdit* NtcTemp = nullptr;
+    QPushButton* Command1 = nullptr;
+    QPushButton* cmdOpenPort = nullptr;
+    QPushButton* cmdClosePort = nullptr;
+    QPushButton* Command23 = nullptr;
+    QPushButton* Command24 = nullptr;
+    QPushButton* Command10 = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildControls();
+    void cmdOpenPort_Click();
+    void cmdClosePort_Click();
+    void Command23_Click();
+    void Command24_Click();
+    void DeviceCommand_Click(const std::string& button);
+    void bt_Click();
+    void oComm_OnComm();
+    void oComm_PortLost();
+    void Timer1_Timer();
+    void applyReply(const ByteArray& reply);
+    void GetComPortList();
+    void RestoreSettings(bool portsFound);
+    void SaveSettings();
+
+    Host& host_;
+    SerialLibrary& library_;
+    bool loaded_ = false;
+    bool unloaded_ = false;
+};
+
+}  // namespace kx72
