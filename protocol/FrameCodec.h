@@ -44,7 +44,8 @@ std::string TwoDigitForm(long long value);
 std::string ReadingText(float Nums);
 
 // Strict decimal number: optional sign, digits with an optional point, optional exponent,
-// spaces around allowed. Locale-independent. Anything else gives no value.
+// spaces around allowed. Locale-independent. Anything else gives no value ("inf", "nan",
+// "0x10", "1,5", empty). A magnitude beyond a double gives +-infinity, one below gives 0.
 std::optional<double> ParseDecimal(const std::string& text);
 
 }  // namespace kx72

@@ -1,0 +1,230 @@
+#include "DeviceCommands.h"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <map>
+
+namespace kx72 {
+
+const char* const kNotANumberMessage = "请输入有效的数值!";
+const char* const kOffsetOutOfRangeMessage = "偏移值超出范围!";
+const char* const kAddressOutOfRangeMessage = "站地址超出范围!";
+const char* const kChooseFirstMessage = "请先选择\r\n";
+
+namespace {
+
+const char* const kErrorReading = "错误";
+// The module reports a broken sensor as this register value.
+constexpr float kSensorErrorValue = -2048.0f;
+
+using V = RequestValue;
+
+const std::vector<DeviceCommand>& Table() {
+    // Reads carry their whole request; writes a head followed by their values.
+    static const std::vector<DeviceCommand> table = {
+        {"Command8", 2, {"CH1"}, "00 03 00 28 00 01", {}, ""},
+        {"Command9", 3, {"CH2"}, "00 03 00 29 00 01", {}, ""},
+        {"Command12", 6, {"CH1", "CH2"}, "00 03 00 28 00 02", {}, ""},
+        {"Command25", 8, {}, "00 03 00 05 00 01", {}, ""},
+        {"Command20", 9, {"fhGPRSaddr"}, "00 03 00 01 00 01", {}, ""},
+        {"Command7", 10, {}, "00 03 00 03 00 01", {}, ""},
+        {"Command2", 31, {"just1"}, "00 03 01 F4 00 01", {}, ""},
+        {"Command14", 32, {"just2"}, "00 03 01 F5 00 01", {}, ""},
+        {"Command22", 35, {"just1", "just2"}, "00 03 01 F4 00 02", {}, ""},
+        {"Command27", 20, {"Array_type_CH1"}, "00 03 02 58 00 01", {}, ""},
+        {"Command40", 21, {"Array_type_CH2"}, "00 03 02 59 00 01", {}, ""},
+        {"Command11", 28, {"Array_type_CH1", "Array_type_CH2"}, "00 03 02 58 00 02", {}, ""},
+
+        {"Command21", CmdTypes::Write, {}, "00 06 00 01 ", {V::StationAddress}, ""},
+        {"Command6", CmdTypes::Write, {}, "00 06 00 03 00 ", {V::BaudPosition}, ""},
+        {"Command3", CmdTypes::Write, {}, "00 06 01 F4 ", {V::Offset1}, ""},
+        {"Command13", CmdTypes::Write, {}, "00 06 01 F5 ", {V::Offset2}, ""},
+        {"Command19", CmdTypes::Write, {}, "00 10 01 F4 00 02 04 ", {V::Offset1, V::Offset2}, " "},
+        {"Command26", CmdTypes::Write, {}, "00 06 02 58 00 ", {V::SensorType1}, ""},
+        {"Command41", CmdTypes::Write, {}, "00 06 02 59 00 ", {V::SensorType2}, ""},
+        {"Command15",
+         CmdTypes::Write,
+         {},
+         "00 10 02 58 00 02 04 00 ",
+         {V::SensorType1, V::SensorType2},
+         " 00 "},
+    };
+    return table;
+}
+
+const std::map<int, std::vector<ReplyStep>>& Layouts() {
+    using R = ReplyRule;
+    static const std::map<int, std::vector<ReplyStep>> layouts = {
+        {2, {{3, 4, R::Temperature, "CH1", 0}}},
+        {3, {{3, 4, R::Temperature, "CH2", 0}}},
+        {6, {{3, 4, R::Temperature, "CH1", 0}, {5, 6, R::Temperature, "CH2", 0}}},
+        {8, {{3, 4, R::Temperature, "NtcTemp", 0}}},
+        {9, {{3, 4, R::Address, "fhGPRSaddr", 0}}},
+        // The module keeps its baud-rate code in the low byte only.
+        {10, {{-1, 4, R::ListPosition, "bt", kBaudListSize}}},
+        {20, {{3, 4, R::ListPosition, "Array_type_CH1", kSensorTypeListSize}}},
+        {21, {{3, 4, R::ListPosition, "Array_type_CH2", kSensorTypeListSize}}},
+        {28,
+         {{-1, 4, R::ListPosition, "Array_type_CH1", kSensorTypeListSize},
+          {-1, 6, R::ListPosition, "Array_type_CH2", kSensorTypeListSize}}},
+        {31, {{3, 4, R::Offset, "just1", 0}}},
+        {32, {{3, 4, R::Offset, "just2", 0}}},
+        {35, {{3, 4, R::Offset, "just1", 0}, {5, 6, R::Offset, "just2", 0}}},
+    };
+    return layouts;
+}
+
+std::optional<std::string> EncodeValue(RequestValue value, const CommandInputs& inputs,
+                                       std::string* reason) {
+    switch (value) {
+        case V::StationAddress:
+            return EncodeStationAddress(inputs.fhGPRSaddr, reason);
+        case V::Offset1:
+            return EncodeOffset(inputs.just1, reason);
+        case V::Offset2:
+            return EncodeOffset(inputs.just2, reason);
+        case V::BaudPosition:
+            if (inputs.bt < 0) {
+                if (reason)
+                    *reason = kChooseFirstMessage;
+                return std::nullopt;
+            }
+            return EncodePosition(inputs.bt);
+        case V::SensorType1:
+            return EncodePosition(inputs.Array_type_CH1);
+        case V::SensorType2:
+            return EncodePosition(inputs.Array_type_CH2);
+    }
+    if (reason)
+        *reason = kNotANumberMessage;
+    return std::nullopt;
+}
+
+std::optional<ControlUpdate> DecodeStep(const ReplyStep& step, const ByteArray& reply) {
+    const auto within = [&reply](int position) {
+        return position >= 0 && static_cast<std::size_t>(position) < reply.size();
+    };
+    if (!within(step.lowByte) || (step.highByte >= 0 && !within(step.highByte))) {
+        return std::nullopt;
+    }
+    const std::uint8_t high = step.highByte >= 0 ? reply[step.highByte] : 0;
+    const std::uint8_t low = reply[step.lowByte];
+
+    ControlUpdate update{step.control, ControlUpdate::Kind::Text, "", -1};
+    switch (step.rule) {
+        case ReplyRule::Temperature:
+        case ReplyRule::Offset: {
+            float value = 0.0f;
+            byte_to_Integer(value, high, low);
+            update.text = (step.rule == ReplyRule::Temperature && value == kSensorErrorValue)
+                              ? kErrorReading
+                              : ReadingText(value);
+            return update;
+        }
+        case ReplyRule::Address:
+            update.text = std::to_string(high * 256 + low);
+            return update;
+        case ReplyRule::ListPosition: {
+            const int position = high * 256 + low;
+            if (position >= step.listSize)
+                return std::nullopt;
+            update.kind = ControlUpdate::Kind::ListPosition;
+            update.position = position;
+            return update;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+const std::vector<DeviceCommand>& DeviceCommandTable() {
+    return Table();
+}
+
+const DeviceCommand* FindDeviceCommand(const std::string& button) {
+    for (const DeviceCommand& command : Table()) {
+        if (button == command.button)
+            return &command;
+    }
+    return nullptr;
+}
+
+BuiltRequest BuildRequest(const DeviceCommand& command, const CommandInputs& inputs) {
+    BuiltRequest built;
+    std::string request = command.requestTemplate;
+    for (std::size_t i = 0; i < command.values.size(); ++i) {
+        std::string reason;
+        const auto bytes = EncodeValue(command.values[i], inputs, &reason);
+        if (!bytes) {
+            built.message = reason;
+            built.messageHasIcon = command.values[i] != V::BaudPosition;
+            return built;
+        }
+        if (i > 0)
+            request += command.valueSeparator;
+        request += *bytes;
+    }
+    built.request = std::move(request);
+    return built;
+}
+
+std::optional<std::string> EncodeStationAddress(const std::string& text, std::string* reason) {
+    const auto number = ParseDecimal(text);
+    if (!number) {
+        if (reason)
+            *reason = kNotANumberMessage;
+        return std::nullopt;
+    }
+    const double whole = RoundHalfEven(*number);
+    if (!(whole >= std::numeric_limits<std::int32_t>::min() &&
+          whole <= std::numeric_limits<std::int32_t>::max())) {
+        if (reason)
+            *reason = kAddressOutOfRangeMessage;
+        return std::nullopt;
+    }
+    const auto n = static_cast<std::int32_t>(whole);
+    // Both parts keep the sign of n (C++ division truncates toward zero), so -1 gives 00 FF.
+    return TwoDigitForm(n / 256) + " " + TwoDigitForm(n % 256);
+}
+
+std::optional<std::string> EncodeOffset(const std::string& text, std::string* reason) {
+    const auto number = ParseDecimal(text);
+    if (!number) {
+        if (reason)
+            *reason = kNotANumberMessage;
+        return std::nullopt;
+    }
+    // The register holds tenths of a degree.
+    const double tenths = RoundHalfEven(*number * 10.0);
+    if (!(tenths >= -32768.0 && tenths <= 32767.0)) {
+        if (reason)
+            *reason = kOffsetOutOfRangeMessage;
+        return std::nullopt;
+    }
+    const auto word = static_cast<std::uint16_t>(static_cast<std::int32_t>(tenths));
+    return TwoDigitForm(word >> 8) + " " + TwoDigitForm(word & 0xFF);
+}
+
+std::string EncodePosition(int position) {
+    return TwoDigitForm(position);
+}
+
+const std::vector<ReplyStep>& ReplyLayout(int cmdType) {
+    static const std::vector<ReplyStep> none;
+    const auto& layouts = Layouts();
+    const auto found = layouts.find(cmdType);
+    return found == layouts.end() ? none : found->second;
+}
+
+std::vector<ControlUpdate> DecodeReply(int cmdType, const ByteArray& reply) {
+    std::vector<ControlUpdate> updates;
+    for (const ReplyStep& step : ReplyLayout(cmdType)) {
+        if (auto update = DecodeStep(step, reply))
+            updates.push_back(std::move(*update));
+    }
+    return updates;
+}
+
+}  // namespace kx72

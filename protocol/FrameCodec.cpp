@@ -1,0 +1,264 @@
+#include "FrameCodec.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <string_view>
+#include <system_error>
+
+namespace kx72 {
+
+namespace {
+
+constexpr char kUpperHexDigits[] = "0123456789ABCDEF";
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+int HexDigitValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+// Only the space character is trimmed: a tab or line break at the ends is a fault of the text.
+std::string_view TrimSpaces(std::string_view text) {
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos)
+        return {};
+    const auto last = text.find_last_not_of(' ');
+    return text.substr(first, last - first + 1);
+}
+
+std::optional<std::uint8_t> ParseHexByte(std::string_view piece) {
+    if (piece.empty())
+        return std::nullopt;
+    unsigned value = 0;
+    for (char c : piece) {
+        const int digit = HexDigitValue(c);
+        if (digit < 0)
+            return std::nullopt;
+        value = value * 16 + static_cast<unsigned>(digit);
+        // Stop early so a long piece cannot overflow; leading zeros keep it small.
+        if (value > 0xFF)
+            return std::nullopt;
+    }
+    return static_cast<std::uint8_t>(value);
+}
+
+// Covers positions 0..count-1; the caller has already cut count to the array.
+std::uint16_t Crc16Modbus(const ByteArray& data, std::size_t count) {
+    std::uint16_t crc = 0xFFFF;
+    for (std::size_t i = 0; i < count; ++i) {
+        crc ^= data[i];
+        for (int bit = 0; bit < 8; ++bit) {
+            crc = (crc & 1) ? static_cast<std::uint16_t>((crc >> 1) ^ 0xA001)
+                            : static_cast<std::uint16_t>(crc >> 1);
+        }
+    }
+    return crc;
+}
+
+std::size_t ClampCount(const ByteArray& data, int nums) {
+    if (nums <= 0)
+        return 0;
+    return std::min(static_cast<std::size_t>(nums), data.size());
+}
+
+// Decimal order of magnitude of a well-formed number, to tell an overflow from an underflow
+// when from_chars reports the value out of range. Digits are known to be valid here.
+long long DecimalOrder(std::string_view mantissa, long long exponent) {
+    const auto point = mantissa.find('.');
+    const std::string_view whole = mantissa.substr(0, point);
+    const auto firstNonZero = whole.find_first_not_of('0');
+    if (firstNonZero != std::string_view::npos) {
+        return static_cast<long long>(whole.size() - firstNonZero) - 1 + exponent;
+    }
+    if (point == std::string_view::npos)
+        return exponent;
+    const std::string_view fraction = mantissa.substr(point + 1);
+    const auto fracNonZero = fraction.find_first_not_of('0');
+    if (fracNonZero == std::string_view::npos)
+        return exponent;
+    return -static_cast<long long>(fracNonZero) - 1 + exponent;
+}
+
+}  // namespace
+
+double RoundHalfEven(double value) {
+    if (!std::isfinite(value))
+        return value;
+    const double below = std::floor(value);
+    const double fraction = value - below;  // exact for every finite double
+    if (fraction > 0.5)
+        return below + 1.0;
+    if (fraction < 0.5)
+        return below;
+    return std::fmod(below, 2.0) == 0.0 ? below : below + 1.0;
+}
+
+std::optional<ByteArray> GetByteArrForHexString(const std::string& inHexString,
+                                                const std::string& Delimiter) {
+    std::string_view rest = TrimSpaces(inHexString);
+    ByteArray bytes;
+    // An empty delimiter cannot cut anything: the whole text is one piece.
+    if (Delimiter.empty()) {
+        const auto byte = ParseHexByte(rest);
+        if (!byte)
+            return std::nullopt;
+        bytes.push_back(*byte);
+        return bytes;
+    }
+    for (;;) {
+        const auto cut = rest.find(Delimiter);
+        const auto byte = ParseHexByte(rest.substr(0, cut));
+        if (!byte)
+            return std::nullopt;
+        bytes.push_back(*byte);
+        if (cut == std::string_view::npos)
+            break;
+        rest.remove_prefix(cut + Delimiter.size());
+    }
+    return bytes;
+}
+
+std::string GetHEXString(const ByteArray& bData) {
+    std::string text;
+    if (bData.empty())
+        return text;
+    text.reserve(bData.size() * 3 - 1);
+    for (std::size_t i = 0; i < bData.size(); ++i) {
+        if (i > 0)
+            text += ' ';
+        text += TwoDigitForm(bData[i]);
+    }
+    return text;
+}
+
+void GetCRC(const ByteArray& Data, int Nums, std::uint8_t& crcL, std::uint8_t& crcH) {
+    const std::uint16_t crc = Crc16Modbus(Data, ClampCount(Data, Nums));
+    crcL = static_cast<std::uint8_t>(crc & 0xFF);
+    crcH = static_cast<std::uint8_t>(crc >> 8);
+}
+
+bool CheckCRC(const ByteArray& Data, int Nums) {
+    const std::size_t length = ClampCount(Data, Nums);
+    if (length < 3)
+        return false;
+    std::uint8_t crcL = 0;
+    std::uint8_t crcH = 0;
+    GetCRC(Data, static_cast<int>(length - 2), crcL, crcH);
+    // Modbus RTU carries the CRC low byte first.
+    return crcL == Data[length - 2] && crcH == Data[length - 1];
+}
+
+void byte_to_Integer(float& Nums, std::uint8_t a, std::uint8_t B) {
+    int value = a * 256 + B;
+    if (value > 32767)
+        value -= 65536;
+    Nums = static_cast<float>(value);
+}
+
+std::optional<std::vector<std::int32_t>> initArr_Long(const std::string& sArr) {
+    std::vector<std::int32_t> values;
+    std::string_view rest = sArr;
+    for (;;) {
+        const auto cut = rest.find(',');
+        const auto number = ParseDecimal(std::string(rest.substr(0, cut)));
+        if (!number)
+            return std::nullopt;
+        const double whole = RoundHalfEven(*number);
+        if (!(whole >= std::numeric_limits<std::int32_t>::min() &&
+              whole <= std::numeric_limits<std::int32_t>::max())) {
+            return std::nullopt;
+        }
+        values.push_back(static_cast<std::int32_t>(whole));
+        if (cut == std::string_view::npos)
+            break;
+        rest.remove_prefix(cut + 1);
+    }
+    return values;
+}
+
+std::string TwoDigitForm(long long value) {
+    const auto low = static_cast<unsigned>(static_cast<unsigned long long>(value) & 0xFFu);
+    return std::string{kUpperHexDigits[low >> 4], kUpperHexDigits[low & 0x0F]};
+}
+
+std::string ReadingText(float Nums) {
+    float quotient = Nums / 10.0f;
+    if (quotient == 0.0f)
+        quotient = 0.0f;  // no "-0"
+    // to_chars never looks at the C locale, so a "," locale cannot leak into the frame log.
+    char buffer[64];
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, quotient, std::chars_format::general, 7);
+    if (result.ec != std::errc())
+        return {};
+    return std::string(buffer, result.ptr);
+}
+
+std::optional<double> ParseDecimal(const std::string& text) {
+    const std::string_view number = TrimSpaces(text);
+    std::size_t pos = 0;
+    bool negative = false;
+    if (pos < number.size() && (number[pos] == '+' || number[pos] == '-')) {
+        negative = number[pos] == '-';
+        ++pos;
+    }
+    const std::size_t mantissaStart = pos;
+    std::size_t digits = 0;
+    while (pos < number.size() && IsDigit(number[pos])) ++pos, ++digits;
+    if (pos < number.size() && number[pos] == '.') {
+        ++pos;
+        while (pos < number.size() && IsDigit(number[pos])) ++pos, ++digits;
+    }
+    if (digits == 0)
+        return std::nullopt;
+    const std::string_view mantissa = number.substr(mantissaStart, pos - mantissaStart);
+    long long exponent = 0;
+    if (pos < number.size() && (number[pos] == 'e' || number[pos] == 'E')) {
+        ++pos;
+        bool negativeExponent = false;
+        if (pos < number.size() && (number[pos] == '+' || number[pos] == '-')) {
+            negativeExponent = number[pos] == '-';
+            ++pos;
+        }
+        const std::size_t exponentStart = pos;
+        while (pos < number.size() && IsDigit(number[pos])) {
+            // Saturate: any exponent this large already over- or underflows a double.
+            if (exponent < 100000)
+                exponent = exponent * 10 + (number[pos] - '0');
+            ++pos;
+        }
+        if (pos == exponentStart)
+            return std::nullopt;
+        if (negativeExponent)
+            exponent = -exponent;
+    }
+    if (pos != number.size())
+        return std::nullopt;
+
+    // from_chars takes no leading '+', so the sign is applied here.
+    const std::string_view unsignedPart = number.substr(mantissaStart);
+    double value = 0.0;
+    const auto result =
+        std::from_chars(unsignedPart.data(), unsignedPart.data() + unsignedPart.size(), value,
+                        std::chars_format::general);
+    if (result.ec == std::errc::result_out_of_range) {
+        value =
+            DecimalOrder(mantissa, exponent) > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+    } else if (result.ec != std::errc() ||
+               result.ptr != unsignedPart.data() + unsignedPart.size()) {
+        return std::nullopt;
+    }
+    return negative ? -value : value;
+}
+
+}  // namespace kx72
