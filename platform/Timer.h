@@ -4,7 +4,8 @@
 namespace kx72 {
 
 // A millisecond timer ticking on the UI thread. Setting Enabled false then true restarts the
-// wait from zero; changing Interval while enabled restarts it with the new interval.
+// wait from zero (true on a running timer changes nothing); changing Interval while enabled
+// restarts it with the new interval. An Interval of 0 gives no ticks, even while Enabled.
 class Timer : public QObject {
     Q_OBJECT
 public:

@@ -26,27 +26,33 @@ struct SioCall {
 
 // A scripted port library on virtual time. Ports open per the test's choice; a fake module
 // answers frames written: "on this frame, reply these bytes after d ms, in these pieces".
+// Every call but sio_read is recorded in calls (the poll would drown the rest); reads are
+// counted instead. Only bytes that become readable while a port is open can be read: opening
+// and closing drop what came in before. A port number that is open does not open again.
 class FakeSerialLibrary : public SerialLibrary {
 public:
     explicit FakeSerialLibrary(VirtualTime& time);
 
     // Which numbers open (default: none).
     void setOpenable(int port, bool openable = true);
-    // A call that fails (returns 1) on every port: "sio_ioctl", "sio_flowctrl", "sio_DTR", "sio_RTS".
+    // A call that fails (returns 1) on every port: "sio_ioctl", "sio_flowctrl", "sio_DTR",
+    // "sio_RTS".
     void failCall(const std::string& name, bool fail = true);
     void setGetBaudResult(int port, int result);  // default: the rate of the applied code
-    void setPortLostAt(int port, std::uint64_t atMs);  // sio_read gives kPortLost from then on
+    // The device goes away at atMs: the first sio_read from then on while open gives kPortLost
+    // and closes the port, as the real layer does; later reads give -1 and opens fail.
+    void setPortLostAt(int port, std::uint64_t atMs);
 
     // Bytes that become readable on a port at virtual time atMs (absolute, VirtualTime::now()).
     void deliver(int port, std::uint64_t atMs, const ByteArray& bytes);
 
     // A fake module: when a frame equal to request is written on port at a rate in rates
     // (empty = any), the reply pieces become readable delayMs after the write, piece i
-    // gapMs after piece i-1.
+    // gapMs after piece i-1. The first responder that matches answers.
     struct Responder {
         int port;
-        ByteArray request;      // empty = any frame
-        std::set<int> rates;    // bit/s; empty = any
+        ByteArray request;    // empty = any frame
+        std::set<int> rates;  // bit/s; empty = any
         std::uint64_t delayMs;
         std::vector<ByteArray> pieces;
         std::uint64_t gapMs = 0;
@@ -57,6 +63,13 @@ public:
     std::vector<SioCall> callsNamed(const std::string& name) const;
     bool isOpen(int port) const;
     int rateOf(int port) const;  // bit/s of the code last applied by sio_ioctl, 0 when none
+    std::int32_t writeTimeoutOf(int port) const;  // as last set (0 before any)
+    // Bytes that became readable and were not read yet (closed ports included).
+    std::size_t readableCount(int port) const;
+
+    std::uint64_t readCount = 0;  // sio_read calls, on any port
+    int lastReadPort = 0;
+    int lastReadMax = 0;
 
     // SerialLibrary
     int sio_open(int port) override;
@@ -87,7 +100,9 @@ private:
         bool lostSet = false;
         std::uint64_t lostAt = 0;
         std::deque<Pending> pending;
+        std::size_t headTaken = 0;  // bytes of pending.front() already read
     };
+    void dropArrived(PortState& st);
     PortState& state(int port);
     VirtualTime& time_;
     std::map<int, PortState> ports_;

@@ -1,0 +1,256 @@
+#include "QtSerialLibrary.h"
+
+#include <QDeadlineTimer>
+#include <QSerialPort>
+
+#include "Global.h"
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
+namespace kx72 {
+namespace {
+// This layer's own result codes; callers only tell 0 from the rest.
+constexpr int kDone = 0;
+constexpr int kNotOpen = -1;     // the number is not open here
+constexpr int kBadParam = -2;    // a code this layer does not know
+constexpr int kOpenFailed = -3;  // no device for the number, or the device did not open
+constexpr int kLineFailed = -4;  // the device refused the setting or the transfer
+
+// The write timeout a port starts with; cComm sets its own right after the open.
+constexpr std::int32_t kDefaultWriteTimeoutMs = 1000;
+
+// Line mode: bits 0-1 data bits (0 = 5 ... 3 = 8), bit 2 stop bits (0 = one, 4 = two),
+// bits 3 and up parity (0 = none; this tool never asks for another).
+bool applyLineMode(QSerialPort& sp, int lineMode) {
+    if (lineMode & ~0x07)
+        return false;
+    static constexpr QSerialPort::DataBits kData[4] = {QSerialPort::Data5, QSerialPort::Data6,
+                                                       QSerialPort::Data7, QSerialPort::Data8};
+    return sp.setDataBits(kData[lineMode & 0x03]) && sp.setParity(QSerialPort::NoParity) &&
+           sp.setStopBits((lineMode & 0x04) ? QSerialPort::TwoStop : QSerialPort::OneStop);
+}
+}  // namespace
+
+struct QtSerialLibrary::Port {
+    QSerialPort serial;
+    std::int32_t writeTimeoutMs = kDefaultWriteTimeoutMs;
+    bool lost = false;  // the device went away; reported by the next read
+};
+
+QtSerialLibrary::QtSerialLibrary(PortMap map) : map_(std::move(map)) {}
+
+QtSerialLibrary::~QtSerialLibrary() = default;
+
+QtSerialLibrary::Port* QtSerialLibrary::find(int port) const {
+    auto it = open_.find(port);
+    return it == open_.end() ? nullptr : it->second.get();
+}
+
+int QtSerialLibrary::sio_open(int port) {
+    if (find(port)) {
+        lastOpenError_[port] = "COM" + std::to_string(port) + " is already open";
+        return kOpenFailed;
+    }
+    const QString device = map_.device(port);
+    if (device.isEmpty()) {
+        // Never fall back to a made-up path such as /dev/COM1.
+        lastOpenError_[port] = "no serial device stands for COM" + std::to_string(port);
+        return kOpenFailed;
+    }
+    auto p = std::make_unique<Port>();
+    p->serial.setPortName(device);
+    if (!p->serial.open(QIODevice::ReadWrite)) {
+        const std::string dev = device.toStdString();
+        lastOpenError_[port] = dev + ": " + p->serial.errorString().toStdString();
+        if (p->serial.error() == QSerialPort::PermissionError) {
+            // Qt also says PermissionError for a device that another program holds (its lock
+            // file, TIOCEXCL); only missing access rights call for the dialout hint.
+#ifdef Q_OS_UNIX
+            const bool noAccess = ::access(device.toLocal8Bit().constData(), R_OK | W_OK) != 0;
+#else
+            const bool noAccess = false;
+#endif
+            if (noAccess)
+                denied_[dev] = true;
+        }
+        return kOpenFailed;
+    }
+    Port* raw = p.get();
+    // A device that disappears (a USB adapter pulled out, a pseudo-terminal whose other side
+    // closed) shows as a resource error; the next read reports it and closes the number.
+    QObject::connect(&raw->serial, &QSerialPort::errorOccurred,
+                     [raw](QSerialPort::SerialPortError e) {
+                         if (e == QSerialPort::ResourceError)
+                             raw->lost = true;
+                     });
+    denied_.erase(device.toStdString());
+    lastOpenError_.erase(port);
+    open_[port] = std::move(p);
+    return kDone;
+}
+
+int QtSerialLibrary::sio_close(int port) {
+    auto it = open_.find(port);
+    if (it == open_.end())
+        return kNotOpen;
+    it->second->serial.close();
+    open_.erase(it);
+    return kDone;
+}
+
+int QtSerialLibrary::sio_ioctl(int port, int baudCode, int lineMode) {
+    Port* p = find(port);
+    if (!p)
+        return kNotOpen;
+    InitCommTables();
+    if (baudCode < 0 || baudCode >= kBaudTableRows)
+        return kBadParam;
+    if (lineMode & ~0x07)
+        return kBadParam;
+    if (!p->serial.setBaudRate(BaudTable[baudCode].rate))
+        return kLineFailed;
+    return applyLineMode(p->serial, lineMode) ? kDone : kLineFailed;
+}
+
+int QtSerialLibrary::sio_flowctrl(int port, int flowMode) {
+    Port* p = find(port);
+    if (!p)
+        return kNotOpen;
+    QSerialPort::FlowControl flow;
+    switch (flowMode) {
+        case 0:
+            flow = QSerialPort::NoFlowControl;
+            break;
+        case 3:
+            flow = QSerialPort::HardwareControl;
+            break;  // RTS/CTS
+        case 12:
+            flow = QSerialPort::SoftwareControl;
+            break;  // XON/XOFF
+        default:
+            return kBadParam;
+    }
+    return p->serial.setFlowControl(flow) ? kDone : kLineFailed;
+}
+
+// Pseudo-terminals have no modem lines and answer with UnsupportedOperationError: for a line
+// that does not exist, nothing is left to set, so that counts as done. Any other error fails.
+static int modemLineResult(QSerialPort& sp, bool ok) {
+    if (ok)
+        return kDone;
+    if (sp.error() == QSerialPort::UnsupportedOperationError) {
+        sp.clearError();
+        return kDone;
+    }
+    return kLineFailed;
+}
+
+int QtSerialLibrary::sio_DTR(int port, int level) {
+    Port* p = find(port);
+    if (!p)
+        return kNotOpen;
+    return modemLineResult(p->serial, p->serial.setDataTerminalReady(level != 0));
+}
+
+int QtSerialLibrary::sio_RTS(int port, int level) {
+    Port* p = find(port);
+    if (!p)
+        return kNotOpen;
+    return modemLineResult(p->serial, p->serial.setRequestToSend(level != 0));
+}
+
+int QtSerialLibrary::sio_getbaud(int port) {
+    Port* p = find(port);
+    if (!p)
+        return kNotOpen;
+    return p->serial.baudRate();
+}
+
+int QtSerialLibrary::sio_GetWriteTimeouts(int port, std::int32_t& timeoutMs) {
+    Port* p = find(port);
+    if (!p)
+        return kNotOpen;
+    timeoutMs = p->writeTimeoutMs;
+    return kDone;
+}
+
+int QtSerialLibrary::sio_SetWriteTimeouts(int port, std::int32_t timeoutMs) {
+    Port* p = find(port);
+    if (!p)
+        return kNotOpen;
+    p->writeTimeoutMs = timeoutMs < 0 ? 0 : timeoutMs;
+    return kDone;
+}
+
+// The one call that blocks: until the bytes are handed to the driver, at most the port's
+// write timeout. What is not handed over by then is dropped rather than sent late.
+int QtSerialLibrary::sio_write(int port, const std::uint8_t* data, int count) {
+    Port* p = find(port);
+    if (!p)
+        return kNotOpen;
+    if (p->lost)
+        return kLineFailed;
+    if (count <= 0)
+        return 0;
+    QSerialPort& sp = p->serial;
+    if (sp.write(reinterpret_cast<const char*>(data), count) < 0)
+        return kLineFailed;
+    QDeadlineTimer deadline(p->writeTimeoutMs);
+    while (sp.bytesToWrite() > 0 && !p->lost) {
+        const qint64 left = deadline.remainingTime();
+        if (left <= 0 || !sp.waitForBytesWritten(static_cast<int>(left)))
+            break;
+    }
+    const qint64 pending = sp.bytesToWrite();
+    if (pending > 0)
+        sp.clear(QSerialPort::Output);
+    if (p->lost)
+        return kLineFailed;
+    return count - static_cast<int>(pending);
+}
+
+int QtSerialLibrary::sio_read(int port, std::uint8_t* buffer, int maxCount) {
+    Port* p = find(port);
+    if (!p)
+        return kNotOpen;
+    QSerialPort& sp = p->serial;
+    if (!p->lost && maxCount > 0 && sp.bytesAvailable() < maxCount) {
+        // Takes what the driver holds now, without waiting, even when no event loop ran since
+        // the last poll. Nothing there is a time-out, not an error.
+        if (!sp.waitForReadyRead(0) && sp.error() == QSerialPort::TimeoutError)
+            sp.clearError();
+    }
+    if (sp.error() == QSerialPort::ResourceError)
+        p->lost = true;
+    if (p->lost) {
+        // Once, then the number is simply not open.
+        sp.close();
+        open_.erase(port);
+        return kPortLost;
+    }
+    if (maxCount <= 0)
+        return 0;
+    const qint64 n = sp.read(reinterpret_cast<char*>(buffer), maxCount);
+    return n < 0 ? kLineFailed : static_cast<int>(n);
+}
+
+std::string QtSerialLibrary::deviceName(int port) const {
+    return map_.device(port).toStdString();
+}
+
+std::string QtSerialLibrary::lastOpenError(int port) const {
+    auto it = lastOpenError_.find(port);
+    return it == lastOpenError_.end() ? std::string() : it->second;
+}
+
+std::vector<std::string> QtSerialLibrary::permissionDeniedDevices() const {
+    std::vector<std::string> out;
+    for (const auto& [dev, denied] : denied_)
+        if (denied)
+            out.push_back(dev);
+    return out;
+}
+
+}  // namespace kx72

@@ -1,0 +1,159 @@
+#include "cComm.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "Global.h"
+#include "SerialLibrary.h"
+#include "TickCounter.h"
+#include "Timer.h"
+
+namespace kx72 {
+namespace {
+constexpr int kPollIntervalMs = 50;
+constexpr std::int32_t kPortListSize = 100;
+
+// Milliseconds one byte-time stands for, from the rate the port reports. A report of 0 or
+// less would divide by zero or go negative: it is taken as the fastest case, which the
+// lower limits of both callers then cover.
+double msPerBit(int rate) {
+    return rate > 0 ? 1000.0 / rate : 1.0;
+}
+}  // namespace
+
+cComm::cComm(SerialLibrary& library, TickCounter& ticks, QObject* parent)
+    : QObject(parent), lib_(library), ticks_(ticks) {
+    InitCommTables();
+    RecvTimeout = 100;
+    ReadBuf.assign(kReadBufSize, 0);
+    RecvBuf.assign(kRecvBufSize, 0);
+}
+
+cComm::~cComm() {
+    if (oTimer)
+        oTimer->setEnabled(false);
+    CloseComm();
+}
+
+void cComm::InitObject(Timer& oFrmTimer) {
+    if (oTimer)
+        disconnect(oTimer, &Timer::Tick, this, &cComm::Poll);
+    oFrmTimer.setEnabled(false);
+    oFrmTimer.setInterval(kPollIntervalMs);
+    oTimer = &oFrmTimer;
+    connect(&oFrmTimer, &Timer::Tick, this, &cComm::Poll);
+}
+
+std::int32_t cComm::GetComPortList(std::vector<std::int32_t>& outComPortList) {
+    outComPortList.assign(kPortListSize, 0);
+    std::int32_t count = 0;
+    for (std::int32_t number = 1; number <= kPortListSize; ++number) {
+        if (lib_.sio_open(number) == 0)
+            outComPortList[count++] = number;
+        lib_.sio_close(number);
+    }
+    return count;
+}
+
+std::int32_t cComm::OpenComm(std::int32_t ComPort, std::int32_t Baudrate) {
+    if (PortOpen_)
+        return 2;
+    CurPort_ = ComPort;
+    BaudCode_ = static_cast<std::int16_t>(GetBaudCode(Baudrate));
+    if (BaudCode_ == -1)
+        return 3;
+    if (oTimer)
+        oTimer->setEnabled(false);
+    if (lib_.sio_open(CurPort_) != 0) {
+        lib_.sio_close(CurPort_);
+        return 1;
+    }
+    if (!SetupPort()) {
+        lib_.sio_close(CurPort_);
+        return 1;
+    }
+    PortOpen_ = true;
+    if (oTimer)
+        oTimer->setEnabled(true);
+    return 0;
+}
+
+bool cComm::SetupPort() {
+    const int lineMode = ParityCode | DataBitsCode | StopBitsCode;
+    const int flowMode = (HwFlow == 1 ? 3 : 0) | (SwFlow == 1 ? 12 : 0);
+    if (lib_.sio_ioctl(CurPort_, BaudCode_, lineMode) != 0)
+        return false;
+    if (lib_.sio_flowctrl(CurPort_, flowMode) != 0)
+        return false;
+    if (lib_.sio_DTR(CurPort_, DTRState) != 0)
+        return false;
+    if (HwFlow == 0 && lib_.sio_RTS(CurPort_, RTSState) != 0)
+        return false;
+
+    // Three byte-times, but never under 100 ms. nearbyint rounds a half to even in the
+    // default rounding mode.
+    double t = std::nearbyint(msPerBit(lib_.sio_getbaud(CurPort_)));
+    if (t < 1)
+        t = 1;
+    t = t * 3;
+    if (t < 100)
+        t = 100;
+    lib_.sio_SetWriteTimeouts(CurPort_, static_cast<std::int32_t>(t));
+    return true;
+}
+
+void cComm::CloseComm() {
+    lib_.sio_close(CurPort_);
+    PortOpen_ = false;
+}
+
+void cComm::SendData(ByteArray& arrData) {
+    std::int32_t saved = 0;
+    lib_.sio_GetWriteTimeouts(CurPort_, saved);
+    double x = msPerBit(lib_.sio_getbaud(CurPort_));
+    if (x < 1)
+        x = 1;
+    lib_.sio_SetWriteTimeouts(CurPort_, static_cast<std::int32_t>(std::nearbyint(x * 256 * 2)));
+    lib_.sio_write(CurPort_, arrData.data(), static_cast<int>(arrData.size()));
+    lib_.sio_SetWriteTimeouts(CurPort_, saved);
+    emit OnSend(arrData);
+}
+
+ByteArray cComm::GetData() {
+    const auto n = static_cast<std::size_t>(DataLen_ > 0 ? DataLen_ : 1);
+    ByteArray out(RecvBuf.begin(), RecvBuf.begin() + static_cast<std::ptrdiff_t>(n));
+    DataLen_ = 0;
+    return out;
+}
+
+// Runs on every tick of the poll timer, port open or not. Allocates nothing.
+void cComm::Poll() {
+    const int n = lib_.sio_read(CurPort_, ReadBuf.data(), kReadBufSize);
+    if (n == SerialLibrary::kPortLost && PortOpen_) {
+        CloseComm();
+        emit PortLost();
+    } else if (n > 0) {
+        const int got = std::min(n, kReadBufSize);
+        // A full buffer keeps what it has: the bytes that do not fit are dropped, but they
+        // still count as traffic for the silence that ends the block.
+        const int fits = std::min(got, kRecvBufSize - DataLen_);
+        if (fits > 0) {
+            std::memcpy(RecvBuf.data() + DataLen_, ReadBuf.data(), static_cast<std::size_t>(fits));
+            DataLen_ += fits;
+        }
+        RecvIdle_ = false;
+        LastRecvTick = static_cast<std::int32_t>(ticks_.GetTickCount());
+    }
+    if (!RecvIdle_) {
+        // Unsigned difference: right across the wrap of the 32-bit tick count.
+        const std::uint32_t quiet =
+            ticks_.GetTickCount() - static_cast<std::uint32_t>(LastRecvTick);
+        if (quiet > static_cast<std::uint32_t>(RecvTimeout)) {
+            RecvIdle_ = true;
+            emit OnComm();
+        }
+    }
+}
+
+}  // namespace kx72
