@@ -2,6 +2,7 @@
 #include <QObject>
 #include <QPointer>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -38,6 +39,24 @@ public:
 
     std::int32_t DetectStep() const { return DetectStep_; }
 
+    // The rates tried on every port, in order.
+    static constexpr const char* kBaudListText =
+        "300,600,1200,2400,4800,9600,19200,38400,56000,57600,115200";
+    static constexpr int kLastPort = 16;
+    // Pacing of the search on the borrowed timer, in ms.
+    static constexpr int kFirstTrialDelayMs = 300;
+    static constexpr int kBetweenTrialsMs = 10;
+    static constexpr int kAfterReportMs = 300;
+    static constexpr int kMinLineWaitMs = 100;
+    // The port object reports a block only at a poll that finds the line silent for more than
+    // 100 ms (up to 200 ms after the last byte), and the module takes up to 100 ms to answer.
+    static constexpr int kReportAllowanceMs = 300;
+
+    // 4.5 times the probe's time on the line at 10 bits a byte, rounded half to even.
+    static int LineWaitMs(std::size_t probeBytes, std::int32_t rate);
+    // The wait of a trial: the line wait, at least kMinLineWaitMs, plus kReportAllowanceMs.
+    static int TrialWaitMs(std::size_t probeBytes, std::int32_t rate);
+
 signals:
     void RecvData(kx72::ByteArray& outData, bool& isContinue);
     void StartDetect(std::int32_t CurCommPort, std::int32_t CurBaudrate);
@@ -47,7 +66,11 @@ signals:
 private:
     void onTick();
     void onComm();
+    void startNextTrial();
+    void endWaitWithoutAnswer();
+    void takeAnswer();
     void restartTimer(int ms);
+    bool borrowedAlive() const;
 
     EventPump& events_;
     std::int32_t DetectStep_ = 0;

@@ -1,0 +1,228 @@
+#include "cAutoComm.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "EventPump.h"
+#include "Global.h"
+#include "Timer.h"
+#include "cComm.h"
+
+namespace kx72 {
+
+namespace {
+
+enum Step : std::int32_t {
+    kBound = 0,
+    kTrialDue = 1,
+    kWaiting = 2,
+    kAnswered = 3,
+};
+
+constexpr std::int32_t kLastBaudIndex = 10;
+
+}  // namespace
+
+cAutoComm::cAutoComm(EventPump& events, QObject* parent) : QObject(parent), events_(events) {
+    // The list is a constant text, so it always parses; a shorter list leaves zeros behind.
+    const auto rates = initArr_Long(kBaudListText);
+    if (rates) {
+        std::copy_n(rates->begin(), std::min(rates->size(), BaudList.size()), BaudList.begin());
+    }
+}
+
+// Nothing borrowed is touched here: the holder may already have released it.
+cAutoComm::~cAutoComm() = default;
+
+void cAutoComm::InitComm(cComm& oFrmComm, Timer& oFrmTimer, const ByteArray& arrSendBuff) {
+    oFrmComm.CloseComm();
+    oFrmTimer.setEnabled(false);
+    oFrmTimer.setInterval(kFirstTrialDelayMs);
+
+    if (oComm)
+        disconnect(oComm, nullptr, this, nullptr);
+    if (oTimer)
+        disconnect(oTimer, nullptr, this, nullptr);
+    oComm = &oFrmComm;
+    oTimer = &oFrmTimer;
+    // Connected after the holder's own handler, so the holder sees each tick first. OnSend
+    // carries nothing the search needs and is left unconnected.
+    connect(oTimer, &Timer::Tick, this, &cAutoComm::onTick);
+    connect(oComm, &cComm::OnComm, this, &cAutoComm::onComm);
+
+    ProbeFrame = arrSendBuff;
+    AnswerBytes.clear();
+    ContinueScan = false;
+    DetectStep_ = kBound;
+    ComPort_ = 0;
+    BaudIndex = -1;
+}
+
+void cAutoComm::StartAutoDetect() {
+    DetectStep_ = kTrialDue;
+    ComPort_ = 0;
+    BaudIndex = -1;
+    if (oTimer)
+        oTimer->setEnabled(true);  // the interval InitComm set: first trial in 300 ms
+}
+
+bool cAutoComm::CheckCRC(const ByteArray& Data, int Nums) const {
+    return kx72::CheckCRC(Data, Nums);
+}
+
+void cAutoComm::GetCRC(const ByteArray& Data, int Nums, std::uint8_t& crcL,
+                       std::uint8_t& crcH) const {
+    kx72::GetCRC(Data, Nums, crcL, crcH);
+}
+
+std::string cAutoComm::GetHEXString(const ByteArray& bData) const {
+    return kx72::GetHEXString(bData);
+}
+
+std::optional<ByteArray> cAutoComm::GetByteArrForHexString(const std::string& inHexString,
+                                                           const std::string& Delimiter) const {
+    return kx72::GetByteArrForHexString(inHexString, Delimiter);
+}
+
+std::int32_t cAutoComm::Baudrate() const {
+    // A report that comes before the first trial has no rate under test.
+    if (BaudIndex < 0 || BaudIndex > kLastBaudIndex)
+        return 0;
+    return BaudList[static_cast<std::size_t>(BaudIndex)];
+}
+
+int cAutoComm::LineWaitMs(std::size_t probeBytes, std::int32_t rate) {
+    if (rate <= 0)
+        return std::numeric_limits<int>::max() / 2;
+    const double ms = static_cast<double>(probeBytes) * 10.0 / rate * 4.5 * 1000.0;
+    // Keep an absurdly long probe from overflowing the timer's interval.
+    return static_cast<int>(std::min(RoundHalfEven(ms), 1.0e9));
+}
+
+int cAutoComm::TrialWaitMs(std::size_t probeBytes, std::int32_t rate) {
+    return std::max(LineWaitMs(probeBytes, rate), kMinLineWaitMs) + kReportAllowanceMs;
+}
+
+bool cAutoComm::borrowedAlive() const {
+    return !oComm.isNull() && !oTimer.isNull();
+}
+
+void cAutoComm::restartTimer(int ms) {
+    oTimer->setEnabled(false);
+    oTimer->setInterval(ms);
+    oTimer->setEnabled(true);
+}
+
+void cAutoComm::onTick() {
+    if (!borrowedAlive())
+        return;
+    oTimer->setEnabled(false);
+    switch (DetectStep_) {
+        case kTrialDue:
+            startNextTrial();
+            break;
+        case kWaiting:
+            endWaitWithoutAnswer();
+            break;
+        case kAnswered:
+            takeAnswer();
+            break;
+        default:
+            break;
+    }
+}
+
+void cAutoComm::startNextTrial() {
+    if (BaudIndex == kLastBaudIndex || ComPort_ == 0) {
+        BaudIndex = -1;
+        ++ComPort_;
+        if (ComPort_ > kLastPort) {
+            emit AllOK();  // the holder may release us in here: touch nothing after it
+            return;
+        }
+    }
+    ++BaudIndex;
+    const std::int32_t port = ComPort_;
+    const std::int32_t rate = Baudrate();
+
+    // The holder may close (and release us, the port object and the timer) inside any
+    // event it handles or any yield; each such point is followed by a check.
+    QPointer<cAutoComm> self(this);
+    emit StartDetect(port, rate);
+    if (!self || !borrowedAlive())
+        return;
+
+    oComm->CloseComm();
+    events_.yieldToPendingEvents();
+    if (!self || !borrowedAlive())
+        return;
+
+    oComm->OpenComm(port, rate);
+    if (oComm->PortOpen()) {
+        oComm->SendData(ProbeFrame);
+        events_.yieldToPendingEvents();
+        if (!self || !borrowedAlive())
+            return;
+        // An OnComm handled in the yields moved us to step 3; the trial's own wait wins.
+        DetectStep_ = kWaiting;
+        oTimer->setEnabled(false);
+        oTimer->setInterval(LineWaitMs(ProbeFrame.size(), rate));
+        if (oTimer->Interval() < kMinLineWaitMs)
+            oTimer->setInterval(kMinLineWaitMs);
+        // Leave room for the module's answer and the port object's silence test, so that a
+        // prompt answer is reported inside its own trial.
+        oTimer->setInterval(oTimer->Interval() + kReportAllowanceMs);
+        oTimer->setEnabled(true);
+        return;
+    }
+
+    emit EndDetect(port, rate, false);
+    if (!self || !borrowedAlive())
+        return;
+    // A port that does not open at a rate it supports is absent or held: leave it. A rate the
+    // port object does not know says nothing about the port, so its next rate follows.
+    if (GetBaudCode(rate) != -1)
+        BaudIndex = kLastBaudIndex;
+    restartTimer(kBetweenTrialsMs);
+    DetectStep_ = kTrialDue;
+}
+
+void cAutoComm::endWaitWithoutAnswer() {
+    oComm->CloseComm();
+    restartTimer(kBetweenTrialsMs);
+    DetectStep_ = kTrialDue;
+    emit EndDetect(ComPort_, Baudrate(), false);
+}
+
+void cAutoComm::takeAnswer() {
+    AnswerBytes = oComm->GetData();
+    ContinueScan = false;
+    oComm->CloseComm();
+
+    QPointer<cAutoComm> self(this);
+    emit RecvData(AnswerBytes, ContinueScan);
+    if (!self)
+        return;
+    emit EndDetect(ComPort_, Baudrate(), true);
+    if (!self)
+        return;
+    if (ContinueScan) {
+        if (!borrowedAlive())
+            return;
+        restartTimer(kBetweenTrialsMs);
+        DetectStep_ = kTrialDue;
+        return;
+    }
+    emit AllOK();  // the holder releases us in here: touch nothing after it
+}
+
+void cAutoComm::onComm() {
+    if (!oTimer)
+        return;
+    // Whatever the step, a block came: take it once the line has been quiet for 300 ms.
+    restartTimer(kAfterReportMs);
+    DetectStep_ = kAnswered;
+}
+
+}  // namespace kx72
