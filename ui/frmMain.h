@@ -5,6 +5,7 @@
 #include <QString>
 #include <QWidget>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -34,8 +35,12 @@ public:
     Host& host() { return host_; }
     SerialLibrary& library() { return library_; }
 
-    // The monitor: text + CR LF at the end, last line kept in view.
+    // The monitor: text + CR LF at the end, last line kept in view. The monitor keeps its last
+    // kMonitorMaxLines lines; older ones are dropped first.
     void AppendMonitor(const QString& text);
+    static constexpr int kMonitorMaxLines = 100000;
+    // The monitor's text with its line breaks written as CR LF, as they were appended.
+    QString MonitorText() const;
     // Request text (frame hex text without CRC) -> frame with CRC -> the line, when open.
     void SendHexCommand(const std::string& text);
     // Takes the reply from oComm, checks its CRC, decodes it by CmdType and logs it.
@@ -47,6 +52,9 @@ public:
     void Form_Load();
     void Form_Unload();
     bool loaded() const { return loaded_; }
+
+    // A control by its window name (nullptr when there is none).
+    QWidget* control(const QString& name) const;
 
     // Search view (frmMainDetection.cpp).
     void Command1_Click();
@@ -109,16 +117,18 @@ private:
     void Command24_Click();
     void DeviceCommand_Click(const std::string& button);
     void bt_Click();
+    void bt_LostFocus();
+    void keepBtOff43000();
     void oComm_OnComm();
     void oComm_PortLost();
     void Timer1_Timer();
-    void applyReply(const ByteArray& reply);
+    void blankControl(const std::string& name);
     void GetComPortList();
-    void RestoreSettings(bool portsFound);
     void SaveSettings();
 
     Host& host_;
     SerialLibrary& library_;
+    std::map<QString, QWidget*> controls_;
     bool loaded_ = false;
     bool unloaded_ = false;
 };

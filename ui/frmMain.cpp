@@ -1,0 +1,431 @@
+#include "frmMain.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QEvent>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QSettings>
+#include <QShowEvent>
+#include <QStringList>
+#include <QTextCursor>
+#include <QUrl>
+#include <vector>
+
+#include "DeviceCommands.h"
+#include "Fonts.h"
+#include "Host.h"
+#include "MainLayout.h"
+#include "MakerInfo.h"
+#include "SerialLibrary.h"
+#include "Settings.h"
+#include "Timer.h"
+#include "WindowIcon.h"
+#include "cAutoComm.h"
+#include "cComm.h"
+
+namespace kx72 {
+
+namespace {
+
+const char* const kCrLf = "\r\n";
+// The module baud-rate list must never rest on "43000": the module cannot run at it.
+constexpr int kBaud43000 = 8;
+constexpr int kBaud9600 = 5;
+constexpr int kReplyDelayMs = 300;
+
+const QString kConfigComPort = QStringLiteral("Config/ComPort");
+const QString kConfigBaudrate = QStringLiteral("Config/Baudrate");
+
+// A stored list position: text that is not a whole number, or a position outside the list,
+// counts as the first entry.
+int StoredPosition(const QSettings& store, const QString& key, int count) {
+    bool whole = false;
+    const int position = store.value(key, QStringLiteral("0")).toString().trimmed().toInt(&whole);
+    return whole && position >= 0 && position < count ? position : 0;
+}
+
+QString WindowTitle() {
+    return QStringLiteral("KX72 调试软件 ") +
+           QUrl(QString::fromUtf8(kMakerWebAddress)).host().toUpper();
+}
+
+}  // namespace
+
+frmMain::frmMain(Host& host, SerialLibrary& library, QWidget* parent)
+    : QWidget(parent), host_(host), library_(library) {
+    // The two timers exist from the start, so the search view and tests can reach them. The
+    // window's Timer1 handler is connected here, right at creation: it is the first listener
+    // and so runs before the detector's (connected later, in cAutoComm::InitComm). The
+    // detector relies on that: this handler stops the timer, then the detector restarts it.
+    timerPCComm = host_.createTimer();
+    Timer1 = host_.createTimer();
+    connect(Timer1.get(), &Timer::Tick, this, &frmMain::Timer1_Timer);
+    Timer1->setEnabled(false);
+    Timer1->setInterval(kReplyDelayMs);
+
+    buildControls();
+}
+
+frmMain::~frmMain() {
+    // A window destroyed without being closed still lets go of its port in the unload's order.
+    if (loaded_ && !unloaded_)
+        Form_Unload();
+    if (bt)
+        bt->removeEventFilter(this);
+}
+
+void frmMain::buildControls() {
+    setWindowTitle(WindowTitle());
+    setWindowIcon(MainWindowIcon());
+    // Fixed single border: a title and the close box, nothing to minimise, maximise or resize.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(TwipsToPixels(kWindowWidthTwips), TwipsToPixels(kWindowHeightTwips));
+
+    controls_ = ApplyMainLayout(*this);
+    const auto find = [this](const char* name) { return controls_.at(QString::fromUtf8(name)); };
+    Label5 = qobject_cast<QLabel*>(find("Label5"));
+    Frame1 = qobject_cast<QGroupBox*>(find("Frame1"));
+    Frame2 = qobject_cast<QGroupBox*>(find("Frame2"));
+    Frame3 = qobject_cast<QGroupBox*>(find("Frame3"));
+    Frame4 = qobject_cast<QGroupBox*>(find("Frame4"));
+    Frame5 = qobject_cast<QGroupBox*>(find("Frame5"));
+    Frame6 = qobject_cast<QGroupBox*>(find("Frame6"));
+    Frame7 = qobject_cast<QGroupBox*>(find("Frame7"));
+    txtMonitor = qobject_cast<QPlainTextEdit*>(find("txtMonitor"));
+    ComboPort = qobject_cast<QComboBox*>(find("ComboPort"));
+    Combt = qobject_cast<QComboBox*>(find("Combt"));
+    bt = qobject_cast<QComboBox*>(find("bt"));
+    Array_type_CH1 = qobject_cast<QComboBox*>(find("Array_type_CH1"));
+    Array_type_CH2 = qobject_cast<QComboBox*>(find("Array_type_CH2"));
+    CH1 = qobject_cast<QLineEdit*>(find("CH1"));
+    CH2 = qobject_cast<QLineEdit*>(find("CH2"));
+    just1 = qobject_cast<QLineEdit*>(find("just1"));
+    just2 = qobject_cast<QLineEdit*>(find("just2"));
+    fhGPRSaddr = qobject_cast<QLineEdit*>(find("fhGPRSaddr"));
+    NtcTemp = qobject_cast<QLineEdit*>(find("NtcTemp"));
+    Command1 = qobject_cast<QPushButton*>(find("Command1"));
+    cmdOpenPort = qobject_cast<QPushButton*>(find("cmdOpenPort"));
+    cmdClosePort = qobject_cast<QPushButton*>(find("cmdClosePort"));
+    Command23 = qobject_cast<QPushButton*>(find("Command23"));
+    Command24 = qobject_cast<QPushButton*>(find("Command24"));
+    Command10 = qobject_cast<QPushButton*>(find("Command10"));
+
+    // The monitor is bounded: past this many lines the oldest go first, so a long session
+    // neither exhausts memory nor slows the appends down.
+    txtMonitor->setMaximumBlockCount(kMonitorMaxLines);
+
+    connect(Command1, &QPushButton::clicked, this, &frmMain::Command1_Click);
+    connect(cmdOpenPort, &QPushButton::clicked, this, &frmMain::cmdOpenPort_Click);
+    connect(cmdClosePort, &QPushButton::clicked, this, &frmMain::cmdClosePort_Click);
+    connect(Command23, &QPushButton::clicked, this, &frmMain::Command23_Click);
+    connect(Command24, &QPushButton::clicked, this, &frmMain::Command24_Click);
+    // Command10 ("Reset" of the sensor types) has no action.
+
+    for (const DeviceCommand& command : DeviceCommandTable()) {
+        auto* button = qobject_cast<QPushButton*>(control(QString::fromUtf8(command.button)));
+        const std::string name = command.button;
+        connect(button, &QPushButton::clicked, this, [this, name] { DeviceCommand_Click(name); });
+    }
+
+    // The rule runs on every change of bt, also one made by the program (a decoded reply).
+    connect(bt, qOverload<int>(&QComboBox::currentIndexChanged), this, &frmMain::bt_Click);
+    bt->installEventFilter(this);
+}
+
+QWidget* frmMain::control(const QString& name) const {
+    const auto found = controls_.find(name);
+    return found == controls_.end() ? nullptr : found->second;
+}
+
+// ---- load and unload ------------------------------------------------------------------
+
+void frmMain::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (loaded_)
+        return;
+    if (QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen()) {
+        const QRect frame = frameGeometry();
+        move(screen->availableGeometry().center() - QPoint(frame.width() / 2, frame.height() / 2));
+    }
+    txtMonitor->setFocus(Qt::OtherFocusReason);
+    Form_Load();
+}
+
+void frmMain::Form_Load() {
+    if (loaded_)
+        return;
+    loaded_ = true;
+
+    AllowMonitor = true;
+    oComm = std::make_unique<cComm>(library_, host_.ticks());
+    connect(oComm.get(), &cComm::OnComm, this, &frmMain::oComm_OnComm);
+    connect(oComm.get(), &cComm::PortLost, this, &frmMain::oComm_PortLost);
+    oComm->InitObject(*timerPCComm);
+    SetButtonState();
+    GetComPortList();
+}
+
+void frmMain::GetComPortList() {
+    std::vector<std::int32_t> ports;
+    const std::int32_t found = oComm->GetComPortList(ports);
+    const auto store = OpenSettingsStore();
+
+    if (found <= 0) {
+        host_.dialogs().MsgBox(QStringLiteral("未发现串口!"), QStringLiteral("警告"),
+                               Dialogs::Icon::Information);
+        // Without this the operator cannot tell a missing adapter from a missing permission.
+        const std::vector<std::string> denied = library_.permissionDeniedDevices();
+        if (!denied.empty()) {
+            QStringList devices;
+            for (const std::string& device : denied) devices << QString::fromStdString(device);
+            AppendMonitor(QStringLiteral("无权限打开串口 ") + devices.join(QStringLiteral(", ")) +
+                          QStringLiteral(": 请将用户加入 dialout 组后重新登录"));
+        }
+    } else {
+        ComboPort->clear();
+        for (std::int32_t i = 0; i < found && i < static_cast<std::int32_t>(ports.size()); ++i) {
+            const std::int32_t port = ports[static_cast<std::size_t>(i)];
+            ComboPort->addItem(QStringLiteral("COM") + QString::number(port));
+            const std::string device = library_.deviceName(port);
+            if (!device.empty()) {
+                ComboPort->setItemData(ComboPort->count() - 1, QString::fromStdString(device),
+                                       Qt::ToolTipRole);
+            }
+        }
+        ComboPort->setCurrentIndex(StoredPosition(*store, kConfigComPort, ComboPort->count()));
+    }
+    Combt->setCurrentIndex(StoredPosition(*store, kConfigBaudrate, Combt->count()));
+}
+
+void frmMain::closeEvent(QCloseEvent* event) {
+    Form_Unload();
+    event->accept();
+}
+
+void frmMain::Form_Unload() {
+    if (!loaded_ || unloaded_)
+        return;
+    unloaded_ = true;
+    if (oComm)
+        oComm->CloseComm();
+    oAC.reset();
+    oComm.reset();
+}
+
+// ---- port controls --------------------------------------------------------------------
+
+void frmMain::SetButtonState() {
+    const bool open = oComm && oComm->PortOpen();
+    ComboPort->setEnabled(!open);
+    cmdOpenPort->setEnabled(!open);
+    cmdClosePort->setEnabled(open);
+}
+
+void frmMain::cmdOpenPort_Click() {
+    const QString portText = ComboPort->currentText();
+    if (portText.isEmpty() || !oComm)
+        return;
+    const std::int32_t port = portText.mid(3).toInt();
+    const std::int32_t baudrate = Combt->currentText().toInt();
+    // The result is not shown: the port controls tell the operator whether it opened.
+    oComm->OpenComm(port, baudrate);
+    SetButtonState();
+    SaveSettings();
+    // The search needs the port closed; after a failed attempt it stays available.
+    if (oComm->PortOpen())
+        Command1->setEnabled(false);
+}
+
+void frmMain::SaveSettings() {
+    const auto store = OpenSettingsStore();
+    store->setValue(kConfigComPort, QString::number(ComboPort->currentIndex()));
+    store->setValue(kConfigBaudrate, QString::number(Combt->currentIndex()));
+    store->sync();
+}
+
+void frmMain::cmdClosePort_Click() {
+    if (oComm)
+        oComm->CloseComm();
+    SetButtonState();
+    Command1->setEnabled(true);
+}
+
+void frmMain::oComm_PortLost() {
+    // cComm has closed the port already; show it and free the search again.
+    SetButtonState();
+    if (!oAC)
+        Command1->setEnabled(true);
+    AppendMonitor(QStringLiteral("串口已断开: COM") + QString::number(oComm->CurPort()));
+}
+
+void frmMain::bt_Click() {
+    keepBtOff43000();
+}
+
+void frmMain::bt_LostFocus() {
+    keepBtOff43000();
+}
+
+void frmMain::keepBtOff43000() {
+    // Setting 9600 re-enters through currentIndexChanged and then changes nothing.
+    if (bt->currentIndex() == kBaud43000)
+        bt->setCurrentIndex(kBaud9600);
+}
+
+bool frmMain::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == bt && event->type() == QEvent::FocusOut)
+        bt_LostFocus();
+    return QWidget::eventFilter(watched, event);
+}
+
+void frmMain::Command23_Click() {
+    // Replacing the whole text is fine here: it is a reset, not an append.
+    txtMonitor->setPlainText(QStringLiteral(" "));
+    txtMonitor->moveCursor(QTextCursor::End);
+}
+
+void frmMain::Command24_Click() {
+    just1->setText(QStringLiteral("0"));
+    just2->setText(QStringLiteral("0"));
+}
+
+// ---- request and response -------------------------------------------------------------
+
+void frmMain::DeviceCommand_Click(const std::string& button) {
+    const DeviceCommand* command = FindDeviceCommand(button);
+    if (!command)
+        return;
+
+    CommandInputs inputs;
+    inputs.fhGPRSaddr = fhGPRSaddr->text().toStdString();
+    inputs.just1 = just1->text().toStdString();
+    inputs.just2 = just2->text().toStdString();
+    inputs.bt = bt->currentIndex();
+    inputs.Array_type_CH1 = Array_type_CH1->currentIndex();
+    inputs.Array_type_CH2 = Array_type_CH2->currentIndex();
+
+    // Built first: a request that cannot be sent changes nothing in the window.
+    const BuiltRequest built = BuildRequest(*command, inputs);
+    if (!built.request) {
+        host_.dialogs().MsgBox(
+            QString::fromStdString(built.message), QString::fromUtf8(kApplicationTitle),
+            built.messageHasIcon ? Dialogs::Icon::Information : Dialogs::Icon::None);
+        return;
+    }
+    for (const char* name : command->blanks) blankControl(name);
+    CmdType = command->cmdType;
+    SendHexCommand(*built.request);
+}
+
+void frmMain::blankControl(const std::string& name) {
+    QWidget* target = control(QString::fromStdString(name));
+    if (auto* box = qobject_cast<QLineEdit*>(target)) {
+        box->setText(QStringLiteral(" "));
+    } else if (auto* list = qobject_cast<QComboBox*>(target)) {
+        list->setCurrentIndex(-1);
+        if (list->isEditable())
+            list->setEditText(QStringLiteral(" "));
+    }
+}
+
+void frmMain::SendHexCommand(const std::string& text) {
+    std::optional<ByteArray> parsed = GetByteArrForHexString(text, " ");
+    if (!parsed) {
+        host_.dialogs().MsgBox(QStringLiteral("命令格式错误: ") + QString::fromStdString(text),
+                               QString::fromUtf8(kApplicationTitle), Dialogs::Icon::Information);
+        return;
+    }
+    ByteArray frame = std::move(*parsed);
+    const int n = static_cast<int>(frame.size());
+    frame.resize(frame.size() + 2);
+    // Modbus RTU sends the CRC low byte first.
+    GetCRC(frame, n, frame[static_cast<std::size_t>(n)], frame[static_cast<std::size_t>(n) + 1]);
+
+    if (oComm && oComm->PortOpen()) {
+        oComm->SendData(frame);
+        if (AllowMonitor) {
+            AppendMonitor(QStringLiteral("发送: ") + kCrLf +
+                          QString::fromStdString(GetHEXString(frame)));
+        }
+    } else {
+        host_.dialogs().MsgBox(QStringLiteral("串口未打开!"), QString::fromUtf8(kApplicationTitle),
+                               Dialogs::Icon::Information);
+    }
+}
+
+void frmMain::oComm_OnComm() {
+    // During a search the detector takes this event.
+    if (CmdType == CmdTypes::Search)
+        return;
+    // A restart: another block before the tick starts the wait again from zero.
+    Timer1->setEnabled(false);
+    Timer1->setEnabled(true);
+}
+
+void frmMain::Timer1_Timer() {
+    // Stopping first makes the timer fire once per start; during a search the detector's
+    // handler runs next and starts it again.
+    Timer1->setEnabled(false);
+    if (CmdType != CmdTypes::Search)
+        ParseReceive();
+}
+
+void frmMain::ParseReceive() {
+    if (CmdType == CmdTypes::Search || !oComm)
+        return;
+    RecvBytes = oComm->GetData();
+    if (RecvBytes.size() < 2)
+        return;
+    // Replies are recognised by their CRC alone; anything else is dropped without a trace.
+    if (!CheckCRC(RecvBytes, static_cast<int>(RecvBytes.size())))
+        return;
+
+    for (const ControlUpdate& update : DecodeReply(CmdType, RecvBytes)) {
+        QWidget* target = control(QString::fromStdString(update.control));
+        if (update.kind == ControlUpdate::Kind::Text) {
+            if (auto* box = qobject_cast<QLineEdit*>(target)) {
+                box->setText(QString::fromStdString(update.text));
+            }
+        } else if (auto* list = qobject_cast<QComboBox*>(target)) {
+            if (update.position < 0 || update.position >= list->count())
+                continue;
+            // On bt this runs the 43000 rule through currentIndexChanged.
+            list->setCurrentIndex(update.position);
+            if (list->isEditable())
+                list->setEditText(list->itemText(update.position));
+        }
+    }
+    if (AllowMonitor) {
+        AppendMonitor(QStringLiteral("接收: ") + kCrLf +
+                      QString::fromStdString(GetHEXString(RecvBytes)));
+    }
+}
+
+// ---- monitor --------------------------------------------------------------------------
+
+void frmMain::AppendMonitor(const QString& text) {
+    // The document keeps a CR LF as one paragraph break, so each appended line is one block
+    // and toPlainText() shows it ended by "\n"; MonitorText() writes the breaks back as CR LF.
+    // Appending through a cursor at the end never copies the text already there.
+    QTextCursor end(txtMonitor->document());
+    end.movePosition(QTextCursor::End);
+    end.insertText(text + kCrLf);
+    // The insertion point goes to the end, which brings the last line into view.
+    txtMonitor->moveCursor(QTextCursor::End);
+    txtMonitor->ensureCursorVisible();
+}
+
+QString frmMain::MonitorText() const {
+    QString text = txtMonitor->toPlainText();
+    text.replace(QChar('\n'), QString::fromLatin1(kCrLf));
+    return text;
+}
+
+}  // namespace kx72
