@@ -18,3 +18,7 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 (cd build-asan && ctest --output-on-failure -j "$jobs" --timeout 600)
+
+echo "== fuzz regression (build-fuzz/)"
+unset ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
+scripts/fuzz.sh 5
