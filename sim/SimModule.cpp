@@ -1,0 +1,367 @@
+#include "SimModule.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace kx72::sim {
+
+const std::vector<std::int32_t> kBaudRates = {300,   600,   1200,  2400,  4800,  9600,
+                                              19200, 38400, 43000, 56000, 57600, 115200};
+
+const ByteArray kNoiseBytes = {0xFF, 0x00, 0xFF};
+
+namespace {
+
+constexpr std::uint8_t kReadHolding = 0x03;
+constexpr std::uint8_t kWriteSingle = 0x06;
+constexpr std::uint8_t kWriteMultiple = 0x10;
+
+// The longest frame Modbus RTU allows; a 10 request of 123 registers is 255 bytes.
+constexpr std::size_t kMaxFrame = 256;
+// Bytes kept while waiting for a frame to complete; older ones are dropped as garbage.
+constexpr std::size_t kMaxPending = 300;
+
+std::uint16_t Be16(const ByteArray& b, std::size_t at) {
+    return static_cast<std::uint16_t>((b[at] << 8) | b[at + 1]);
+}
+
+void PutBe16(ByteArray& b, std::uint16_t v) {
+    b.push_back(static_cast<std::uint8_t>(v >> 8));
+    b.push_back(static_cast<std::uint8_t>(v & 0xFF));
+}
+
+// Modbus RTU sends the CRC low byte first.
+void AppendCrc(ByteArray& frame) {
+    std::uint8_t lo = 0, hi = 0;
+    GetCRC(frame, static_cast<int>(frame.size()), lo, hi);
+    frame.push_back(lo);
+    frame.push_back(hi);
+}
+
+ByteArray Exception(const ByteArray& request, std::uint8_t code) {
+    ByteArray reply = {request[0], static_cast<std::uint8_t>(request[1] | 0x80), code};
+    AppendCrc(reply);
+    return reply;
+}
+
+std::uint16_t Saturated16(std::int32_t v) {
+    v = std::clamp<std::int32_t>(v, std::numeric_limits<std::int16_t>::min(),
+                                 std::numeric_limits<std::int16_t>::max());
+    return static_cast<std::uint16_t>(static_cast<std::int16_t>(v));
+}
+
+ByteArray Slice(const ByteArray& b, std::size_t from, std::size_t count) {
+    return ByteArray(b.begin() + static_cast<std::ptrdiff_t>(from),
+                     b.begin() + static_cast<std::ptrdiff_t>(from + count));
+}
+
+std::string Rate(std::int32_t rate) {
+    return rate > 0 ? std::to_string(rate) + " bit/s" : std::string("a non-standard rate");
+}
+
+}  // namespace
+
+std::optional<std::uint16_t> BaudCodeOf(std::int32_t rate) {
+    for (std::size_t i = 0; i < kBaudRates.size(); ++i) {
+        if (kBaudRates[i] == rate)
+            return static_cast<std::uint16_t>(i);
+    }
+    return std::nullopt;
+}
+
+std::int32_t BaudRateOf(std::uint16_t code) {
+    return code < kBaudRates.size() ? kBaudRates[code] : 0;
+}
+
+bool IsUsableBaudCode(std::uint16_t code) {
+    return code < kBaudRates.size() && code != 8 && code != 9;
+}
+
+std::int64_t FrameSilenceMs(std::int32_t rate) {
+    if (rate <= 0)
+        return 20;
+    // 3.5 characters of 10 bits each, rounded up to whole milliseconds.
+    const std::int64_t chars = (35 * 1000 + rate - 1) / rate;
+    return std::max<std::int64_t>(chars, 20);
+}
+
+SimModule::SimModule(ModuleState initial, Faults faults) : state_(initial), faults_(faults) {}
+
+std::optional<std::uint16_t> SimModule::readRegister(std::uint16_t reg) const {
+    switch (reg) {
+        case 0:
+        case 2:
+        case 4:
+            return 0;  // read by a search's probe; the module keeps nothing there
+        case kRegStationAddress:
+            return state_.stationAddress;
+        case kRegBaudCode:
+            return state_.baudCode;
+        case kRegModuleTemperature:
+            return Saturated16(state_.moduleTenths);
+        case kRegChannel1Temperature:
+            return Saturated16(state_.channel1Tenths + state_.channel1Offset);
+        case kRegChannel2Temperature:
+            return Saturated16(state_.channel2Tenths + state_.channel2Offset);
+        case kRegChannel1Offset:
+            return static_cast<std::uint16_t>(state_.channel1Offset);
+        case kRegChannel2Offset:
+            return static_cast<std::uint16_t>(state_.channel2Offset);
+        case kRegChannel1SensorType:
+            return state_.channel1SensorType;
+        case kRegChannel2SensorType:
+            return state_.channel2SensorType;
+        default:
+            return std::nullopt;
+    }
+}
+
+bool SimModule::addressedToMe(std::uint8_t address) const {
+    return address == 0 || address == state_.stationAddress;
+}
+
+std::optional<std::int64_t> SimModule::silenceDeadline() const {
+    if (pending_.empty())
+        return std::nullopt;
+    return lastByteMs_ + FrameSilenceMs(pendingRate_);
+}
+
+void SimModule::dropPending(FeedResult& out, std::size_t count) {
+    count = std::min(count, pending_.size());
+    if (count == 0)
+        return;
+    out.log.push_back("DROP " + GetHEXString(Slice(pending_, 0, count)));
+    pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(count));
+}
+
+FeedResult SimModule::idle(std::int64_t nowMs) {
+    FeedResult out;
+    if (!pending_.empty() && nowMs - lastByteMs_ >= FrameSilenceMs(pendingRate_)) {
+        dropPending(out, pending_.size());
+    }
+    return out;
+}
+
+FeedResult SimModule::feed(const ByteArray& bytes, std::int32_t lineRate, std::int64_t nowMs) {
+    FeedResult out = idle(nowMs);
+    if (bytes.empty())
+        return out;
+    if (faults_.echo) {
+        out.echo = bytes;
+        out.log.push_back("ECHO " + GetHEXString(bytes));
+    }
+    if (!pending_.empty() && lineRate != pendingRate_) {
+        // The line was set to another rate mid-frame: what came before cannot be completed.
+        out.log.push_back("NOTE line rate changed from " + Rate(pendingRate_) + " to " +
+                          Rate(lineRate));
+        dropPending(out, pending_.size());
+    }
+    pending_.insert(pending_.end(), bytes.begin(), bytes.end());
+    pendingRate_ = lineRate;
+    lastByteMs_ = nowMs;
+    scan(out);
+    if (pending_.size() > kMaxPending)
+        dropPending(out, pending_.size() - kMaxPending);
+    return out;
+}
+
+// Finds request frames in the gathered bytes. A pseudo-terminal hands over bytes as they
+// were written, without the silences that end RTU frames, so a frame is recognised by the
+// length its function implies and a right CRC. The earliest complete frame wins; the bytes
+// before it are garbage. A function the module does not know has no length of its own:
+// it counts as a frame when everything gathered from its start has a right CRC.
+void SimModule::scan(FeedResult& out) {
+    std::size_t pos = 0;
+    while (pos < pending_.size()) {
+        const std::size_t rest = pending_.size() - pos;
+        std::size_t length = 0;
+        if (pending_[pos] > kMaxStationAddress || rest < 2) {
+            ++pos;
+            continue;
+        }
+        const std::uint8_t function = pending_[pos + 1];
+        if (function == kReadHolding || function == kWriteSingle) {
+            length = 8;
+        } else if (function == kWriteMultiple) {
+            length = rest >= 7 ? 9u + pending_[pos + 6] : 0;
+        } else if (function != 0 && (function & 0x80) == 0 && rest >= 4 && rest <= kMaxFrame) {
+            length = rest;
+        }
+        if (length == 0 || length > rest ||
+            !CheckCRC(Slice(pending_, pos, length), static_cast<int>(length))) {
+            ++pos;
+            continue;
+        }
+        dropPending(out, pos);
+        ByteArray frame = Slice(pending_, 0, length);
+        pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(length));
+        handleFrame(frame, out);
+        pos = 0;
+    }
+}
+
+void SimModule::handleFrame(const ByteArray& frame, FeedResult& out) {
+    const std::string hex = GetHEXString(frame);
+    if (pendingRate_ != ownRate()) {
+        out.log.push_back("IGNORED " + hex);
+        out.log.push_back("NOTE line at " + Rate(pendingRate_) + ", module at " + Rate(ownRate()) +
+                          ": no reply");
+        return;
+    }
+    out.log.push_back("RX " + hex);
+    if (!addressedToMe(frame[0])) {
+        out.log.push_back("NOTE for station " + std::to_string(frame[0]) +
+                          ", this module is station " + std::to_string(state_.stationAddress) +
+                          ": no reply");
+        return;
+    }
+    ++requests_;
+    if (faults_.silentEvery > 0 && requests_ % faults_.silentEvery == 0) {
+        out.log.push_back("NOTE reply withheld (--silent-every " +
+                          std::to_string(faults_.silentEvery) + ")");
+        return;
+    }
+    Reply reply;
+    reply.request = frame;
+    reply.bytes = answer(frame, reply.change);
+    ++replies_;
+    if (faults_.badCrcEvery > 0 && replies_ % faults_.badCrcEvery == 0) {
+        reply.bytes.back() ^= 0xFF;
+        out.log.push_back("NOTE CRC spoiled (--bad-crc-every " +
+                          std::to_string(faults_.badCrcEvery) + ")");
+    }
+    if (faults_.noiseEvery > 0 && replies_ % faults_.noiseEvery == 0) {
+        reply.bytes.insert(reply.bytes.begin(), kNoiseBytes.begin(), kNoiseBytes.end());
+        out.log.push_back("NOTE noise before the reply (--noise-every " +
+                          std::to_string(faults_.noiseEvery) + ")");
+    }
+    out.log.push_back("TX " + GetHEXString(reply.bytes));
+    out.replies.push_back(std::move(reply));
+}
+
+ByteArray SimModule::answer(const ByteArray& frame, PendingChange& change) {
+    switch (frame[1]) {
+        case kReadHolding:
+            return readHolding(frame);
+        case kWriteSingle:
+            return writeSingle(frame, change);
+        case kWriteMultiple:
+            return writeMultiple(frame, change);
+        default:
+            return Exception(frame, kIllegalFunction);
+    }
+}
+
+ByteArray SimModule::readHolding(const ByteArray& frame) {
+    const std::uint16_t start = Be16(frame, 2);
+    const std::uint16_t count = Be16(frame, 4);
+    if (count == 0 || count > kMaxReadCount)
+        return Exception(frame, kIllegalDataValue);
+    ByteArray reply = {frame[0], frame[1], static_cast<std::uint8_t>(2 * count)};
+    for (std::uint32_t reg = start; reg < std::uint32_t{start} + count; ++reg) {
+        const auto value = reg <= 0xFFFF ? readRegister(static_cast<std::uint16_t>(reg))
+                                         : std::optional<std::uint16_t>();
+        if (!value)
+            return Exception(frame, kIllegalDataAddress);
+        PutBe16(reply, *value);
+    }
+    AppendCrc(reply);
+    return reply;
+}
+
+std::uint8_t SimModule::checkWrite(std::uint16_t reg, std::uint16_t value) const {
+    switch (reg) {
+        case kRegStationAddress:
+            return value >= 1 && value <= kMaxStationAddress ? 0 : kIllegalDataValue;
+        case kRegBaudCode:
+            return IsUsableBaudCode(value) ? 0 : kIllegalDataValue;
+        case kRegChannel1Offset:
+        case kRegChannel2Offset:
+            return 0;  // any signed 16-bit value
+        case kRegChannel1SensorType:
+        case kRegChannel2SensorType:
+            return value <= 1 ? 0 : kIllegalDataValue;
+        default:
+            return kIllegalDataAddress;
+    }
+}
+
+void SimModule::write(std::uint16_t reg, std::uint16_t value, PendingChange& change) {
+    switch (reg) {
+        case kRegStationAddress:
+            change.stationAddress = value;  // the reply still goes out under the old address
+            break;
+        case kRegBaudCode:
+            change.baudCode = value;  // and at the old rate
+            break;
+        case kRegChannel1Offset:
+            state_.channel1Offset = static_cast<std::int16_t>(value);
+            break;
+        case kRegChannel2Offset:
+            state_.channel2Offset = static_cast<std::int16_t>(value);
+            break;
+        case kRegChannel1SensorType:
+            state_.channel1SensorType = value;
+            break;
+        case kRegChannel2SensorType:
+            state_.channel2SensorType = value;
+            break;
+        default:
+            break;
+    }
+}
+
+ByteArray SimModule::writeSingle(const ByteArray& frame, PendingChange& change) {
+    const std::uint16_t reg = Be16(frame, 2);
+    const std::uint16_t value = Be16(frame, 4);
+    if (const std::uint8_t code = checkWrite(reg, value))
+        return Exception(frame, code);
+    write(reg, value, change);
+    return frame;  // 06 is answered with the request itself
+}
+
+ByteArray SimModule::writeMultiple(const ByteArray& frame, PendingChange& change) {
+    const std::uint16_t start = Be16(frame, 2);
+    const std::uint16_t count = Be16(frame, 4);
+    const std::uint8_t byteCount = frame[6];
+    if (count == 0 || count > kMaxWriteCount || byteCount != 2 * count) {
+        return Exception(frame, kIllegalDataValue);
+    }
+    if (std::uint32_t{start} + count > 0x10000)
+        return Exception(frame, kIllegalDataAddress);
+    // Every register must exist and be writable before any value is looked at, and nothing
+    // is written unless everything can be: Modbus reports addresses before values.
+    std::uint8_t worst = 0;
+    for (std::uint16_t i = 0; i < count; ++i) {
+        const auto reg = static_cast<std::uint16_t>(start + i);
+        const std::uint8_t code = checkWrite(reg, Be16(frame, 7 + 2u * i));
+        if (code == kIllegalDataAddress)
+            return Exception(frame, code);
+        if (code != 0)
+            worst = code;
+    }
+    if (worst != 0)
+        return Exception(frame, worst);
+    for (std::uint16_t i = 0; i < count; ++i) {
+        write(static_cast<std::uint16_t>(start + i), Be16(frame, 7 + 2u * i), change);
+    }
+    ByteArray reply = {frame[0], frame[1], frame[2], frame[3], frame[4], frame[5]};
+    AppendCrc(reply);
+    return reply;
+}
+
+std::vector<std::string> SimModule::apply(const PendingChange& change) {
+    std::vector<std::string> log;
+    if (change.stationAddress) {
+        state_.stationAddress = *change.stationAddress;
+        log.push_back("NOTE station address now " + std::to_string(state_.stationAddress));
+    }
+    if (change.baudCode) {
+        state_.baudCode = *change.baudCode;
+        log.push_back("NOTE rate now " + Rate(ownRate()) + " (code " +
+                      std::to_string(state_.baudCode) + ")");
+    }
+    return log;
+}
+
+}  // namespace kx72::sim

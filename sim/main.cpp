@@ -1,0 +1,648 @@
+// kx72sim: one simulated KX72-P transmitter on a pseudo-terminal.
+// This file owns everything the module itself does not: options, the terminal, the link,
+// the clock, pacing the replies at the line's rate, faults of timing, and signals.
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "FrameCodec.h"
+#include "SimModule.h"
+
+namespace kx72::sim {
+namespace {
+
+const char* const kUsage = R"(Usage: kx72sim --link PATH [options]
+
+Plays one KX72-P two-channel RTD transmitter on a pseudo-terminal. PATH becomes a
+symbolic link to the terminal's device; open it like a serial port (8 data bits, no
+parity, 1 stop bit). When the link is there the program prints one line saying where
+it listens. SIGTERM, SIGINT or SIGHUP remove the link and end it with exit status 0.
+
+Options:
+  --link PATH           where to put the link (required); a symbolic link already there
+                        is replaced, any other file there is refused
+  --baud RATE           the module's rate in bit/s (default 9600): 300 600 1200 2400 4800
+                        9600 19200 38400 57600 115200; 43000 and 56000 are refused, a
+                        pseudo-terminal cannot be set to them
+  --address N           station address, 1 to 247 (default 1)
+  --ch1 T, --ch2 T      channel temperatures in degrees (defaults 25.3 and 24.8)
+  --ntc T               module temperature in degrees (default 31.5)
+  --reply-delay-ms MS   wait between the end of a request and its reply (default 10)
+  --log FILE            frame log, one line per event, flushed per line (see below)
+  --help                this text
+
+Faults:
+  --split GAP_MS        every reply goes out in two halves with GAP_MS between them
+  --bad-crc-every N     every Nth reply has a wrong CRC (its last byte inverted)
+  --silent-every N      every Nth request to this module gets no reply
+  --noise-every N       every Nth reply is preceded, in the same block, by FF 00 FF
+  --echo                every received byte is sent straight back, as an RS-485
+                        adapter echoes the request, before the reply
+  --hangup-after N      after the Nth reply: once the reader has taken the reply (at
+                        most 2 s), close the terminal as an unplugged adapter would
+                        (the other side reads end of file), remove the link, exit 0
+
+The module:
+  It answers functions 03, 06 and 10 addressed to 0 or to its station address (others:
+  silence), and only while the line is set to its own rate (the terminal settings the
+  other side made); a reply starts after the reply delay and is paced at that rate, 10
+  bits a byte. A request is a frame of the length its function gives (03, 06: 8 bytes;
+  10: 9 + byte count) with a right CRC; bytes before it are garbage, and a frame left
+  incomplete by a silence of 3.5 characters (at least 20 ms) is dropped.
+  Registers (decimal): 0, 2, 4 read 0; 1 station address; 3 baud-rate code, the position
+  in 300 600 1200 2400 4800 9600 19200 38400 43000 56000 57600 115200; 5 module
+  temperature; 40, 41 channel temperatures, round(T*10) + offset (so --ch1 -204.8 shows
+  the error value -2048); 500, 501 offsets; 600, 601 sensor types (0 PT100, 1 PT1000;
+  the type does not change the readings). All are tenths of a degree, signed 16 bits.
+  Writable: 1, 3, 500, 501, 600, 601. A new station address or rate takes effect after
+  the reply to its write has gone out (at the old address and rate).
+  Exceptions (function + 80 hex, code): 01 unknown function; 02 a register it does not
+  have, or a write to a read-only one; 03 a read count of 0 or above 125, a write count
+  of 0 or above 123 or a byte count that does not match it, a station address of 0 or
+  above 247, a baud-rate code above 11 or 8 (43000) or 9 (56000), a sensor type above 1.
+  A write of several registers writes all or none.
+
+Frame log (bytes as upper-case hex pairs separated by single spaces):
+  RX <bytes>            a request (right CRC) received while the line ran at the rate
+  TX <bytes>            a reply as it goes on the line, noise and spoiled CRC included;
+                        written when the reply is decided, before its first byte goes
+  ECHO <bytes>          bytes echoed back (--echo)
+  IGNORED <bytes>       a request received while the line was at another rate
+  DROP <bytes>          bytes that formed no request
+  NOTE <text>           why there was no reply, a fault applied, a setting changed, ...
+  for example "RX 00 03 00 28 00 01 05 D3" and "TX 00 03 02 00 FD 44 05".
+
+Exit status: 0 when stopped by a signal or after --hangup-after; 1 when the terminal,
+link or log cannot be set up; 2 for a bad option.
+)";
+
+struct Options {
+    std::string link;
+    std::string logPath;
+    std::int32_t baud = 9600;
+    int address = 1;
+    double ch1 = 25.3, ch2 = 24.8, ntc = 31.5;
+    int replyDelayMs = 10;
+    int splitGapMs = 0;  // 0: replies go out whole
+    Faults faults;
+    int hangupAfter = 0;
+};
+
+struct OptionError {
+    std::string message;
+};
+
+std::optional<long> ParseInteger(const std::string& text) {
+    if (text.empty())
+        return std::nullopt;
+    errno = 0;
+    char* end = nullptr;
+    const long v = std::strtol(text.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0')
+        return std::nullopt;
+    return v;
+}
+
+int IntegerOption(const std::string& name, const std::string& text, long lo, long hi) {
+    const auto v = ParseInteger(text);
+    if (!v || *v < lo || *v > hi) {
+        throw OptionError{name + " wants a whole number from " + std::to_string(lo) + " to " +
+                          std::to_string(hi) + ", not \"" + text + "\""};
+    }
+    return static_cast<int>(*v);
+}
+
+double TemperatureOption(const std::string& name, const std::string& text) {
+    const auto v = ParseDecimal(text);
+    // The register holds tenths of a degree in 16 signed bits.
+    if (!v || !(std::fabs(*v * 10) <= 32767)) {
+        throw OptionError{name + " wants a temperature from -3276.7 to 3276.7, not \"" + text +
+                          "\""};
+    }
+    return *v;
+}
+
+std::int32_t BaudOption(const std::string& text) {
+    const auto v = ParseInteger(text);
+    const auto code = v ? BaudCodeOf(static_cast<std::int32_t>(*v)) : std::nullopt;
+    if (code && !IsUsableBaudCode(*code)) {
+        throw OptionError{"--baud " + text +
+                          " cannot be used: a pseudo-terminal cannot be set to that rate"};
+    }
+    if (!code) {
+        throw OptionError{
+            "--baud wants one of 300 600 1200 2400 4800 9600 19200 38400 57600 "
+            "115200, not \"" +
+            text + "\""};
+    }
+    return static_cast<std::int32_t>(*v);
+}
+
+// Returns no value when --help was asked for.
+std::optional<Options> ParseOptions(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        std::optional<std::string> inlineValue;
+        if (const auto eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+            inlineValue = arg.substr(eq + 1);
+            arg.resize(eq);
+        }
+        auto value = [&]() -> std::string {
+            if (inlineValue)
+                return *inlineValue;
+            if (i + 1 >= argc)
+                throw OptionError{arg + " needs a value"};
+            return argv[++i];
+        };
+        if (arg == "--help" || arg == "-h")
+            return std::nullopt;
+        if (arg == "--echo") {
+            if (inlineValue)
+                throw OptionError{"--echo takes no value"};
+            o.faults.echo = true;
+        } else if (arg == "--link") {
+            o.link = value();
+            if (o.link.empty())
+                throw OptionError{"--link wants a path"};
+        } else if (arg == "--log") {
+            o.logPath = value();
+            if (o.logPath.empty())
+                throw OptionError{"--log wants a file name"};
+        } else if (arg == "--baud") {
+            o.baud = BaudOption(value());
+        } else if (arg == "--address") {
+            o.address = IntegerOption(arg, value(), 1, kMaxStationAddress);
+        } else if (arg == "--ch1") {
+            o.ch1 = TemperatureOption(arg, value());
+        } else if (arg == "--ch2") {
+            o.ch2 = TemperatureOption(arg, value());
+        } else if (arg == "--ntc") {
+            o.ntc = TemperatureOption(arg, value());
+        } else if (arg == "--reply-delay-ms") {
+            o.replyDelayMs = IntegerOption(arg, value(), 0, 60000);
+        } else if (arg == "--split") {
+            o.splitGapMs = IntegerOption(arg, value(), 1, 60000);
+        } else if (arg == "--bad-crc-every") {
+            o.faults.badCrcEvery = IntegerOption(arg, value(), 1, 1000000);
+        } else if (arg == "--silent-every") {
+            o.faults.silentEvery = IntegerOption(arg, value(), 1, 1000000);
+        } else if (arg == "--noise-every") {
+            o.faults.noiseEvery = IntegerOption(arg, value(), 1, 1000000);
+        } else if (arg == "--hangup-after") {
+            o.hangupAfter = IntegerOption(arg, value(), 1, 1000000);
+        } else {
+            throw OptionError{"unknown option \"" + arg + "\""};
+        }
+    }
+    if (o.link.empty())
+        throw OptionError{"--link PATH is required"};
+    return o;
+}
+
+// Terminal speeds as numbers; a speed not listed reads as 0, a rate no module has.
+struct SpeedName {
+    speed_t speed;
+    std::int32_t rate;
+};
+const SpeedName kSpeeds[] = {{B50, 50},         {B75, 75},        {B110, 110},     {B134, 134},
+                             {B150, 150},       {B200, 200},      {B300, 300},     {B600, 600},
+                             {B1200, 1200},     {B1800, 1800},    {B2400, 2400},   {B4800, 4800},
+                             {B9600, 9600},     {B19200, 19200},  {B38400, 38400}, {B57600, 57600},
+                             {B115200, 115200}, {B230400, 230400}};
+
+std::int32_t RateOfSpeed(speed_t s) {
+    for (const auto& n : kSpeeds) {
+        if (n.speed == s)
+            return n.rate;
+    }
+    return 0;
+}
+
+std::optional<speed_t> SpeedOfRate(std::int32_t rate) {
+    for (const auto& n : kSpeeds) {
+        if (n.rate == rate)
+            return n.speed;
+    }
+    return std::nullopt;
+}
+
+volatile sig_atomic_t gSignal = 0;
+int gWakePipe[2] = {-1, -1};
+
+void OnSignal(int sig) {
+    gSignal = sig;
+    const int saved = errno;
+    const char c = 1;
+    (void)!::write(gWakePipe[1], &c, 1);
+    errno = saved;
+}
+
+double NowMs() {
+    using namespace std::chrono;
+    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+
+// One block of bytes on its way out, each byte due when its 10 bits have gone.
+struct Transmission {
+    ByteArray bytes;
+    std::size_t sent = 0;
+    double startMs = 0;
+    double byteMs = 0;
+    std::size_t splitAt = 0;  // bytes from here on wait gapMs longer
+    double gapMs = 0;
+    PendingChange change;
+
+    double dueMs(std::size_t i) const {
+        return startMs + static_cast<double>(i + 1) * byteMs + (i >= splitAt ? gapMs : 0);
+    }
+    double endMs() const { return dueMs(bytes.size() - 1); }
+};
+
+class Simulator {
+public:
+    explicit Simulator(const Options& o) : options_(o), module_(InitialState(o), o.faults) {}
+
+    ~Simulator() {
+        closeLine();
+        if (log_)
+            std::fclose(log_);
+    }
+
+    int run() {
+        if (!setUp())
+            return 1;
+        std::printf("kx72sim: listening on %s (%s), %d bit/s, station address %d\n",
+                    options_.link.c_str(), slaveName_.c_str(), module_.ownRate(),
+                    module_.state().stationAddress);
+        std::fflush(stdout);
+        while (gSignal == 0) {
+            if (!step())
+                return 1;
+            if (hungUp_)
+                return 0;
+        }
+        logLine("NOTE stopped by signal " + std::to_string(gSignal));
+        closeLine();
+        std::printf("kx72sim: stopped\n");
+        std::fflush(stdout);
+        return 0;
+    }
+
+private:
+    static ModuleState InitialState(const Options& o) {
+        ModuleState s;
+        s.stationAddress = static_cast<std::uint16_t>(o.address);
+        s.baudCode = *BaudCodeOf(o.baud);
+        s.channel1Tenths = static_cast<std::int32_t>(std::lround(o.ch1 * 10));
+        s.channel2Tenths = static_cast<std::int32_t>(std::lround(o.ch2 * 10));
+        s.moduleTenths = static_cast<std::int32_t>(std::lround(o.ntc * 10));
+        return s;
+    }
+
+    static void Fail(const std::string& what) {
+        std::fprintf(stderr, "kx72sim: %s: %s\n", what.c_str(), std::strerror(errno));
+    }
+
+    bool setUp() {
+        if (!options_.logPath.empty()) {
+            log_ = std::fopen(options_.logPath.c_str(), "w");
+            if (!log_) {
+                Fail("cannot write the log " + options_.logPath);
+                return false;
+            }
+        }
+        master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
+        if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) {
+            Fail("cannot open a pseudo-terminal");
+            return false;
+        }
+        const char* name = ::ptsname(master_);
+        if (!name) {
+            Fail("cannot name the pseudo-terminal");
+            return false;
+        }
+        slaveName_ = name;
+        // Holding our own handle on the terminal side keeps the line up while the other
+        // side closes and reopens it, as a plugged-in adapter stays up.
+        slave_ = ::open(slaveName_.c_str(), O_RDWR | O_NOCTTY);
+        if (slave_ < 0) {
+            Fail("cannot open " + slaveName_);
+            return false;
+        }
+        if (!makeRaw())
+            return false;
+        const int flags = ::fcntl(master_, F_GETFL);
+        ::fcntl(master_, F_SETFL, flags | O_NONBLOCK);
+        return makeLink();
+    }
+
+    bool makeRaw() {
+        termios t{};
+        if (::tcgetattr(slave_, &t) != 0) {
+            Fail("cannot read the terminal settings");
+            return false;
+        }
+        t.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
+                                            ICRNL | IXON | IXOFF);
+        t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+        t.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+        t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | CSTOPB);
+        t.c_cflag |= CS8 | CREAD | CLOCAL;
+        t.c_cc[VMIN] = 1;
+        t.c_cc[VTIME] = 0;
+        // Start the line at the module's rate, so a client that sets none is heard.
+        const speed_t speed = *SpeedOfRate(module_.ownRate());
+        ::cfsetispeed(&t, speed);
+        ::cfsetospeed(&t, speed);
+        if (::tcsetattr(slave_, TCSANOW, &t) != 0) {
+            Fail("cannot set the terminal raw");
+            return false;
+        }
+        return true;
+    }
+
+    bool makeLink() {
+        struct stat st {};
+        if (::lstat(options_.link.c_str(), &st) == 0 && !S_ISLNK(st.st_mode)) {
+            std::fprintf(stderr, "kx72sim: %s exists and is not a symbolic link; not replaced\n",
+                         options_.link.c_str());
+            return false;
+        }
+        // Link under a temporary name, then rename over the place: a stale link is
+        // replaced in one step and the path never points nowhere.
+        const std::string temp = options_.link + ".kx72sim-" + std::to_string(::getpid());
+        ::unlink(temp.c_str());
+        if (::symlink(slaveName_.c_str(), temp.c_str()) != 0) {
+            Fail("cannot create the link " + temp);
+            return false;
+        }
+        if (::rename(temp.c_str(), options_.link.c_str()) != 0) {
+            Fail("cannot put the link at " + options_.link);
+            ::unlink(temp.c_str());
+            return false;
+        }
+        linked_ = true;
+        return true;
+    }
+
+    void removeLink() {
+        if (!linked_)
+            return;
+        linked_ = false;
+        // Only our own link: another instance may have taken the place since.
+        char target[4096];
+        const ssize_t n = ::readlink(options_.link.c_str(), target, sizeof target - 1);
+        if (n > 0 && std::string(target, static_cast<std::size_t>(n)) == slaveName_) {
+            ::unlink(options_.link.c_str());
+        }
+    }
+
+    void closeLine() {
+        removeLink();
+        if (master_ >= 0)
+            ::close(master_);
+        if (slave_ >= 0)
+            ::close(slave_);
+        master_ = slave_ = -1;
+    }
+
+    void logLine(const std::string& line) {
+        if (!log_)
+            return;
+        std::fputs(line.c_str(), log_);
+        std::fputc('\n', log_);
+        std::fflush(log_);
+    }
+
+    void logLines(const std::vector<std::string>& lines) {
+        for (const auto& l : lines) logLine(l);
+    }
+
+    // The rate the other side set the line to; 0 when it is none of the standard rates or
+    // input and output differ.
+    std::int32_t lineRate() const {
+        termios t{};
+        if (::tcgetattr(slave_, &t) != 0)
+            return 0;
+        const speed_t out = ::cfgetospeed(&t);
+        const speed_t in = ::cfgetispeed(&t);
+        if (in != out && in != B0)
+            return 0;
+        return RateOfSpeed(out);
+    }
+
+    std::int64_t moduleTime(double ms) const { return static_cast<std::int64_t>(ms - originMs_); }
+
+    // One pass of the loop: wait for bytes, a due byte, a silence or a signal, then act.
+    bool step() {
+        const double now = NowMs();
+        pollfd fds[2] = {{master_, POLLIN, 0}, {gWakePipe[0], POLLIN, 0}};
+        const int n = ::poll(fds, 2, timeoutMs(now));
+        if (n < 0 && errno != EINTR) {
+            Fail("poll");
+            return false;
+        }
+        if (n > 0 && (fds[1].revents & POLLIN))
+            return true;  // a signal: run() stops
+        if (n > 0 && (fds[0].revents & POLLIN)) {
+            if (!receive())
+                return false;
+        } else if (n > 0 && (fds[0].revents & (POLLHUP | POLLERR))) {
+            std::fprintf(stderr, "kx72sim: the pseudo-terminal was hung up\n");
+            return false;
+        }
+        logLines(module_.idle(moduleTime(NowMs())).log);
+        transmitDue();
+        checkHangup();
+        return true;
+    }
+
+    int timeoutMs(double now) const {
+        std::optional<double> next;
+        auto consider = [&](double t) { next = next ? std::min(*next, t) : t; };
+        if (!queue_.empty())
+            consider(queue_.front().dueMs(queue_.front().sent));
+        if (const auto d = module_.silenceDeadline())
+            consider(static_cast<double>(*d) + originMs_);
+        if (hangupPending_)
+            consider(now + 5);
+        if (!next)
+            return -1;
+        return static_cast<int>(std::max(0.0, std::ceil(*next - now)));
+    }
+
+    bool receive() {
+        std::uint8_t buf[512];
+        const ssize_t n = ::read(master_, buf, sizeof buf);
+        if (n < 0 && (errno == EAGAIN || errno == EINTR))
+            return true;
+        if (n <= 0) {
+            Fail("reading the pseudo-terminal");
+            return false;
+        }
+        const double now = NowMs();
+        FeedResult r = module_.feed(ByteArray(buf, buf + n), lineRate(), moduleTime(now));
+        if (!r.echo.empty())
+            writeNow(r.echo);
+        // The log goes out before the bytes it describes, so a reader of the line finds
+        // the lines there once the bytes have come.
+        logLines(r.log);
+        for (auto& reply : r.replies) schedule(std::move(reply), now);
+        return true;
+    }
+
+    void schedule(Reply&& reply, double now) {
+        if (hangupPending_ || hungUp_)
+            return;  // the adapter is being pulled
+        Transmission t;
+        t.bytes = std::move(reply.bytes);
+        t.change = reply.change;
+        t.startMs = now + options_.replyDelayMs;
+        // One talker at a time: a reply waits for the one before it.
+        if (!queue_.empty())
+            t.startMs = std::max(t.startMs, queue_.back().endMs());
+        t.byteMs = 10000.0 / module_.ownRate();
+        t.splitAt = t.bytes.size();
+        if (options_.splitGapMs > 0 && t.bytes.size() >= 2) {
+            t.splitAt = t.bytes.size() / 2;
+            t.gapMs = options_.splitGapMs;
+        }
+        queue_.push_back(std::move(t));
+    }
+
+    void writeNow(const ByteArray& bytes) {
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = ::write(master_, bytes.data() + done, bytes.size() - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                // Nobody reads the line and its buffer is full: the bytes are lost, as on
+                // a wire with no listener.
+                logLine("NOTE line full: " + std::to_string(bytes.size() - done) + " bytes lost");
+                return;
+            }
+            done += static_cast<std::size_t>(n);
+        }
+    }
+
+    void transmitDue() {
+        const double now = NowMs();
+        while (!queue_.empty()) {
+            Transmission& t = queue_.front();
+            std::size_t upTo = t.sent;
+            while (upTo < t.bytes.size() && t.dueMs(upTo) <= now) ++upTo;
+            if (upTo > t.sent) {
+                writeNow(ByteArray(t.bytes.begin() + static_cast<std::ptrdiff_t>(t.sent),
+                                   t.bytes.begin() + static_cast<std::ptrdiff_t>(upTo)));
+                t.sent = upTo;
+            }
+            if (t.sent < t.bytes.size())
+                return;
+            // The reply is out: now a new address or rate may take effect.
+            logLines(module_.apply(t.change));
+            queue_.pop_front();
+            ++repliesSent_;
+            if (options_.hangupAfter > 0 && repliesSent_ >= options_.hangupAfter) {
+                hangupPending_ = true;
+                hangupAtMs_ = now;
+                queue_.clear();
+                return;
+            }
+        }
+    }
+
+    // Pulls the adapter once the reader has taken the last reply: closing the master drops
+    // whatever is still queued on the terminal side.
+    void checkHangup() {
+        if (!hangupPending_)
+            return;
+        const double waited = NowMs() - hangupAtMs_;
+        int queued = 0;
+        if (::ioctl(slave_, FIONREAD, &queued) != 0)
+            queued = 0;
+        // The first few milliseconds the bytes may still be on their way to the queue.
+        if (waited < 50 || (queued > 0 && waited < 2000))
+            return;
+        logLine("NOTE hung up after " + std::to_string(repliesSent_) + " replies");
+        closeLine();
+        std::printf("kx72sim: hung up after %d replies\n", repliesSent_);
+        std::fflush(stdout);
+        hangupPending_ = false;
+        hungUp_ = true;
+    }
+
+    Options options_;
+    SimModule module_;
+    std::FILE* log_ = nullptr;
+    int master_ = -1;
+    int slave_ = -1;
+    std::string slaveName_;
+    bool linked_ = false;
+    double originMs_ = NowMs();
+    std::deque<Transmission> queue_;
+    int repliesSent_ = 0;
+    bool hangupPending_ = false;
+    double hangupAtMs_ = 0;
+    bool hungUp_ = false;
+};
+
+bool InstallSignals() {
+    if (::pipe(gWakePipe) != 0)
+        return false;
+    for (int fd : gWakePipe) {
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+        ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    }
+    struct sigaction sa {};
+    sa.sa_handler = OnSignal;
+    sigemptyset(&sa.sa_mask);
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        if (::sigaction(sig, &sa, nullptr) != 0)
+            return false;
+    }
+    ::signal(SIGPIPE, SIG_IGN);
+    return true;
+}
+
+}  // namespace
+}  // namespace kx72::sim
+
+int main(int argc, char** argv) {
+    using namespace kx72::sim;
+    std::optional<Options> options;
+    try {
+        options = ParseOptions(argc, argv);
+    } catch (const OptionError& e) {
+        std::fprintf(stderr, "kx72sim: %s (see kx72sim --help)\n", e.message.c_str());
+        return 2;
+    }
+    if (!options) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (!InstallSignals()) {
+        std::perror("kx72sim: cannot install the signal handlers");
+        return 1;
+    }
+    Simulator sim(*options);
+    return sim.run();
+}
