@@ -1,0 +1,101 @@
+// The search view: the search button starts a detector on the window's port object and
+// Timer1, and its four events become monitor lines and the choice of port and rate.
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QString>
+
+#include "Host.h"
+#include "Timer.h"
+#include "cAutoComm.h"
+#include "cComm.h"
+#include "frmMain.h"
+
+namespace kx72 {
+
+namespace {
+
+// Reads register 0000 to 0004: any module answers it, whatever its settings.
+constexpr const char* kProbeRequest = "00 03 00 00 00 05";
+
+ByteArray BuildProbe() {
+    ByteArray probe = GetByteArrForHexString(kProbeRequest, " ").value_or(ByteArray{});
+    const auto n = probe.size();
+    probe.resize(n + 2);
+    // Modbus RTU sends the CRC low byte first.
+    GetCRC(probe, static_cast<int>(n), probe[n], probe[n + 1]);
+    return probe;
+}
+
+QString TrialText(const char* head, std::int32_t port, std::int32_t rate) {
+    return QString::fromUtf8(head) + QString::number(port) + QString::fromUtf8(", 波特率 = ") +
+           QString::number(rate);
+}
+
+}  // namespace
+
+void frmMain::Command1_Click() {
+    // The port object and the timers exist from the load on; a click cannot come earlier.
+    if (!oComm || !Timer1)
+        return;
+
+    CH1->setText(QStringLiteral(" "));
+    bt->setCurrentIndex(0);
+    just1->setText(QStringLiteral(" "));
+    fhGPRSaddr->setText(QStringLiteral(" "));
+    const ByteArray probe = BuildProbe();
+    Command1->setEnabled(false);
+    // Keeps the window's own reply handling still while the detector drives the port.
+    CmdType = -1;
+
+    oAC = std::make_unique<cAutoComm>(host().events());
+    connect(oAC.get(), &cAutoComm::StartDetect, this, &frmMain::oAC_StartDetect);
+    connect(oAC.get(), &cAutoComm::EndDetect, this, &frmMain::oAC_EndDetect);
+    connect(oAC.get(), &cAutoComm::RecvData, this, &frmMain::oAC_RecvData);
+    connect(oAC.get(), &cAutoComm::AllOK, this, &frmMain::oAC_AllOK);
+    oAC->InitComm(*oComm, *Timer1, probe);
+    oAC->StartAutoDetect();
+}
+
+void frmMain::oAC_StartDetect(std::int32_t CurCommPort, std::int32_t CurBaudrate) {
+    AppendMonitor(TrialText("开始检测: COM-", CurCommPort, CurBaudrate));
+}
+
+void frmMain::oAC_EndDetect(std::int32_t CurCommPort, std::int32_t CurBaudrate, bool isOK) {
+    AppendMonitor(TrialText("完成检测: COM-", CurCommPort, CurBaudrate) + QStringLiteral(", ") +
+                  QString::fromUtf8(isOK ? "通讯正常" : "通讯超时"));
+}
+
+void frmMain::oAC_RecvData(kx72::ByteArray& outData, bool& isContinue) {
+    if (!oAC)
+        return;
+    AppendMonitor(QString::fromUtf8("收到: \r\n    ") +
+                  QString::fromStdString(oAC->GetHEXString(outData)));
+    // The first answer ends the search, whatever its bytes are.
+    isContinue = false;
+
+    // A port that had no entry at load (it did not open then) leaves the choice as it is.
+    const int portEntry =
+        ComboPort->findText(QStringLiteral("COM") + QString::number(oAC->ComPort()));
+    if (portEntry >= 0)
+        ComboPort->setCurrentIndex(portEntry);
+
+    for (int i = 0; i < Combt->count(); ++i) {
+        bool ok = false;
+        const int rate = Combt->itemText(i).trimmed().toInt(&ok);
+        if (ok && rate == oAC->Baudrate()) {
+            Combt->setCurrentIndex(i);
+            break;
+        }
+    }
+}
+
+void frmMain::oAC_AllOK() {
+    AppendMonitor(QString::fromUtf8("检测完成!"));
+    // Released inside its own event: the detector touches nothing of itself after raising it.
+    oAC.reset();
+    Command1->setEnabled(true);
+}
+
+}  // namespace kx72
