@@ -6,3 +6,9 @@ test:
 
 build:
 	scripts/setup.sh && scripts/build.sh build
+
+demo:
+	bash scripts/demo.sh
+
+run:
+	bash scripts/run.sh

@@ -1,0 +1,129 @@
+#!/usr/bin/env bash
+# Takes docs/screenshot.png of the real tool on a virtual screen: Xvfb, a simulated KX72-P on
+# a pseudo-terminal as COM1, the port opened and the read buttons clicked, so the picture shows
+# readings that really came back over the line.
+#   scripts/screenshot.sh [BUILD_DIR] [OUTPUT]     (defaults: build, docs/screenshot.png)
+# Every process it starts is stopped by its own id; all it makes lives in one temporary folder.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+out=${2:-docs/screenshot.png}
+
+# What this script needs beyond scripts/setup.sh: xwininfo, import, xdotool.
+need=(xvfb x11-utils imagemagick xdotool)
+missing=()
+for p in "${need[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  SUDO=""
+  if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+scripts/setup.sh
+scripts/build.sh "$build"
+
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/kx72-shot.XXXXXX")
+xvfb_pid="" sim_pid="" tool_pid=""
+stop() {  # stop PID: SIGTERM, then wait for it
+  if [ -n "$1" ]; then
+    kill -TERM "$1" 2>/dev/null || true
+    wait "$1" 2>/dev/null || true
+  fi
+}
+cleanup() {
+  stop "$tool_pid"
+  stop "$sim_pid"
+  stop "$xvfb_pid"
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+fail() {
+  echo "screenshot: $*" >&2
+  for f in "$tmp"/*.out; do
+    [ -s "$f" ] && { echo "--- $(basename "$f")" >&2; cat "$f" >&2; }
+  done
+  exit 1
+}
+
+# Xvfb picks a free display number itself and writes it to fd 3.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$tmp/display" >"$tmp/xvfb.out" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [ -s "$tmp/display" ] && break
+  kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start"
+  sleep 0.1
+done
+[ -s "$tmp/display" ] || fail "Xvfb gave no display number within 10 s"
+export DISPLAY=":$(head -n1 "$tmp/display")"
+unset WAYLAND_DISPLAY
+export QT_QPA_PLATFORM=xcb
+
+link="$tmp/COM1"
+"$build/sim/kx72sim" --link "$link" --baud 9600 >"$tmp/sim.out" 2>&1 &
+sim_pid=$!
+for _ in $(seq 100); do
+  [ -e "$link" ] && break
+  kill -0 "$sim_pid" 2>/dev/null || fail "the simulated module did not start"
+  sleep 0.1
+done
+[ -e "$link" ] || fail "the simulated module made no pseudo-terminal within 10 s"
+
+mkdir -p "$tmp/config/kx72"
+cat >"$tmp/config/kx72/kx72.ini" <<EOF
+[Config]
+ComPort=0
+Baudrate=5
+
+[Ports]
+COM1=$link
+EOF
+
+XDG_CONFIG_HOME="$tmp/config" "$build/app/kx72" >"$tmp/tool.out" 2>&1 &
+tool_pid=$!
+
+# The main window is 709 x 447, the splash 801 x 712. Wait until the first is up and the
+# second has gone (about 2 s after start).
+main_at=""
+for _ in $(seq 300); do
+  kill -0 "$tool_pid" 2>/dev/null || fail "the tool ended before its main window was up"
+  tree=$(xwininfo -root -tree 2>/dev/null || true)
+  if ! grep -q ' 801x712+' <<<"$tree"; then
+    main_at=$(grep ' 709x447+' <<<"$tree" | head -n1 | awk '{print $NF}' || true)
+    [ -n "$main_at" ] && break
+  fi
+  sleep 0.1
+done
+[ -n "$main_at" ] || fail "no main window within 30 s"
+# "+X+Y" of the window on the screen.
+wx=$(cut -d+ -f2 <<<"$main_at")
+wy=$(cut -d+ -f3 <<<"$main_at")
+echo "main window at $wx,$wy on $DISPLAY"
+
+# Centre of a control, from its frame's and its own position in twips (15 twips a pixel).
+click() {  # click FRAME_LEFT FRAME_TOP LEFT TOP WIDTH HEIGHT
+  local x=$(((($1 + $3) + $5 / 2) / 15 + wx)) y=$(((($2 + $4) + $6 / 2) / 15 + wy))
+  xdotool mousemove "$x" "$y" click 1
+  sleep 1.2  # the reply comes after the 300 ms reply delay; one request at a time
+}
+click 240 840 1440 585 585 345     # 打开 (open COM1 at 9600)
+click 270 2160 675 1260 1665 375   # 读取所有: both channel temperatures
+click 3600 2160 1620 1260 1395 375 # 读取所有: both offsets
+click 6840 2115 1620 1260 1395 375 # 读取所有: both sensor types
+click 270 3960 2160 360 855 375    # 读取: station address
+click 3600 3960 2280 360 735 375   # 读取: module baud rate
+click 6840 3960 2160 360 855 375   # 读取: module temperature
+xdotool mousemove 1000 750          # out of the way
+
+kill -0 "$tool_pid" 2>/dev/null || fail "the tool ended while being clicked"
+mkdir -p "$(dirname "$out")"
+import -window root "$out"
+echo "wrote $out"

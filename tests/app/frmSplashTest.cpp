@@ -1,0 +1,344 @@
+// The splash window on virtual time, offscreen. Activation is delivered as the window system
+// delivers it (a WindowActivate event); the mouse goes through the window, so Qt picks the
+// control under the pointer as it does for the operator.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QTest>
+#include <QUrl>
+#include <memory>
+#include <vector>
+
+#include "Assets.h"
+#include "FakeSerialLibrary.h"
+#include "MakerInfo.h"
+#include "TempSettings.h"
+#include "Timer.h"
+#include "VirtualTime.h"
+#include "frmMain.h"
+#include "frmSplash.h"
+
+namespace kx72::test {
+namespace {
+
+constexpr std::uint64_t kTick = 100;  // ms
+
+class SplashTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SplashTimerOn = true;  // as the start procedure leaves it
+        splash = std::make_unique<frmSplash>(time, [this]() -> QWidget* {
+            created.push_back(std::make_unique<QWidget>());
+            createdAtTick.push_back(splash->SplashTicks);
+            createdAtMs.push_back(time.now());
+            return created.back().get();
+        });
+        splash->show();
+    }
+    void TearDown() override {
+        splash.reset();
+        SplashTimerOn = false;
+    }
+
+    void activate() {
+        QEvent e(QEvent::WindowActivate);
+        QCoreApplication::sendEvent(splash.get(), &e);
+    }
+    // Runs the timer to the given tick count (counted from the first activation at 0 ms).
+    void runToTick(int tick) { time.advance(tick * kTick - time.now()); }
+
+    // Through the window: Qt delivers to the control under the pointer.
+    void clickAt(QPoint p) { QTest::mouseClick(splash->windowHandle(), Qt::LeftButton, {}, p); }
+    void moveTo(QPoint p) { QTest::mouseMove(splash->windowHandle(), p); }
+    QPoint centreOf(QWidget* w) { return w->mapTo(splash.get(), w->rect().center()); }
+
+    QColor addressColour() const { return splash->labURL->palette().color(QPalette::WindowText); }
+    bool mainShown() const { return !created.empty() && created.front()->isVisible(); }
+
+    VirtualTime time;
+    std::unique_ptr<frmSplash> splash;
+    std::vector<std::unique_ptr<QWidget>> created;
+    std::vector<int> createdAtTick;
+    std::vector<std::uint64_t> createdAtMs;
+
+    static constexpr QPoint kOnPicture{400, 300};
+};
+
+TEST_F(SplashTest, TimerWaitsForTheFirstActivation) {
+    EXPECT_EQ(splash->Timer1->Interval(), 100);
+    EXPECT_FALSE(splash->Timer1->Enabled());
+    time.advance(10000);
+    EXPECT_EQ(splash->SplashTicks, 0);
+    EXPECT_TRUE(created.empty());
+    EXPECT_TRUE(splash->isVisible());
+}
+
+TEST_F(SplashTest, WithoutClickShowsMainAtTick15AndClosesAtTick20) {
+    time.advance(700);  // shown but not yet active: nothing counts
+    const std::uint64_t t0 = time.now();
+    activate();
+    EXPECT_TRUE(splash->Timer1->Enabled());
+
+    time.advance(14 * kTick);
+    EXPECT_TRUE(created.empty());
+    time.advance(kTick);
+    ASSERT_EQ(created.size(), 1u);
+    EXPECT_EQ(createdAtTick[0], 15);
+    EXPECT_EQ(createdAtMs[0] - t0, 1500u);
+    EXPECT_TRUE(mainShown());
+    EXPECT_FALSE(SplashTimerOn);
+
+    time.advance(4 * kTick);
+    EXPECT_TRUE(splash->isVisible());
+    EXPECT_EQ(splash->SplashTicks, 19);
+    time.advance(kTick);
+    EXPECT_FALSE(splash->isVisible());
+    EXPECT_FALSE(splash->Timer1->Enabled());
+    EXPECT_EQ(splash->SplashTicks, 0);
+    EXPECT_TRUE(mainShown());
+
+    time.advance(5000);
+    EXPECT_EQ(created.size(), 1u);
+}
+
+TEST_F(SplashTest, ActivationBeforeTick15NeitherRestartsNorResetsTheCount) {
+    activate();
+    time.advance(1050);
+    activate();
+    time.advance(450);
+    ASSERT_EQ(created.size(), 1u);
+    EXPECT_EQ(createdAtMs[0], 1500u);
+}
+
+class SplashClickAfterHandOver : public SplashTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SplashClickAfterHandOver, ClosesAtOnceAndMainStays) {
+    activate();
+    runToTick(GetParam());
+    ASSERT_EQ(created.size(), 1u);
+    clickAt(kOnPicture);
+    EXPECT_FALSE(splash->isVisible());
+    EXPECT_FALSE(splash->Timer1->Enabled());
+    EXPECT_TRUE(mainShown());
+    time.advance(3000);
+    EXPECT_EQ(created.size(), 1u);
+    EXPECT_TRUE(mainShown());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ticks15To19, SplashClickAfterHandOver, ::testing::Values(15, 17, 19));
+
+// Closing the splash before the hand-over would leave no window at all, so the click hands
+// over first. -1: before the first activation.
+class SplashClickBeforeHandOver : public SplashTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SplashClickBeforeHandOver, ShowsMainAndCloses) {
+    if (GetParam() >= 0) {
+        activate();
+        runToTick(GetParam());
+    }
+    EXPECT_TRUE(created.empty());
+    clickAt(kOnPicture);
+    ASSERT_EQ(created.size(), 1u);
+    EXPECT_TRUE(mainShown());
+    EXPECT_FALSE(SplashTimerOn);
+    EXPECT_FALSE(splash->isVisible());
+    EXPECT_FALSE(splash->Timer1->Enabled());
+    time.advance(3000);
+    EXPECT_EQ(created.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(BeforeTick15, SplashClickBeforeHandOver, ::testing::Values(-1, 0, 1, 14));
+
+TEST_F(SplashTest, ReactivationAfterTick15StopsTheTimerAndTheSplashStays) {
+    activate();
+    runToTick(16);
+    ASSERT_EQ(created.size(), 1u);
+    activate();  // the operator clicks the splash's strip while the main window is in front
+    EXPECT_FALSE(splash->Timer1->Enabled());
+    time.advance(10000);
+    EXPECT_TRUE(splash->isVisible());
+    EXPECT_EQ(splash->SplashTicks, 16);
+    EXPECT_EQ(created.size(), 1u);
+
+    clickAt(kOnPicture);
+    EXPECT_FALSE(splash->isVisible());
+    EXPECT_EQ(created.size(), 1u);
+    EXPECT_TRUE(mainShown());
+}
+
+TEST_F(SplashTest, AddressColourFollowsThePointer) {
+    const QColor startColour = addressColour();
+    EXPECT_EQ(startColour, QApplication::palette(splash->labURL).color(QPalette::WindowText));
+    const QPoint onAddress = centreOf(splash->labURL);
+    const QPoint onTitle = centreOf(splash->Label1);
+    const QPoint onStrip = splash->Frame1->mapTo(splash.get(), QPoint(780, 50));
+    ASSERT_EQ(splash->childAt(onStrip), splash->Frame1);
+
+    struct Step {
+        QPoint at;
+        QColor expected;
+        const char* what;
+    };
+    const Step steps[] = {
+        {onAddress, QColor(0, 0, 255), "over the address: blue"},
+        {kOnPicture, QColor(0, 0, 255), "straight onto the picture: stays blue"},
+        {onTitle, QColor(0, 0, 255), "over the title line: stays blue"},
+        {onStrip, QColor(0, 0, 0), "over the strip outside its labels: black"},
+        {kOnPicture, QColor(0, 0, 0), "onto the picture: stays black"},
+        {onAddress, QColor(0, 0, 255), "back over the address: blue"},
+    };
+    for (const Step& s : steps) {
+        moveTo(s.at);
+        EXPECT_EQ(addressColour(), s.expected) << s.what;
+    }
+    EXPECT_TRUE(time.recordedShell().opens.empty());
+    EXPECT_TRUE(splash->isVisible());
+}
+
+TEST_F(SplashTest, ClickOnAddressOpensItAndChangesNothingElse) {
+    activate();
+    runToTick(7);
+    clickAt(centreOf(splash->labURL));
+    const auto& opens = time.recordedShell().opens;
+    ASSERT_EQ(opens.size(), 1u);
+    EXPECT_EQ(opens[0].target, QString::fromLatin1(kMakerWebAddress));
+    EXPECT_EQ(opens[0].workingDirectory, QString());
+    EXPECT_EQ(opens[0].showCommand, 4);
+    EXPECT_TRUE(splash->isVisible());
+    EXPECT_TRUE(splash->Timer1->Enabled());
+    EXPECT_EQ(splash->SplashTicks, 7);
+    EXPECT_TRUE(SplashTimerOn);
+    EXPECT_TRUE(created.empty());
+
+    runToTick(15);  // the count went on as before
+    EXPECT_EQ(created.size(), 1u);
+}
+
+TEST_F(SplashTest, ClicksOnTheStripAreNotClicksOnThePicture) {
+    activate();
+    runToTick(3);
+    for (QWidget* w :
+         {static_cast<QWidget*>(splash->Label1), static_cast<QWidget*>(splash->Frame1)}) {
+        SCOPED_TRACE(w->objectName().toStdString());
+        const QPoint at = w == splash->Frame1 ? splash->Frame1->mapTo(splash.get(), QPoint(780, 50))
+                                              : centreOf(w);
+        clickAt(at);
+        EXPECT_TRUE(splash->isVisible());
+        EXPECT_TRUE(splash->Timer1->Enabled());
+    }
+    EXPECT_TRUE(time.recordedShell().opens.empty());
+    EXPECT_TRUE(created.empty());
+}
+
+TEST_F(SplashTest, TitleLineIsSetAtLoad) {
+    EXPECT_EQ(splash->Label1->text(), QStringLiteral("KX72-P温度变送模块调试软件 Corvane V1.0"));
+    const QUrl url(splash->labURL->text());
+    EXPECT_TRUE(url.isValid());
+    EXPECT_EQ(url.scheme(), QStringLiteral("http"));
+    EXPECT_FALSE(url.host().isEmpty());
+    EXPECT_EQ(splash->Frame1->title(), QStringLiteral("版权信息"));
+}
+
+TEST_F(SplashTest, LayoutInPixels) {
+    EXPECT_EQ(splash->size(), QSize(801, 712));
+    struct Row {
+        const char* name;
+        QRect geometry;
+    };
+    const Row rows[] = {
+        {"Frame1", QRect(0, 642, 802, 67)},
+        {"Label1", QRect(9, 18, 484, 19)},
+    };
+    for (const Row& r : rows) {
+        auto* w = splash->findChild<QWidget*>(QString::fromLatin1(r.name));
+        ASSERT_NE(w, nullptr) << r.name;
+        EXPECT_EQ(w->geometry(), r.geometry) << r.name;
+    }
+    // Sized to its text, right edge where the layout puts it (5190 + 2160 twips).
+    QLabel* url = splash->findChild<QLabel*>(QStringLiteral("labURL"));
+    ASSERT_EQ(url, splash->labURL);
+    EXPECT_EQ(url->parentWidget(), splash->Frame1);
+    EXPECT_EQ(url->size(), url->sizeHint());
+    EXPECT_EQ(url->geometry().right() + 1, 490);
+    EXPECT_EQ(url->y(), 36);
+    EXPECT_TRUE(url->alignment() & Qt::AlignRight);
+    for (QLabel* l : {splash->Label1, splash->labURL}) {
+        EXPECT_EQ(l->font().family(), QStringLiteral("宋体")) << l->objectName().toStdString();
+        EXPECT_EQ(l->font().pointSizeF(), 9.0);
+    }
+    EXPECT_EQ(splash->objectName(), QStringLiteral("frmSplash"));
+}
+
+TEST_F(SplashTest, BorderlessOffTheTaskBarAndCountsAsAnOpenWindow) {
+    const Qt::WindowFlags f = splash->windowFlags();
+    EXPECT_TRUE(f & Qt::FramelessWindowHint);
+    EXPECT_EQ(f & Qt::WindowType_Mask, Qt::Tool);
+    EXPECT_TRUE(splash->testAttribute(Qt::WA_QuitOnClose));
+}
+
+TEST_F(SplashTest, PictureIsDrawnFromTheTopLeftCorner) {
+    const QImage picture = SplashPicture().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(picture.size(), QSize(800, 641));
+    const QImage shown = splash->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(shown.size(), QSize(801, 712));
+    // Points of the picture that no control covers, its corners among them.
+    for (QPoint p : {QPoint(0, 0), QPoint(799, 0), QPoint(120, 110), QPoint(400, 300),
+                     QPoint(799, 640), QPoint(0, 640)}) {
+        EXPECT_EQ(shown.pixel(p), picture.pixel(p)) << p.x() << "," << p.y();
+    }
+}
+
+TEST(ProgramIcon, HasEverySize) {
+    const QIcon icon = ProgramIcon();
+    const QList<QSize> sizes = icon.availableSizes();
+    for (int s : {16, 24, 32, 48, 64, 128, 256}) EXPECT_TRUE(sizes.contains(QSize(s, s))) << s;
+    EXPECT_FALSE(QPixmap(QStringLiteral(":/kx72/icon.png")).isNull());
+}
+
+// The window system's own activation path (not a hand-made event) reaches the handler.
+TEST(SplashActivation, ActivatingTheWindowStartsTheTimer) {
+    VirtualTime time;
+    SplashTimerOn = true;
+    frmSplash splash(time, [] { return nullptr; });
+    splash.show();
+    splash.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&splash, 10000));
+    EXPECT_TRUE(splash.Timer1->Enabled());
+    SplashTimerOn = false;
+}
+
+// With the real main window: its load runs inside the 15th tick.
+TEST(SplashWithMainWindow, MainWindowLoadsInsideTick15) {
+    TempSettings settings;
+    VirtualTime time;
+    FakeSerialLibrary library(time);
+    library.setOpenable(2);
+    std::unique_ptr<frmMain> main;
+    SplashTimerOn = true;
+    frmSplash splash(time, [&]() -> QWidget* {
+        main = std::make_unique<frmMain>(time, library);
+        return main.get();
+    });
+    splash.show();
+    QEvent activation(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(&splash, &activation);
+    bool loadedInsideTick = false;
+    QObject::connect(splash.Timer1.get(), &Timer::Tick, [&] {
+        if (splash.SplashTicks == 15)
+            loadedInsideTick = main && main->loaded();
+    });
+    time.advance(1500);
+    ASSERT_TRUE(main);
+    EXPECT_TRUE(loadedInsideTick);
+    EXPECT_TRUE(main->isVisible());
+    time.advance(500);
+    EXPECT_FALSE(splash.isVisible());
+    EXPECT_TRUE(main->isVisible());
+    SplashTimerOn = false;
+}
+
+}  // namespace
+}  // namespace kx72::test
