@@ -2,10 +2,13 @@
 
 #include <QDeadlineTimer>
 #include <QSerialPort>
+#include <algorithm>
+#include <cstring>
 
 #include "Global.h"
 
 #ifdef Q_OS_UNIX
+#include <poll.h>
 #include <unistd.h>
 #endif
 
@@ -31,12 +34,36 @@ bool applyLineMode(QSerialPort& sp, int lineMode) {
     return sp.setDataBits(kData[lineMode & 0x03]) && sp.setParity(QSerialPort::NoParity) &&
            sp.setStopBits((lineMode & 0x04) ? QSerialPort::TwoStop : QSerialPort::OneStop);
 }
+// True when the device behind an open port has gone: its other side hung up (a pseudo-
+// terminal whose master closed, a USB adapter pulled out).
+bool hungUp(const QSerialPort& sp) {
+#ifdef Q_OS_UNIX
+    pollfd p{static_cast<int>(sp.handle()), POLLIN, 0};
+    return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+#else
+    Q_UNUSED(sp);
+    return false;
+#endif
+}
+
+// Something to take (bytes, or the news that the other side hung up). A plain poll first
+// spares the common empty poll Qt's time-out path, which builds an error text each time.
+bool somethingWaiting(const QSerialPort& sp) {
+#ifdef Q_OS_UNIX
+    pollfd p{static_cast<int>(sp.handle()), POLLIN, 0};
+    return ::poll(&p, 1, 0) > 0 && p.revents != 0;
+#else
+    Q_UNUSED(sp);
+    return true;
+#endif
+}
 }  // namespace
 
 struct QtSerialLibrary::Port {
     QSerialPort serial;
     std::int32_t writeTimeoutMs = kDefaultWriteTimeoutMs;
-    bool lost = false;  // the device went away; reported by the next read
+    bool lost = false;    // the device went away; the next read reports it
+    QByteArray leftover;  // what was received before the device went away, not yet read
 };
 
 QtSerialLibrary::QtSerialLibrary(PortMap map) : map_(std::move(map)) {}
@@ -78,12 +105,28 @@ int QtSerialLibrary::sio_open(int port) {
         return kOpenFailed;
     }
     Port* raw = p.get();
-    // A device that disappears (a USB adapter pulled out, a pseudo-terminal whose other side
-    // closed) shows as a resource error; the next read reports it and closes the number.
-    QObject::connect(&raw->serial, &QSerialPort::errorOccurred,
+    // A device that disappears shows as a resource error, or, on a pseudo-terminal whose
+    // master closed, as a read error (the read gives end of file, so errno is stale). Qt keeps
+    // its read notifier on after a read error, and the event loop would spin on the hung-up
+    // descriptor: close the device soon, outside Qt's own call, keeping what was received.
+    // The next sio_read reports the loss and forgets the number.
+    QObject::connect(&raw->serial, &QSerialPort::errorOccurred, &raw->serial,
                      [raw](QSerialPort::SerialPortError e) {
-                         if (e == QSerialPort::ResourceError)
-                             raw->lost = true;
+                         if (raw->lost)
+                             return;
+                         if (e != QSerialPort::ResourceError &&
+                             !(e == QSerialPort::ReadError && hungUp(raw->serial)))
+                             return;
+                         raw->lost = true;
+                         QMetaObject::invokeMethod(
+                             &raw->serial,
+                             [raw] {
+                                 if (!raw->serial.isOpen())
+                                     return;
+                                 raw->leftover += raw->serial.readAll();
+                                 raw->serial.close();
+                             },
+                             Qt::QueuedConnection);
                      });
     denied_.erase(device.toStdString());
     lastOpenError_.erase(port);
@@ -215,25 +258,33 @@ int QtSerialLibrary::sio_read(int port, std::uint8_t* buffer, int maxCount) {
     Port* p = find(port);
     if (!p)
         return kNotOpen;
+    if (maxCount <= 0)
+        return 0;
     QSerialPort& sp = p->serial;
-    if (!p->lost && maxCount > 0 && sp.bytesAvailable() < maxCount) {
+    if (!p->lost && sp.bytesAvailable() < maxCount && somethingWaiting(sp)) {
         // Takes what the driver holds now, without waiting, even when no event loop ran since
         // the last poll. Nothing there is a time-out, not an error.
         if (!sp.waitForReadyRead(0) && sp.error() == QSerialPort::TimeoutError)
             sp.clearError();
     }
-    if (sp.error() == QSerialPort::ResourceError)
-        p->lost = true;
-    if (p->lost) {
-        // Once, then the number is simply not open.
-        sp.close();
-        open_.erase(port);
-        return kPortLost;
+    if (!p->lost) {
+        const qint64 n = sp.read(reinterpret_cast<char*>(buffer), maxCount);
+        return n < 0 ? kLineFailed : static_cast<int>(n);
     }
-    if (maxCount <= 0)
-        return 0;
-    const qint64 n = sp.read(reinterpret_cast<char*>(buffer), maxCount);
-    return n < 0 ? kLineFailed : static_cast<int>(n);
+    // Gone: hand out what came before, then report the loss once; from then on the number
+    // is simply not open.
+    if (sp.isOpen()) {
+        p->leftover += sp.readAll();
+        sp.close();
+    }
+    if (!p->leftover.isEmpty()) {
+        const int n = std::min<int>(maxCount, static_cast<int>(p->leftover.size()));
+        std::memcpy(buffer, p->leftover.constData(), static_cast<std::size_t>(n));
+        p->leftover.remove(0, n);
+        return n;
+    }
+    open_.erase(port);
+    return kPortLost;
 }
 
 std::string QtSerialLibrary::deviceName(int port) const {

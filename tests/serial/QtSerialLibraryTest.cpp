@@ -1,0 +1,261 @@
+// The real port library and cComm against kx72sim on a pseudo-terminal, in real time with the
+// Qt event loop. Waits are on conditions, with generous limits.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "FrameCodec.h"
+#include "Global.h"
+#include "QtHost.h"
+#include "QtSerialLibrary.h"
+#include "SimProcess.h"
+#include "TempSettings.h"
+#include "Timer.h"
+#include "cComm.h"
+
+namespace kx72::test {
+namespace {
+
+constexpr int kSimPort = 7;  // the number the sim's terminal is pinned to
+constexpr int kLimitMs = 10000;
+const ByteArray kReadCh1 = {0x00, 0x03, 0x00, 0x28, 0x00, 0x01, 0x05, 0xD3};
+const ByteArray kCh1Reply = {0x00, 0x03, 0x02, 0x00, 0xFD, 0x44, 0x05};  // 25.3 degrees
+
+// Lets the event loop run for ms, for the few checks that something does NOT happen.
+void runEventsFor(int ms) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) QTest::qWait(10);
+}
+
+double cpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// A sim on a terminal pinned to COM7 in a private settings store, the real library over it,
+// and a cComm on the Qt host.
+struct SimRig {
+    explicit SimRig(std::vector<std::string> simArgs) : sim(std::move(simArgs)) {}
+
+    bool start() {
+        std::string error;
+        if (!sim.start(&error)) {
+            ADD_FAILURE() << error;
+            return false;
+        }
+        settings.pin({{kSimPort, QString::fromStdString(sim.link())}});
+        lib = std::make_unique<QtSerialLibrary>(PortMap::fromSystem());
+        timer = host.createTimer();
+        comm = std::make_unique<cComm>(*lib, host.ticks());
+        comm->InitObject(*timer);
+        QObject::connect(comm.get(), &cComm::OnComm, [this] { blocks.push_back(comm->GetData()); });
+        QObject::connect(comm.get(), &cComm::PortLost, [this] { ++lost; });
+        return true;
+    }
+    bool logHas(const std::string& line) const {
+        const auto lines = sim.logLines();
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    }
+
+    TempSettings settings;
+    SimProcess sim;
+    QtHost host;
+    std::unique_ptr<QtSerialLibrary> lib;
+    std::unique_ptr<Timer> timer;
+    std::unique_ptr<cComm> comm;
+    std::vector<ByteArray> blocks;  // each OnComm's GetData
+    int lost = 0;
+};
+
+TEST(QtSerialLibrarySim, ReadsChannelOneAtTheSimsRate) {
+    SimRig r({"--baud", "9600"});
+    ASSERT_TRUE(r.start());
+    EXPECT_EQ(r.lib->deviceName(kSimPort), r.sim.link());
+    ASSERT_EQ(r.comm->OpenComm(kSimPort, 9600), 0) << r.lib->lastOpenError(kSimPort);
+    EXPECT_EQ(r.lib->sio_getbaud(kSimPort), 9600);
+    ByteArray frame = kReadCh1;
+    r.comm->SendData(frame);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !r.blocks.empty(); }, kLimitMs));
+    EXPECT_EQ(r.blocks[0], kCh1Reply);
+    EXPECT_TRUE(CheckCRC(r.blocks[0], static_cast<int>(r.blocks[0].size())));
+    EXPECT_TRUE(r.logHas("RX 00 03 00 28 00 01 05 D3"));
+    r.comm->CloseComm();
+    EXPECT_EQ(r.lib->sio_read(kSimPort, nullptr, 0), -1);  // closed: plainly not open
+}
+
+TEST(QtSerialLibrarySim, AtAnotherRateNothingComesBack) {
+    SimRig r({"--baud", "9600"});
+    ASSERT_TRUE(r.start());
+    ASSERT_EQ(r.comm->OpenComm(kSimPort, 4800), 0);
+    ByteArray frame = kReadCh1;
+    r.comm->SendData(frame);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return r.logHas("IGNORED 00 03 00 28 00 01 05 D3"); }, kLimitMs));
+    runEventsFor(500);  // a reply would have come well within this
+    EXPECT_TRUE(r.blocks.empty());
+}
+
+TEST(QtSerialLibrarySim, ASplitReplyGivesTwoBlocks) {
+    SimRig r({"--baud", "9600", "--split", "150"});
+    ASSERT_TRUE(r.start());
+    ASSERT_EQ(r.comm->OpenComm(kSimPort, 9600), 0);
+    ByteArray frame = kReadCh1;
+    r.comm->SendData(frame);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return r.blocks.size() >= 2; }, kLimitMs));
+    runEventsFor(300);
+    ASSERT_EQ(r.blocks.size(), 2u);
+    ByteArray joined = r.blocks[0];
+    joined.insert(joined.end(), r.blocks[1].begin(), r.blocks[1].end());
+    EXPECT_EQ(joined, kCh1Reply);
+    EXPECT_FALSE(r.blocks[0].empty());
+    EXPECT_LT(r.blocks[0].size(), kCh1Reply.size());
+}
+
+// The sim closes its side after the reply, as an adapter pulled out: one PortLost, the port
+// closed, and no busy event loop on the hung-up terminal afterwards.
+TEST(QtSerialLibrarySim, AHangUpIsOnePortLostAndAClosedPort) {
+    SimRig r({"--baud", "9600", "--hangup-after", "1"});
+    ASSERT_TRUE(r.start());
+    ASSERT_EQ(r.comm->OpenComm(kSimPort, 9600), 0);
+    ByteArray frame = kReadCh1;
+    r.comm->SendData(frame);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return r.lost > 0; }, kLimitMs));
+    EXPECT_FALSE(r.comm->PortOpen());
+    // The reply taken before the hang-up still ends as a block, after the silence.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !r.blocks.empty(); }, kLimitMs));
+    EXPECT_EQ(r.blocks[0], kCh1Reply);
+
+    const double cpuBefore = cpuSeconds();
+    runEventsFor(500);
+    EXPECT_LT(cpuSeconds() - cpuBefore, 0.25);  // a spinning notifier would take ~0.5 s
+    EXPECT_EQ(r.lost, 1);
+    std::uint8_t buf[16];
+    EXPECT_EQ(r.lib->sio_read(kSimPort, buf, 16), -1);
+    EXPECT_NE(r.comm->OpenComm(kSimPort, 9600), 0);  // the terminal is gone
+    EXPECT_FALSE(r.lib->lastOpenError(kSimPort).empty());
+}
+
+// Between two reads the event loop must not spin on the hung-up terminal, and the next read
+// reports the loss once.
+TEST(QtSerialLibrarySim, AHangUpBetweenReadsDoesNotBusyTheEventLoop) {
+    SimRig r({});
+    ASSERT_TRUE(r.start());
+    ASSERT_EQ(r.lib->sio_open(kSimPort), 0);
+    r.sim.stop();  // its side of the terminal closes with it
+    const double cpuBefore = cpuSeconds();
+    runEventsFor(500);
+    EXPECT_LT(cpuSeconds() - cpuBefore, 0.25);
+    std::uint8_t buf[16];
+    EXPECT_EQ(r.lib->sio_read(kSimPort, buf, 16), SerialLibrary::kPortLost);
+    EXPECT_EQ(r.lib->sio_read(kSimPort, buf, 16), -1);
+    EXPECT_NE(r.lib->sio_close(kSimPort), 0);  // already forgotten; harmless
+}
+
+TEST(QtSerialLibrarySim, ModemLinesOnAPseudoTerminalCountAsSet) {
+    SimRig r({});
+    ASSERT_TRUE(r.start());
+    ASSERT_EQ(r.lib->sio_open(kSimPort), 0);
+    EXPECT_EQ(r.lib->sio_DTR(kSimPort, 1), 0);
+    EXPECT_EQ(r.lib->sio_RTS(kSimPort, 1), 0);
+    EXPECT_EQ(r.lib->sio_DTR(kSimPort, 0), 0);
+    EXPECT_NE(r.lib->sio_DTR(kSimPort + 1, 1), 0);  // a number that is not open still fails
+    EXPECT_EQ(r.lib->sio_close(kSimPort), 0);
+    EXPECT_NE(r.lib->sio_close(kSimPort), 0);  // harmless a second time
+}
+
+TEST(QtSerialLibrarySim, ConfigurationCallsApplyAndRefuseUnknownCodes) {
+    SimRig r({});
+    ASSERT_TRUE(r.start());
+    ASSERT_EQ(r.lib->sio_open(kSimPort), 0);
+    for (int code = 0; code < 20; ++code) {
+        EXPECT_EQ(r.lib->sio_ioctl(kSimPort, code, 3), 0) << code;
+        EXPECT_EQ(r.lib->sio_getbaud(kSimPort), BaudTable[code].rate);
+    }
+    EXPECT_NE(r.lib->sio_ioctl(kSimPort, 20, 3), 0);
+    EXPECT_NE(r.lib->sio_ioctl(kSimPort, -1, 3), 0);
+    EXPECT_NE(r.lib->sio_ioctl(kSimPort, 12, 3 | 0x18), 0);  // a parity this layer does not set
+    for (int mode : {0, 3, 12}) EXPECT_EQ(r.lib->sio_flowctrl(kSimPort, mode), 0) << mode;
+    EXPECT_NE(r.lib->sio_flowctrl(kSimPort, 1), 0);
+    std::int32_t t = 0;
+    EXPECT_EQ(r.lib->sio_SetWriteTimeouts(kSimPort, 1707), 0);
+    EXPECT_EQ(r.lib->sio_GetWriteTimeouts(kSimPort, t), 0);
+    EXPECT_EQ(t, 1707);
+}
+
+// Bytes that arrived while no event loop ran are seen by the next read.
+TEST(QtSerialLibrarySim, ReadSeesBytesWithoutAnEventLoop) {
+    SimRig r({"--baud", "9600"});
+    ASSERT_TRUE(r.start());
+    ASSERT_EQ(r.lib->sio_open(kSimPort), 0);
+    ASSERT_EQ(r.lib->sio_ioctl(kSimPort, 12, 3), 0);
+    ASSERT_EQ(r.lib->sio_write(kSimPort, kReadCh1.data(), 8), 8);
+    ByteArray got;
+    std::uint8_t buf[1024];
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLimitMs);
+    while (got.size() < kCh1Reply.size() && std::chrono::steady_clock::now() < end) {
+        const int n = r.lib->sio_read(kSimPort, buf, 1024);
+        if (n > 0)
+            got.insert(got.end(), buf, buf + n);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(got, kCh1Reply);
+    EXPECT_EQ(r.lib->sio_read(kSimPort, buf, 1024), 0);  // nothing more: 0, not an error
+}
+
+// Another program holding the terminal keeps it from opening, without being taken for a
+// missing access right.
+TEST(QtSerialLibrarySim, AHeldPortDoesNotOpenAndIsNotAPermissionProblem) {
+    SimRig r({});
+    ASSERT_TRUE(r.start());
+    ASSERT_EQ(r.lib->sio_open(kSimPort), 0);
+    QtSerialLibrary other(PortMap::fromSystem());
+    EXPECT_NE(other.sio_open(kSimPort), 0);
+    EXPECT_FALSE(other.lastOpenError(kSimPort).empty());
+    EXPECT_TRUE(other.permissionDeniedDevices().empty());
+    std::vector<std::int32_t> list;
+    cComm probe(other, r.host.ticks());
+    EXPECT_EQ(std::count(list.begin(), list.end(), kSimPort), 0);
+    probe.GetComPortList(list);
+    EXPECT_EQ(std::count(list.begin(), list.end(), kSimPort), 0);
+    r.lib->sio_close(kSimPort);
+    EXPECT_GE(probe.GetComPortList(list), 1);
+    EXPECT_EQ(std::count(list.begin(), list.end(), kSimPort), 1);
+}
+
+TEST(QtSerialLibrary, AnUnmappedNumberFailsAtOnce) {
+    QtSerialLibrary lib(PortMap({}, {}));
+    EXPECT_NE(lib.sio_open(1), 0);
+    EXPECT_NE(lib.lastOpenError(1).find("COM1"), std::string::npos);
+    EXPECT_TRUE(lib.deviceName(1).empty());
+    EXPECT_EQ(lib.sio_close(1), -1);
+    std::uint8_t b[4];
+    EXPECT_EQ(lib.sio_read(1, b, 4), -1);
+    EXPECT_EQ(lib.sio_getbaud(1), -1);
+}
+
+TEST(QtSerialLibrary, ADeviceWithoutAccessRightsIsReportedForTheHint) {
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root opens every device";
+    QTemporaryDir dir;
+    const QString dev = dir.path() + "/ttyLOCKED";
+    QFile f(dev);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    ASSERT_TRUE(f.setPermissions(QFileDevice::Permissions()));
+    QtSerialLibrary lib(PortMap({{2, dev}}, {}));
+    EXPECT_NE(lib.sio_open(2), 0);
+    EXPECT_EQ(lib.permissionDeniedDevices(), (std::vector<std::string>{dev.toStdString()}));
+}
+
+}  // namespace
+}  // namespace kx72::test
