@@ -16,8 +16,10 @@ constexpr std::uint8_t kReadHolding = 0x03;
 constexpr std::uint8_t kWriteSingle = 0x06;
 constexpr std::uint8_t kWriteMultiple = 0x10;
 
-// The longest frame Modbus RTU allows; a 10 request of 123 registers is 255 bytes.
-constexpr std::size_t kMaxFrame = 256;
+// Longest request of an unknown function looked for. Such a request is found by trying
+// every start against the CRC, so the bound keeps arbitrary input cheap; the standard
+// requests of the functions this module lacks are far shorter.
+constexpr std::size_t kMaxUnknownFrame = 64;
 // Bytes kept while waiting for a frame to complete; older ones are dropped as garbage.
 constexpr std::size_t kMaxPending = 300;
 
@@ -165,39 +167,62 @@ FeedResult SimModule::feed(const ByteArray& bytes, std::int32_t lineRate, std::i
     return out;
 }
 
-// Finds request frames in the gathered bytes. A pseudo-terminal hands over bytes as they
-// were written, without the silences that end RTU frames, so a frame is recognised by the
-// length its function implies and a right CRC. The earliest complete frame wins; the bytes
-// before it are garbage. A function the module does not know has no length of its own:
-// it counts as a frame when everything gathered from its start has a right CRC.
+// What the gathered bytes from pos can be: a whole request of the returned length, the
+// start of one that needs more bytes (0), or nothing that can become a request (no value).
+// A pseudo-terminal hands over bytes as they were written, without the silences that end
+// RTU frames, so a request is recognised by the length its function implies and a right
+// CRC. A function the module does not know has no length of its own: it counts as a
+// frame when everything gathered from its start has a right CRC.
+std::optional<std::size_t> SimModule::frameAt(std::size_t pos) const {
+    const std::size_t rest = pending_.size() - pos;
+    if (pending_[pos] > kMaxStationAddress)
+        return std::nullopt;
+    if (rest < 2)
+        return 0;
+    const std::uint8_t function = pending_[pos + 1];
+    std::size_t length = 0;
+    if (function == kReadHolding || function == kWriteSingle) {
+        length = 8;
+    } else if (function == kWriteMultiple) {
+        if (rest < 7)
+            return 0;
+        length = 9u + pending_[pos + 6];
+    } else if (function == 0 || (function & 0x80) != 0 || rest > kMaxUnknownFrame) {
+        return std::nullopt;
+    } else {
+        if (rest < 4)
+            return 0;
+        return CheckCRC(Slice(pending_, pos, rest), static_cast<int>(rest)) ? rest : 0;
+    }
+    if (length > rest)
+        return 0;
+    if (!CheckCRC(Slice(pending_, pos, length), static_cast<int>(length)))
+        return std::nullopt;
+    return length;
+}
+
+// Takes the earliest whole request out of the gathered bytes, again and again; the bytes
+// before a request, and those that no request can start with, are garbage.
 void SimModule::scan(FeedResult& out) {
     std::size_t pos = 0;
+    std::optional<std::size_t> firstPossible;
     while (pos < pending_.size()) {
-        const std::size_t rest = pending_.size() - pos;
-        std::size_t length = 0;
-        if (pending_[pos] > kMaxStationAddress || rest < 2) {
-            ++pos;
+        const auto length = frameAt(pos);
+        if (length && *length > 0) {
+            dropPending(out, pos);
+            ByteArray frame = Slice(pending_, 0, *length);
+            pending_.erase(pending_.begin(),
+                           pending_.begin() + static_cast<std::ptrdiff_t>(*length));
+            handleFrame(frame, out);
+            pos = 0;
+            firstPossible.reset();
             continue;
         }
-        const std::uint8_t function = pending_[pos + 1];
-        if (function == kReadHolding || function == kWriteSingle) {
-            length = 8;
-        } else if (function == kWriteMultiple) {
-            length = rest >= 7 ? 9u + pending_[pos + 6] : 0;
-        } else if (function != 0 && (function & 0x80) == 0 && rest >= 4 && rest <= kMaxFrame) {
-            length = rest;
-        }
-        if (length == 0 || length > rest ||
-            !CheckCRC(Slice(pending_, pos, length), static_cast<int>(length))) {
-            ++pos;
-            continue;
-        }
-        dropPending(out, pos);
-        ByteArray frame = Slice(pending_, 0, length);
-        pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(length));
-        handleFrame(frame, out);
-        pos = 0;
+        if (length && !firstPossible)
+            firstPossible = pos;
+        ++pos;
     }
+    dropPending(out, firstPossible.value_or(pending_.size()));
 }
 
 void SimModule::handleFrame(const ByteArray& frame, FeedResult& out) {

@@ -115,6 +115,7 @@ public:
     std::optional<std::uint16_t> readRegister(std::uint16_t reg) const;
 
 private:
+    std::optional<std::size_t> frameAt(std::size_t pos) const;
     void scan(FeedResult& out);
     void handleFrame(const ByteArray& frame, FeedResult& out);
     ByteArray answer(const ByteArray& frame, PendingChange& change);

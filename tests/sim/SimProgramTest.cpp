@@ -1,0 +1,281 @@
+// kx72sim as a program on a real pseudo-terminal, seen from the tool's side of the line.
+// Real time: every wait is on a condition with a generous limit.
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <functional>
+
+#include "ChildProcess.h"
+#include "FrameCodec.h"
+#include "SimProcess.h"
+#include "TestLine.h"
+
+namespace kx72::test {
+namespace {
+
+const ByteArray kReadChannel1 = {0x00, 0x03, 0x00, 0x28, 0x00, 0x01, 0x05, 0xD3};
+constexpr int kLimitMs = 5000;
+
+bool WaitFor(const std::function<bool()>& condition, int limitMs = kLimitMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        ::poll(nullptr, 0, 5);
+    }
+    return true;
+}
+
+bool Exists(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+bool HasLine(const std::vector<std::string>& lines, const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+bool WaitForLogLine(const SimProcess& sim, const std::string& line) {
+    return WaitFor([&] { return HasLine(sim.logLines(), line); });
+}
+
+std::string Hex(const ByteArray& b) {
+    return GetHEXString(b);
+}
+
+bool CrcOk(const ByteArray& b) {
+    return CheckCRC(b, static_cast<int>(b.size()));
+}
+
+// A started sim and the tool's line to it.
+class SimLine : public ::testing::Test {
+protected:
+    void startSim(std::vector<std::string> args, speed_t speed = B9600) {
+        sim_ = std::make_unique<SimProcess>(std::move(args));
+        std::string error;
+        ASSERT_TRUE(sim_->start(&error)) << error;
+        ASSERT_TRUE(line_.open(sim_->link(), speed, &error)) << error;
+    }
+    std::unique_ptr<SimProcess> sim_;
+    TestLine line_;
+};
+
+TEST_F(SimLine, AnswersAReadWithTheChannelValueAndLogsBothFrames) {
+    startSim({"--ch1", "21.7"});
+    EXPECT_EQ(sim_->output().rfind("kx72sim: listening on " + sim_->link() + " (/dev/", 0), 0u)
+        << sim_->output();
+    ASSERT_TRUE(line_.send(kReadChannel1));
+    const ByteArray reply = line_.receive(7, kLimitMs);
+    ASSERT_EQ(reply.size(), 7u) << Hex(reply);
+    EXPECT_EQ(Hex(ByteArray(reply.begin(), reply.begin() + 5)), "00 03 02 00 D9");  // 217
+    EXPECT_TRUE(CrcOk(reply));
+    EXPECT_EQ(sim_->logLines(),
+              (std::vector<std::string>{"RX 00 03 00 28 00 01 05 D3", "TX " + Hex(reply)}));
+}
+
+TEST_F(SimLine, StaysSilentAtAnotherRate) {
+    startSim({});
+    ASSERT_TRUE(line_.setSpeed(B4800));
+    ASSERT_TRUE(line_.send(kReadChannel1));
+    // A reply would come within about 20 ms.
+    EXPECT_TRUE(line_.receive(1, 600).empty());
+    EXPECT_TRUE(WaitForLogLine(*sim_, "IGNORED 00 03 00 28 00 01 05 D3"));
+    // Back at the module's rate it answers: it was the rate, not a dead module.
+    ASSERT_TRUE(line_.setSpeed(B9600));
+    ASSERT_TRUE(line_.send(kReadChannel1));
+    EXPECT_EQ(line_.receive(7, kLimitMs).size(), 7u);
+}
+
+TEST_F(SimLine, PacesTheReplyAtTheLineRate) {
+    startSim({"--baud", "300", "--reply-delay-ms", "0"}, B300);
+    const auto t0 = std::chrono::steady_clock::now();
+    ASSERT_TRUE(line_.send(kReadChannel1));
+    const auto pieces = line_.receivePieces(7, kLimitMs);
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    std::size_t total = 0;
+    for (const auto& p : pieces) total += p.bytes.size();
+    ASSERT_EQ(total, 7u);
+    // 7 bytes of 10 bits at 300 bit/s take 233 ms, and they come a byte at a time.
+    EXPECT_GE(ms, 230.0);
+    EXPECT_GE(pieces.size(), 5u);
+}
+
+TEST_F(SimLine, SplitSendsTheReplyInTwoPieces) {
+    startSim({"--split", "200"});
+    ASSERT_TRUE(line_.send(kReadChannel1));
+    const auto pieces = line_.receivePieces(7, kLimitMs);
+    std::size_t total = 0;
+    double firstHalfAt = -1, secondHalfAt = -1;
+    for (const auto& p : pieces) {
+        if (total == 3)
+            secondHalfAt = p.atMs;
+        total += p.bytes.size();
+        if (total == 3)
+            firstHalfAt = p.atMs;
+    }
+    ASSERT_EQ(total, 7u);
+    ASSERT_GE(firstHalfAt, 0) << "the first piece is not the first 3 bytes";
+    ASSERT_GE(secondHalfAt, 0);
+    EXPECT_GE(secondHalfAt - firstHalfAt, 150.0);
+}
+
+TEST_F(SimLine, EchoPutsTheRequestBeforeTheReply) {
+    startSim({"--echo"});
+    ASSERT_TRUE(line_.send(kReadChannel1));
+    const ByteArray got = line_.receive(15, kLimitMs);
+    ASSERT_EQ(got.size(), 15u);
+    EXPECT_EQ(ByteArray(got.begin(), got.begin() + 8), kReadChannel1);
+    EXPECT_TRUE(CrcOk(ByteArray(got.begin() + 8, got.end())));
+}
+
+TEST_F(SimLine, ClosingAndReopeningTheLineDoesNotHangItUp) {
+    startSim({});
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_TRUE(line_.send(kReadChannel1));
+        EXPECT_EQ(line_.receive(7, kLimitMs).size(), 7u) << round;
+        line_.close();
+        std::string error;
+        ASSERT_TRUE(line_.open(sim_->link(), B9600, &error)) << error;
+    }
+    EXPECT_TRUE(sim_->running());
+}
+
+TEST_F(SimLine, NewRateTakesEffectAfterTheReply) {
+    startSim({});
+    const ByteArray setRate19200 = {0x00, 0x06, 0x00, 0x03, 0x00, 0x06, 0xF8, 0x19};
+    ASSERT_TRUE(line_.send(setRate19200));
+    EXPECT_EQ(line_.receive(8, kLimitMs), setRate19200);  // the echo, still at 9600
+    ASSERT_TRUE(WaitForLogLine(*sim_, "NOTE rate now 19200 bit/s (code 6)"));
+    ASSERT_TRUE(line_.send(kReadChannel1));
+    EXPECT_TRUE(line_.receive(1, 600).empty());
+    ASSERT_TRUE(line_.setSpeed(B19200));
+    ASSERT_TRUE(line_.send(kReadChannel1));
+    EXPECT_EQ(line_.receive(7, kLimitMs).size(), 7u);
+}
+
+TEST_F(SimLine, HangupAfterClosesTheLineAndRemovesTheLink) {
+    startSim({"--hangup-after", "2"});
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(line_.send(kReadChannel1));
+        ASSERT_EQ(line_.receive(7, kLimitMs).size(), 7u) << i;
+    }
+    EXPECT_TRUE(line_.waitForHangup(kLimitMs));
+    EXPECT_TRUE(WaitFor([&] { return !Exists(sim_->link()); }));
+    EXPECT_TRUE(WaitFor([&] { return !sim_->running(); }));
+    EXPECT_EQ(sim_->logLines().back(), "NOTE hung up after 2 replies");
+}
+
+TEST_F(SimLine, SigtermRemovesTheLink) {
+    startSim({});
+    ASSERT_TRUE(Exists(sim_->link()));
+    sim_->stop();
+    EXPECT_FALSE(Exists(sim_->link()));
+    EXPECT_EQ(sim_->logLines().back(), "NOTE stopped by signal 15");
+}
+
+// Runs kx72sim directly, for its exit status and the files around its link.
+class SimCommandLine : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/kx72sim-cli-XXXXXX";
+        ASSERT_NE(::mkdtemp(tmpl), nullptr);
+        dir_ = tmpl;
+        link_ = dir_ + "/ttySIM";
+    }
+    void TearDown() override {
+        ::unlink(link_.c_str());
+        ::rmdir(dir_.c_str());
+    }
+    std::vector<std::string> command(std::vector<std::string> args) const {
+        args.insert(args.begin(), SimProcess::executable());
+        return args;
+    }
+    std::string dir_, link_;
+};
+
+TEST_F(SimCommandLine, ReplacesAStaleLinkAndExitsCleanlyOnSignals) {
+    for (int sig : {SIGTERM, SIGINT}) {
+        ASSERT_EQ(::symlink("/nonexistent/stale", link_.c_str()), 0);
+        ChildProcess sim;
+        ASSERT_TRUE(sim.start(command({"--link", link_})));
+        char target[256] = {};
+        ASSERT_TRUE(WaitFor([&] {
+            const ssize_t n = ::readlink(link_.c_str(), target, sizeof target - 1);
+            return n > 0 && std::string(target, static_cast<std::size_t>(n)).rfind("/dev/", 0) == 0;
+        })) << sim.output();
+        TestLine line;
+        ASSERT_TRUE(line.open(link_, B9600));
+        ASSERT_TRUE(line.send(kReadChannel1));
+        EXPECT_EQ(line.receive(7, kLimitMs).size(), 7u);
+        ASSERT_TRUE(WaitFor([&] { return sim.output().find("listening") != std::string::npos; }));
+        ::kill(sim.pid(), sig);
+        EXPECT_EQ(sim.waitExit(kLimitMs), 0) << sig;
+        EXPECT_FALSE(Exists(link_)) << sig;
+    }
+}
+
+TEST_F(SimCommandLine, RefusesToReplaceAFileThatIsNoLink) {
+    { std::ofstream(link_) << "keep me"; }
+    const RunResult r = RunProgram(command({"--link", link_}), kLimitMs);
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find("not a symbolic link"), std::string::npos) << r.output;
+    std::ifstream in(link_);
+    std::string content;
+    std::getline(in, content);
+    EXPECT_EQ(content, "keep me");
+}
+
+TEST_F(SimCommandLine, HelpDescribesTheOptionsAndTheLog) {
+    const RunResult r = RunProgram(command({"--help"}), kLimitMs);
+    EXPECT_EQ(r.status, 0);
+    for (const char* text : {"Usage: kx72sim --link PATH", "--hangup-after N", "RX <bytes>",
+                             "TX <bytes>", "--bad-crc-every N"}) {
+        EXPECT_NE(r.output.find(text), std::string::npos) << text;
+    }
+}
+
+TEST_F(SimCommandLine, BadOptionsExitWith2AndSayWhy) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* says;
+    };
+    const std::vector<Case> cases = {
+        {{}, "--link PATH is required"},
+        {{"--link"}, "--link needs a value"},
+        {{"--baud", "56000"}, "pseudo-terminal cannot be set"},
+        {{"--baud", "43000"}, "pseudo-terminal cannot be set"},
+        {{"--baud", "1234"}, "--baud wants one of"},
+        {{"--address", "0"}, "--address wants a whole number from 1 to 247"},
+        {{"--address", "248"}, "--address wants a whole number from 1 to 247"},
+        {{"--ch1", "warm"}, "--ch1 wants a temperature"},
+        {{"--ntc", "4000"}, "--ntc wants a temperature"},
+        {{"--reply-delay-ms", "-1"}, "--reply-delay-ms wants a whole number"},
+        {{"--split", "0"}, "--split wants a whole number"},
+        {{"--hangup-after", "x"}, "--hangup-after wants a whole number"},
+        {{"--echo=1"}, "--echo takes no value"},
+        {{"--bogus"}, "unknown option \"--bogus\""},
+        {{"extra"}, "unknown option \"extra\""},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = c.args;
+        if (std::string(c.says).find("--link") == std::string::npos) {
+            args.insert(args.begin(), {"--link", link_});
+        }
+        const RunResult r = RunProgram(command(args), kLimitMs);
+        EXPECT_EQ(r.status, 2) << c.says << ": " << r.output;
+        EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
+        EXPECT_FALSE(Exists(link_)) << c.says;
+    }
+}
+
+}  // namespace
+}  // namespace kx72::test
