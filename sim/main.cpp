@@ -510,8 +510,10 @@ private:
     }
 
     void schedule(Reply&& reply, double now) {
-        if (hangupPending_ || hungUp_)
-            return;  // the adapter is being pulled
+        if (hangupPending_ || hungUp_) {
+            logLine("NOTE reply not sent: hanging up");  // the adapter is being pulled
+            return;
+        }
         Transmission t;
         t.bytes = std::move(reply.bytes);
         t.change = reply.change;
