@@ -1,0 +1,119 @@
+// The Qt host seams in real time: waits on conditions with generous limits, and lower bounds
+// only where Qt promises them (a precise timer never fires early).
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "QtHost.h"
+
+namespace kx72 {
+namespace {
+
+constexpr int kLimitMs = 10000;
+
+TEST(QtHost, DisablingAndEnablingRestartsTheWait) {
+    QtHost host;
+    auto t = host.createTimer();
+    QElapsedTimer clock;
+    qint64 tickAt = -1;
+    QObject::connect(t.get(), &Timer::Tick, [&] {
+        if (tickAt < 0)
+            tickAt = clock.elapsed();
+    });
+    t->setInterval(200);
+    clock.start();
+    t->setEnabled(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return clock.elapsed() >= 120; }, kLimitMs));
+    t->setEnabled(false);
+    t->setEnabled(true);  // the wait starts again: no tick before 120 + 200
+    const qint64 restartedAt = clock.elapsed();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tickAt >= 0; }, kLimitMs));
+    EXPECT_GE(tickAt, restartedAt + 200);
+}
+
+TEST(QtHost, ANewIntervalWhileRunningRestartsWithIt) {
+    QtHost host;
+    auto t = host.createTimer();
+    QElapsedTimer clock;
+    qint64 tickAt = -1;
+    QObject::connect(t.get(), &Timer::Tick, [&] {
+        if (tickAt < 0)
+            tickAt = clock.elapsed();
+    });
+    t->setInterval(5000);
+    clock.start();
+    t->setEnabled(true);
+    t->setInterval(100);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tickAt >= 0; }, kLimitMs));
+    EXPECT_GE(tickAt, 100);
+    EXPECT_EQ(t->Interval(), 100);
+    EXPECT_TRUE(t->Enabled());
+}
+
+TEST(QtHost, IntervalZeroGivesNoTicks) {
+    QtHost host;
+    auto t = host.createTimer();
+    int ticks = 0;
+    QObject::connect(t.get(), &Timer::Tick, [&] { ++ticks; });
+    t->setInterval(0);
+    t->setEnabled(true);
+    QTest::qWait(100);
+    EXPECT_EQ(ticks, 0);
+    EXPECT_TRUE(t->Enabled());
+    t->setInterval(20);  // and a real interval later starts it
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ticks > 0; }, kLimitMs));
+}
+
+TEST(QtHost, TheTickCountFollowsASteadyClock) {
+    QtHost host;
+    const std::uint32_t a = host.ticks().GetTickCount();
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return clock.elapsed() >= 60; }, kLimitMs));
+    const std::uint32_t passed = host.ticks().GetTickCount() - a;  // unsigned: wrap-safe
+    EXPECT_GE(passed, 59u);
+    EXPECT_LT(passed, 5000u);
+}
+
+TEST(QtHost, AMessageBoxIsModalWithTextTitleIconAndOneOk) {
+    QtHost host;
+    struct Seen {
+        QString text, title;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        int buttons = -1;
+        bool modal = false;
+    };
+    for (auto icon : {Dialogs::Icon::Information, Dialogs::Icon::None}) {
+        Seen seen;
+        bool found = false;
+        // The box runs its own loop; look at it from inside and press OK.
+        QTimer poke;
+        QObject::connect(&poke, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            found = true;
+            seen = {box->text(), box->windowTitle(), box->icon(),
+                    static_cast<int>(box->buttons().size()), box->isModal()};
+            box->button(QMessageBox::Ok)->click();
+        });
+        poke.start(10);
+        host.dialogs().MsgBox("设置成功", "KX72", icon);
+        poke.stop();
+        ASSERT_TRUE(found);
+        EXPECT_EQ(seen.text, "设置成功");
+        EXPECT_EQ(seen.title, "KX72");
+        EXPECT_EQ(seen.icon, icon == Dialogs::Icon::Information ? QMessageBox::Information
+                                                                : QMessageBox::NoIcon);
+        EXPECT_EQ(seen.buttons, 1);
+        EXPECT_TRUE(seen.modal);
+    }
+}
+
+}  // namespace
+}  // namespace kx72
