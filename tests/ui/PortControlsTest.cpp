@@ -1,0 +1,319 @@
+// Load and unload, the port controls and their remembered positions, the module baud-rate
+// rule, the monitor's clear button and the offset reset.
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QSignalBlocker>
+#include <QTextBlock>
+#include <optional>
+
+#include "MainWindowFixture.h"
+
+namespace kx72::test {
+namespace {
+
+class PortControlsTest : public MainWindowTest {
+protected:
+    QStringList portEntries() const {
+        QStringList out;
+        for (int i = 0; i < window->ComboPort->count(); ++i) out << window->ComboPort->itemText(i);
+        return out;
+    }
+    // The invariant of the port controls.
+    void expectPortControls(bool open) const {
+        EXPECT_EQ(window->ComboPort->isEnabled(), !open);
+        EXPECT_EQ(window->cmdOpenPort->isEnabled(), !open);
+        EXPECT_EQ(window->cmdClosePort->isEnabled(), open);
+        EXPECT_EQ(window->oComm->PortOpen(), open);
+    }
+    int opensAfterLoad() const { return static_cast<int>(lib.callsNamed("sio_open").size()) - 100; }
+};
+
+// ---- remembered positions ---------------------------------------------------------------
+
+struct StoredCase {
+    const char* name;
+    std::vector<int> ports;
+    std::optional<QString> comPort, baudrate;
+    QStringList entries;
+    int portPosition;
+    int baudPosition;
+};
+
+class StoredPositionTest : public PortControlsTest,
+                           public ::testing::WithParamInterface<StoredCase> {};
+
+TEST_P(StoredPositionTest, IsRestoredAtLoad) {
+    const StoredCase& c = GetParam();
+    for (int port : c.ports) lib.setOpenable(port);
+    if (c.comPort)
+        settings.set("Config/ComPort", *c.comPort);
+    if (c.baudrate)
+        settings.set("Config/Baudrate", *c.baudrate);
+
+    load();
+
+    EXPECT_EQ(portEntries(), c.entries);
+    EXPECT_EQ(window->ComboPort->currentIndex(), c.portPosition);
+    EXPECT_EQ(window->Combt->currentIndex(), c.baudPosition);
+    expectPortControls(false);
+    for (int port : c.ports) EXPECT_FALSE(lib.isOpen(port));
+    EXPECT_TRUE(time.recordedDialogs().messages.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, StoredPositionTest,
+    ::testing::Values(
+        StoredCase{"FirstRun", {2, 7}, std::nullopt, std::nullopt, {"COM2", "COM7"}, 0, 0},
+        StoredCase{"SecondOfTwo", {1, 3}, "1", "5", {"COM1", "COM3"}, 1, 5},
+        StoredCase{"PortOutsideList", {1, 3}, "2", "11", {"COM1", "COM3"}, 0, 11},
+        StoredCase{"NegativePort", {1, 3}, "-1", "0", {"COM1", "COM3"}, 0, 0},
+        StoredCase{"NotWholeNumbers", {1, 3}, "abc", "1.5", {"COM1", "COM3"}, 0, 0},
+        StoredCase{"BaudOutsideList", {4}, "0", "12", {"COM4"}, 0, 0},
+        StoredCase{"SpacesAround", {1, 3}, " 1 ", " 6", {"COM1", "COM3"}, 1, 6},
+        StoredCase{"LongNumbers", {9, 10, 100}, "2", "3", {"COM9", "COM10", "COM100"}, 2, 3}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PortControlsTest, EachPortEntryShowsItsDevice) {
+    lib.setOpenable(3);
+    load();
+    EXPECT_EQ(window->ComboPort->itemData(0, Qt::ToolTipRole).toString(), "/dev/ttyFAKE3");
+}
+
+TEST_F(PortControlsTest, NoPortShowsTheWarningAndOpenDoesNothing) {
+    settings.set("Config/Baudrate", "6");
+    load();
+
+    const auto& messages = time.recordedDialogs().messages;
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "未发现串口!");
+    EXPECT_EQ(messages[0].title, "警告");
+    EXPECT_EQ(messages[0].icon, Dialogs::Icon::Information);
+    EXPECT_EQ(window->ComboPort->count(), 0);
+    EXPECT_EQ(window->ComboPort->currentIndex(), -1);
+    EXPECT_EQ(window->Combt->currentText(), "19200");
+    EXPECT_EQ(window->MonitorText(), kMonitorStart);
+
+    window->cmdOpenPort->click();
+    EXPECT_EQ(opensAfterLoad(), 0);
+    EXPECT_EQ(settings.get("Config/ComPort"), "");
+    EXPECT_TRUE(window->Command1->isEnabled());
+}
+
+class DeniedLibrary : public FakeSerialLibrary {
+public:
+    using FakeSerialLibrary::FakeSerialLibrary;
+    std::vector<std::string> permissionDeniedDevices() const override {
+        return {"/dev/ttyUSB0", "/dev/ttyACM1"};
+    }
+};
+
+TEST_F(PortControlsTest, NoPermissionIsExplainedInTheMonitor) {
+    otherLib = std::make_unique<DeniedLibrary>(time);
+    load(*otherLib);
+    ASSERT_EQ(time.recordedDialogs().messages.size(), 1u);
+    EXPECT_EQ(monitorAfterStart(),
+              "无权限打开串口 /dev/ttyUSB0, /dev/ttyACM1: 请将用户加入 dialout 组后重新登录\r\n");
+}
+
+// ---- open and close ---------------------------------------------------------------------
+
+TEST_F(PortControlsTest, OpenAndCloseKeepTheInvariantAndSavePositions) {
+    lib.setOpenable(10);
+    lib.setOpenable(100);
+    load();
+    window->ComboPort->setCurrentIndex(1);
+    window->Combt->setCurrentIndex(5);
+
+    window->cmdOpenPort->click();
+    EXPECT_TRUE(lib.isOpen(100));
+    EXPECT_FALSE(lib.isOpen(10));
+    EXPECT_EQ(lib.rateOf(100), 9600);
+    expectPortControls(true);
+    EXPECT_FALSE(window->Command1->isEnabled());
+    EXPECT_EQ(settings.get("Config/ComPort"), "1");
+    EXPECT_EQ(settings.get("Config/Baudrate"), "5");
+
+    window->cmdClosePort->click();
+    EXPECT_FALSE(lib.isOpen(100));
+    expectPortControls(false);
+    EXPECT_TRUE(window->Command1->isEnabled());
+    EXPECT_TRUE(time.recordedDialogs().messages.empty());
+}
+
+struct FailedOpenCase {
+    const char* name;
+    int baudPosition;
+    bool portGoneAfterLoad;
+};
+
+class FailedOpenTest : public PortControlsTest,
+                       public ::testing::WithParamInterface<FailedOpenCase> {};
+
+TEST_P(FailedOpenTest, LeavesThePortClosedQuietlyAndTheSearchAvailable) {
+    const FailedOpenCase& c = GetParam();
+    lib.setOpenable(1);
+    lib.setOpenable(3);
+    load();
+    if (c.portGoneAfterLoad)
+        lib.setOpenable(3, false);
+    window->ComboPort->setCurrentIndex(1);
+    window->Combt->setCurrentIndex(c.baudPosition);
+
+    window->cmdOpenPort->click();
+
+    EXPECT_FALSE(lib.isOpen(3));
+    expectPortControls(false);
+    EXPECT_TRUE(time.recordedDialogs().messages.empty());
+    EXPECT_EQ(window->MonitorText(), kMonitorStart);
+    EXPECT_EQ(settings.get("Config/ComPort"), "1");
+    EXPECT_EQ(settings.get("Config/Baudrate"), QString::number(c.baudPosition));
+    // A failed attempt leaves the search available: nothing is open that it would disturb.
+    EXPECT_TRUE(window->Command1->isEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(Open, FailedOpenTest,
+                         ::testing::Values(FailedOpenCase{"Rate43000", 8, false},
+                                           FailedOpenCase{"Rate56000", 9, false},
+                                           FailedOpenCase{"PortGone", 5, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PortControlsTest, LostPortShowsTheClosedState) {
+    loadAndOpen();
+    EXPECT_FALSE(window->Command1->isEnabled());
+    lib.setPortLostAt(1, time.now() + 30);
+
+    time.advance(200);
+
+    expectPortControls(false);
+    EXPECT_TRUE(window->Command1->isEnabled());
+    EXPECT_EQ(monitorAfterStart(), "串口已断开: COM1\r\n");
+    button("Command8")->click();
+    ASSERT_EQ(time.recordedDialogs().messages.size(), 1u);
+    EXPECT_EQ(time.recordedDialogs().messages[0].text, "串口未打开!");
+    EXPECT_TRUE(writes().empty());
+}
+
+TEST_F(PortControlsTest, UnloadClosesThePortAndStopsEverything) {
+    loadAndOpen();
+    window->close();
+    EXPECT_FALSE(lib.isOpen(1));
+    EXPECT_EQ(window->oComm, nullptr);
+    EXPECT_EQ(window->oAC, nullptr);
+    EXPECT_EQ(lib.calls.back(), (SioCall{"sio_close", 1, {}}));
+    EXPECT_TRUE(time.recordedDialogs().messages.empty());
+
+    const auto calls = lib.calls.size();
+    const auto reads = lib.readCount;
+    time.advance(5000);
+    EXPECT_EQ(lib.calls.size(), calls);
+    EXPECT_EQ(lib.readCount, reads);
+}
+
+TEST_F(PortControlsTest, UnloadDuringASearchReleasesTheDetector) {
+    lib.setOpenable(1);
+    load();
+    window->Command1->click();
+    ASSERT_NE(window->oAC, nullptr);
+    time.advance(350);  // the first trial is under way
+    window->close();
+    EXPECT_EQ(window->oAC, nullptr);
+    EXPECT_EQ(window->oComm, nullptr);
+    EXPECT_FALSE(lib.isOpen(1));
+    const auto calls = lib.calls.size();
+    time.advance(5000);
+    EXPECT_EQ(lib.calls.size(), calls);
+}
+
+// ---- module baud-rate rule --------------------------------------------------------------
+
+TEST_F(PortControlsTest, ModuleBaudListNeverRestsOn43000) {
+    load();
+    EXPECT_EQ(window->bt->currentIndex(), -1);
+    window->bt->setCurrentIndex(8);
+    EXPECT_EQ(window->bt->currentText(), "9600");
+    window->bt->setCurrentIndex(9);
+    EXPECT_EQ(window->bt->currentText(), "56000");
+
+    // The focus leaving the list applies the rule too.
+    {
+        const QSignalBlocker quiet(window->bt);
+        window->bt->setCurrentIndex(8);
+    }
+    QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(window->bt, &leave);
+    EXPECT_EQ(window->bt->currentIndex(), 5);
+}
+
+// ---- monitor, resets --------------------------------------------------------------------
+
+TEST_F(PortControlsTest, ClearLeavesOneSpaceAndTheNextLineFollowsIt) {
+    load();
+    window->AppendMonitor("abc");
+    button("Command23")->click();
+    EXPECT_EQ(window->MonitorText(), " ");
+    window->AppendMonitor("发送: \r\n00 01");
+    EXPECT_EQ(window->MonitorText(), " 发送: \r\n00 01\r\n");
+    EXPECT_EQ(window->txtMonitor->toPlainText(), " 发送: \n00 01\n");
+    // The insertion point is at the end, so the last line is in view.
+    EXPECT_TRUE(window->txtMonitor->textCursor().atEnd());
+}
+
+TEST_F(PortControlsTest, AppendAddsAtTheEndWhereverTheCursorIs) {
+    load();
+    QTextCursor start = window->txtMonitor->textCursor();
+    start.movePosition(QTextCursor::Start);
+    window->txtMonitor->setTextCursor(start);
+    window->AppendMonitor("x");
+    EXPECT_EQ(window->MonitorText(), kMonitorStart + "x\r\n");
+    EXPECT_TRUE(window->txtMonitor->textCursor().atEnd());
+}
+
+TEST_F(PortControlsTest, MonitorKeepsItsLastLines) {
+    load();
+    const int total = frmMain::kMonitorMaxLines + 50;
+    for (int i = 0; i < total; ++i) window->AppendMonitor(QString::number(i));
+    const QTextDocument* doc = window->txtMonitor->document();
+    EXPECT_LE(doc->blockCount(), frmMain::kMonitorMaxLines);
+    // The newest lines are all there, the oldest went first.
+    EXPECT_EQ(doc->findBlockByNumber(doc->blockCount() - 2).text(), QString::number(total - 1));
+    const int first = doc->firstBlock().text().toInt();
+    EXPECT_EQ(first, total - (doc->blockCount() - 1));
+}
+
+TEST_F(PortControlsTest, ResetSetsBothOffsetsToZeroAndSendsNothing) {
+    loadAndOpen();
+    window->just1->setText("1.5");
+    window->just2->setText(" ");
+    button("Command24")->click();
+    EXPECT_EQ(window->just1->text(), "0");
+    EXPECT_EQ(window->just2->text(), "0");
+    EXPECT_TRUE(writes().empty());
+    EXPECT_EQ(window->MonitorText(), kMonitorStart);
+}
+
+TEST_F(PortControlsTest, SensorTypeResetDoesNothing) {
+    loadAndOpen();
+    window->just1->setText("1.5");
+    const auto snapshot = [this] {
+        QStringList s;
+        for (const char* name : {"CH1", "CH2", "just1", "just2", "fhGPRSaddr", "NtcTemp", "bt",
+                                 "Array_type_CH1", "Array_type_CH2", "ComboPort", "Combt"})
+            s << text(name);
+        return s;
+    };
+    const QStringList before = snapshot();
+    const auto calls = lib.calls.size();
+    const int cmdType = window->CmdType;
+
+    button("Command10")->click();
+
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(lib.calls.size(), calls);
+    EXPECT_EQ(window->CmdType, cmdType);
+    EXPECT_EQ(window->MonitorText(), kMonitorStart);
+    EXPECT_TRUE(time.recordedDialogs().messages.empty());
+}
+
+}  // namespace
+}  // namespace kx72::test

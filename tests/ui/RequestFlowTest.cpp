@@ -1,0 +1,452 @@
+// The road of a request: button, frame on the line, reply gathered by oComm, the reply
+// delay on Timer1, CRC check, decode by CmdType, monitor lines.
+
+#include <QSignalSpy>
+#include <QTest>
+#include <optional>
+
+#include "DeviceCommands.h"
+#include "MainWindowFixture.h"
+
+namespace kx72::test {
+namespace {
+
+const char* const kReadCh1 = "00 03 00 28 00 01 05 D3";
+const char* const kReplyCh1 = "00 03 02 00 FD 44 05";  // 25.3
+
+class RequestFlowTest : public MainWindowTest {
+protected:
+    // Virtual times of the window's OnComm events and Timer1 ticks (listeners after the
+    // window's own, so they see what it did).
+    void watch() {
+        QObject::connect(window->oComm.get(), &cComm::OnComm,
+                         [this] { onCommAt.push_back(time.now()); });
+        QObject::connect(window->Timer1.get(), &Timer::Tick,
+                         [this] { tickAt.push_back(time.now()); });
+    }
+    void answer(const char* request, const std::vector<std::string>& pieces,
+                std::uint64_t delayMs = 20, std::uint64_t gapMs = 0) {
+        FakeSerialLibrary::Responder r{1, Bytes(request), {}, delayMs, {}, gapMs};
+        for (const auto& p : pieces) r.pieces.push_back(Bytes(p));
+        lib.addResponder(r);
+    }
+    std::vector<std::uint64_t> onCommAt, tickAt;
+};
+
+TEST_F(RequestFlowTest, ReadChannelOneTravelsTheWholeRoad) {
+    loadAndOpen();
+    watch();
+    answer(kReadCh1, {kReplyCh1});
+
+    QTest::mouseClick(button("Command8"), Qt::LeftButton);
+    EXPECT_EQ(window->CmdType, 2);
+    EXPECT_EQ(window->CH1->text(), " ");
+    ASSERT_EQ(writes().size(), 1u);
+    EXPECT_EQ(writes()[0].args, WriteArgs(kReadCh1));
+    EXPECT_EQ(monitorAfterStart(), "发送: \r\n00 03 00 28 00 01 05 D3\r\n");
+
+    ASSERT_TRUE(advanceUntil([this] { return !onCommAt.empty(); }, 1000));
+    const std::uint64_t onComm = onCommAt[0];
+    EXPECT_TRUE(window->Timer1->Enabled());
+    // The reply waits one full delay after OnComm.
+    time.advance(299);
+    EXPECT_EQ(window->CH1->text(), " ");
+    time.advance(1);
+    ASSERT_EQ(tickAt.size(), 1u);
+    EXPECT_EQ(tickAt[0], onComm + 300);
+    EXPECT_EQ(window->CH1->text(), "25.3");
+    EXPECT_FALSE(window->Timer1->Enabled());
+    EXPECT_EQ(window->MonitorText(), kMonitorStart +
+                                         "发送: \r\n00 03 00 28 00 01 05 D3\r\n"
+                                         "接收: \r\n00 03 02 00 FD 44 05\r\n");
+    // The document keeps each CR LF as one line break.
+    EXPECT_EQ(window->txtMonitor->toPlainText(),
+              "本软件不支持43000波特率\n自动查找功能只能接一个设备\n发送: \n"
+              "00 03 00 28 00 01 05 D3\n接收: \n00 03 02 00 FD 44 05\n");
+    EXPECT_EQ(window->CmdType, 2);
+    EXPECT_TRUE(time.recordedDialogs().messages.empty());
+}
+
+TEST_F(RequestFlowTest, ClosedPortShowsTheMessageAndSendsNothing) {
+    lib.setOpenable(1);
+    load();
+    window->CH1->setText("20.1");
+
+    button("Command8")->click();
+
+    const auto& messages = time.recordedDialogs().messages;
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "串口未打开!");
+    EXPECT_EQ(messages[0].title, kAppTitle);
+    EXPECT_EQ(messages[0].icon, Dialogs::Icon::Information);
+    EXPECT_EQ(window->CH1->text(), " ");
+    EXPECT_EQ(window->CmdType, 2);
+    EXPECT_TRUE(writes().empty());
+    EXPECT_EQ(window->MonitorText(), kMonitorStart);
+}
+
+// Replies that must leave no trace: the boxes stay blank and no line is logged.
+struct DroppedReply {
+    const char* name;
+    std::vector<std::string> pieces;
+    std::uint64_t gapMs;
+};
+
+class DroppedReplyTest : public RequestFlowTest,
+                         public ::testing::WithParamInterface<DroppedReply> {};
+
+TEST_P(DroppedReplyTest, LeavesNoTrace) {
+    loadAndOpen();
+    watch();
+    answer(kReadCh1, GetParam().pieces, 20, GetParam().gapMs);
+    button("Command8")->click();
+    const QString afterSend = window->MonitorText();
+
+    time.advance(2000);
+    EXPECT_FALSE(tickAt.empty());  // the reply was handled, and dropped
+    EXPECT_EQ(window->CH1->text(), " ");
+    EXPECT_EQ(window->MonitorText(), afterSend);
+    EXPECT_TRUE(window->RecvBytes == [&] {
+        ByteArray all;
+        for (const auto& p : GetParam().pieces) {
+            const ByteArray b = Bytes(p);
+            all.insert(all.end(), b.begin(), b.end());
+        }
+        return all;
+    }());
+    EXPECT_EQ(window->oComm->DataLen(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, DroppedReplyTest,
+    ::testing::Values(DroppedReply{"BadCrc", {"00 03 02 00 FD 44 06"}, 0},
+                      DroppedReply{"OneByte", {"00"}, 0}, DroppedReply{"TwoBytes", {"00 03"}, 0},
+                      // A second frame inside the silence: one block, checked as one frame.
+                      DroppedReply{"TwoFramesInOneBlock", {kReplyCh1, kReplyCh1}, 30}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RequestFlowTest, TwoBlocksInsideTheDelayAreOneReply) {
+    loadAndOpen();
+    watch();
+    // A pause of 250 ms inside the reply: two blocks, the second before the delay ran out.
+    answer(kReadCh1, {"00 03 02", "00 FD 44 05"}, 20, 250);
+    button("Command8")->click();
+
+    time.advance(2000);
+    ASSERT_EQ(onCommAt.size(), 2u);
+    ASSERT_EQ(tickAt.size(), 1u);
+    EXPECT_LT(onCommAt[1], onCommAt[0] + 300);
+    // The second OnComm started the wait again.
+    EXPECT_EQ(tickAt[0], onCommAt[1] + 300);
+    EXPECT_EQ(window->CH1->text(), "25.3");
+    EXPECT_EQ(monitorAfterStart(),
+              "发送: \r\n00 03 00 28 00 01 05 D3\r\n接收: \r\n00 03 02 00 FD 44 05\r\n");
+}
+
+TEST_F(RequestFlowTest, ReplyAfterALaterButtonIsDecodedByTheNewerKind) {
+    loadAndOpen();
+    answer(kReadCh1, {kReplyCh1}, 100);
+    window->NtcTemp->setText("30");
+    button("Command8")->click();
+    button("Command25")->click();  // module temperature, before the reply came
+    EXPECT_EQ(window->CmdType, 8);
+
+    time.advance(2000);
+    EXPECT_EQ(window->NtcTemp->text(), "25.3");
+    EXPECT_EQ(window->CH1->text(), " ");
+}
+
+TEST_F(RequestFlowTest, SearchKindStandsStill) {
+    loadAndOpen();
+    watch();
+    window->CmdType = CmdTypes::Search;
+    const QString before = window->MonitorText();
+    lib.deliver(1, time.now() + 10, Bytes(kReplyCh1));
+
+    time.advance(1000);
+    ASSERT_EQ(onCommAt.size(), 1u);
+    EXPECT_TRUE(tickAt.empty());  // OnComm did not start the delay
+    // A tick during a search only stops the timer; the bytes stay for the detector.
+    window->Timer1->setEnabled(true);
+    time.advance(300);
+    EXPECT_EQ(tickAt.size(), 1u);
+    EXPECT_FALSE(window->Timer1->Enabled());
+    EXPECT_EQ(window->oComm->DataLen(), 7);
+    EXPECT_EQ(window->MonitorText(), before);
+    EXPECT_EQ(window->CmdType, CmdTypes::Search);
+}
+
+TEST_F(RequestFlowTest, WindowHandlerRunsFirstOnTimer1) {
+    load();
+    std::optional<bool> enabledSeenByLaterListener;
+    QObject::connect(window->Timer1.get(), &Timer::Tick,
+                     [&] { enabledSeenByLaterListener = window->Timer1->Enabled(); });
+    EXPECT_EQ(window->Timer1->Interval(), 300);
+    EXPECT_FALSE(window->Timer1->Enabled());
+    window->Timer1->setEnabled(true);
+    time.advance(300);
+    ASSERT_TRUE(enabledSeenByLaterListener.has_value());
+    // The window's handler already stopped the timer, so a later listener may restart it.
+    EXPECT_FALSE(*enabledSeenByLaterListener);
+}
+
+TEST_F(RequestFlowTest, ValidReplyToAWriteIsOnlyLogged) {
+    loadAndOpen();
+    answer("00 06 01 F4 00 0F 88 11", {"00 06 01 F4 00 0F 88 11"});
+    window->just1->setText("1.5");
+    window->CH1->setText("20");
+    button("Command3")->click();
+    EXPECT_EQ(window->CmdType, 0);
+    time.advance(2000);
+    EXPECT_EQ(monitorAfterStart(),
+              "发送: \r\n00 06 01 F4 00 0F 88 11\r\n接收: \r\n00 06 01 F4 00 0F 88 11\r\n");
+    EXPECT_EQ(window->just1->text(), "1.5");
+    EXPECT_EQ(window->CH1->text(), "20");
+}
+
+// ---- every device button's frame --------------------------------------------------------
+
+struct ButtonCase {
+    const char* button;
+    std::function<void(frmMain&)> prepare;
+    const char* frame;  // on the line, CRC included
+    int cmdType;
+    std::vector<const char*> blanked;
+};
+
+void Nothing(frmMain&) {}
+
+std::vector<ButtonCase> ButtonCases() {
+    return {
+        {"Command8", Nothing, "00 03 00 28 00 01 05 D3", 2, {"CH1"}},
+        {"Command9", Nothing, "00 03 00 29 00 01 54 13", 3, {"CH2"}},
+        {"Command12", Nothing, "00 03 00 28 00 02 45 D2", 6, {"CH1", "CH2"}},
+        {"Command25", Nothing, "00 03 00 05 00 01 95 DA", 8, {}},
+        {"Command20", Nothing, "00 03 00 01 00 01 D4 1B", 9, {"fhGPRSaddr"}},
+        {"Command7", Nothing, "00 03 00 03 00 01 75 DB", 10, {}},
+        {"Command2", Nothing, "00 03 01 F4 00 01 C5 D5", 31, {"just1"}},
+        {"Command14", Nothing, "00 03 01 F5 00 01 94 15", 32, {"just2"}},
+        {"Command22", Nothing, "00 03 01 F4 00 02 85 D4", 35, {"just1", "just2"}},
+        {"Command27", Nothing, "00 03 02 58 00 01 05 B0", 20, {"Array_type_CH1"}},
+        {"Command40", Nothing, "00 03 02 59 00 01 54 70", 21, {"Array_type_CH2"}},
+        {"Command11", Nothing, "00 03 02 58 00 02 45 B1", 28, {"Array_type_CH1", "Array_type_CH2"}},
+        {"Command21",
+         [](frmMain& w) { w.fhGPRSaddr->setText("300"); },
+         "00 06 00 01 01 2C D9 96",
+         0,
+         {}},
+        {"Command21", Nothing, "00 06 00 01 00 01 18 1B", 0, {}},  // the initial "1"
+        {"Command6",
+         [](frmMain& w) { w.bt->setCurrentIndex(5); },
+         "00 06 00 03 00 05 B8 18",
+         0,
+         {}},
+        {"Command3",
+         [](frmMain& w) { w.just1->setText("-12.8"); },
+         "00 06 01 F4 FF 80 88 45",
+         0,
+         {}},
+        {"Command13",
+         [](frmMain& w) { w.just2->setText("1.5"); },
+         "00 06 01 F5 00 0F D9 D1",
+         0,
+         {}},
+        {"Command19",
+         [](frmMain& w) {
+             w.just1->setText("1.5");
+             w.just2->setText("-1.5");
+         },
+         "00 10 01 F4 00 02 04 00 0F FF F1 44 03",
+         0,
+         {}},
+        // "请选择" still shown: no position, FF goes out.
+        {"Command26", Nothing, "00 06 02 58 00 FF 48 30", 0, {}},
+        {"Command41", Nothing, "00 06 02 59 00 FF 19 F0", 0, {}},
+        {"Command41",
+         [](frmMain& w) {
+             qobject_cast<QComboBox*>(w.control("Array_type_CH2"))->setCurrentIndex(1);
+         },
+         "00 06 02 59 00 01 98 70",
+         0,
+         {}},
+        {"Command15", Nothing, "00 10 02 58 00 02 04 00 FF 00 FF 9A D9", 0, {}},
+        {"Command15",
+         [](frmMain& w) {
+             qobject_cast<QComboBox*>(w.control("Array_type_CH1"))->setCurrentIndex(0);
+             qobject_cast<QComboBox*>(w.control("Array_type_CH2"))->setCurrentIndex(1);
+         },
+         "00 10 02 58 00 02 04 00 00 00 01 2B 69",
+         0,
+         {}},
+    };
+}
+
+class ButtonFrameTest : public RequestFlowTest, public ::testing::WithParamInterface<ButtonCase> {};
+
+TEST_P(ButtonFrameTest, PutsItsFrameOnTheLine) {
+    const ButtonCase& c = GetParam();
+    loadAndOpen();
+    // Readings in the boxes, so a blank shows.
+    for (const char* name : {"CH1", "CH2", "NtcTemp"}) widget<QLineEdit>(name)->setText("7");
+    c.prepare(*window);
+    window->CmdType = 99;
+    std::map<std::string, QString> before;
+    for (const char* name : {"CH1", "CH2", "fhGPRSaddr", "just1", "just2", "NtcTemp", "bt",
+                             "Array_type_CH1", "Array_type_CH2"})
+        before[name] = text(name);
+
+    button(c.button)->click();
+
+    ASSERT_EQ(writes().size(), 1u) << c.button;
+    EXPECT_EQ(writes()[0].args, WriteArgs(c.frame)) << c.button;
+    EXPECT_EQ(window->CmdType, c.cmdType);
+    EXPECT_EQ(monitorAfterStart(), QString("发送: \r\n") + c.frame + "\r\n");
+    for (const auto& [name, was] : before) {
+        const bool blank = std::find_if(c.blanked.begin(), c.blanked.end(), [&](const char* b) {
+                               return name == b;
+                           }) != c.blanked.end();
+        EXPECT_EQ(text(name.c_str()), blank ? QString(" ") : was) << c.button << " " << name;
+        if (blank && name.rfind("Array_type", 0) == 0) {
+            EXPECT_EQ(widget<QComboBox>(name.c_str())->currentIndex(), -1);
+        }
+    }
+    EXPECT_TRUE(time.recordedDialogs().messages.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(AllButtons, ButtonFrameTest, ::testing::ValuesIn(ButtonCases()),
+                         [](const auto& info) {
+                             return std::string(info.param.button) + "_" +
+                                    std::to_string(info.index);
+                         });
+
+// ---- refused writes -------------------------------------------------------------------
+
+struct RefusedCase {
+    const char* name;
+    const char* button;
+    std::function<void(frmMain&)> prepare;
+    QString message;
+    Dialogs::Icon icon;
+};
+
+std::vector<RefusedCase> RefusedCases() {
+    const QString notANumber = "请输入有效的数值!";
+    return {
+        {"AddressNotANumber", "Command21", [](frmMain& w) { w.fhGPRSaddr->setText("abc"); },
+         notANumber, Dialogs::Icon::Information},
+        {"AddressBlankAfterRead", "Command21", [](frmMain& w) { w.fhGPRSaddr->setText(" "); },
+         notANumber, Dialogs::Icon::Information},
+        {"AddressOutOfRange", "Command21", [](frmMain& w) { w.fhGPRSaddr->setText("3e9"); },
+         "站地址超出范围!", Dialogs::Icon::Information},
+        {"OffsetNotANumber", "Command3", [](frmMain& w) { w.just1->setText("1,5"); }, notANumber,
+         Dialogs::Icon::Information},
+        {"OffsetOutOfRange", "Command13", [](frmMain& w) { w.just2->setText("3276.8"); },
+         "偏移值超出范围!", Dialogs::Icon::Information},
+        {"SecondOffsetOfBoth", "Command19", [](frmMain& w) { w.just2->setText("x"); }, notANumber,
+         Dialogs::Icon::Information},
+        {"BaudNotChosen", "Command6", [](frmMain&) {}, "请先选择\r\n", Dialogs::Icon::None},
+    };
+}
+
+class RefusedWriteTest : public RequestFlowTest,
+                         public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(RefusedWriteTest, ShowsTheReasonAndSendsNothing) {
+    const RefusedCase& c = GetParam();
+    loadAndOpen();
+    c.prepare(*window);
+    window->CmdType = 31;
+
+    button(c.button)->click();
+
+    const auto& messages = time.recordedDialogs().messages;
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, c.message);
+    EXPECT_EQ(messages[0].title, kAppTitle);
+    EXPECT_EQ(messages[0].icon, c.icon);
+    EXPECT_TRUE(writes().empty());
+    EXPECT_EQ(window->CmdType, 31);
+    EXPECT_EQ(window->MonitorText(), kMonitorStart);
+}
+
+INSTANTIATE_TEST_SUITE_P(Writes, RefusedWriteTest, ::testing::ValuesIn(RefusedCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- replies applied to the window ----------------------------------------------------
+
+struct ReplyCase {
+    const char* name;
+    const char* button;
+    std::function<void(frmMain&)> prepare;
+    const char* reply;
+    std::vector<std::pair<const char*, QString>> shows;
+};
+
+std::vector<ReplyCase> ReplyCases() {
+    return {
+        {"Temperature", "Command8", Nothing, "00 03 02 00 FD 44 05", {{"CH1", "25.3"}}},
+        {"SensorError", "Command9", Nothing, "00 03 02 F8 00 C6 44", {{"CH2", "错误"}}},
+        {"SensorErrorNtc", "Command25", Nothing, "00 03 02 F8 00 C6 44", {{"NtcTemp", "错误"}}},
+        {"OffsetHasNoErrorValue",
+         "Command2",
+         Nothing,
+         "00 03 02 F8 00 C6 44",
+         {{"just1", "-204.8"}}},
+        {"NegativeOffset", "Command14", Nothing, "00 03 02 FF 80 C5 D4", {{"just2", "-12.8"}}},
+        {"Address", "Command20", Nothing, "00 03 02 01 2C 85 C9", {{"fhGPRSaddr", "300"}}},
+        {"BothTemperatures",
+         "Command12",
+         Nothing,
+         "00 03 04 00 FD FF 38 3B 21",
+         {{"CH1", "25.3"}, {"CH2", "-20"}}},
+        {"BothOffsets",
+         "Command22",
+         Nothing,
+         "00 03 04 00 0F FF F1 5A 84",
+         {{"just1", "1.5"}, {"just2", "-1.5"}}},
+        {"SensorType",
+         "Command27",
+         Nothing,
+         "00 03 02 00 01 44 44",
+         {{"Array_type_CH1", "PT1000"}}},
+        {"BothSensorTypes",
+         "Command11",
+         Nothing,
+         "00 03 04 00 01 00 00 BB 33",
+         {{"Array_type_CH1", "PT1000"}, {"Array_type_CH2", "PT100"}}},
+        // A type the list does not hold leaves the blanked list blank.
+        {"SensorTypeOutsideList",
+         "Command40",
+         Nothing,
+         "00 03 02 00 02 04 45",
+         {{"Array_type_CH2", " "}}},
+        {"BaudCode", "Command7", Nothing, "00 03 02 00 03 C5 85", {{"bt", "2400"}}},
+        // The module's code 8 is 43000, which the list never rests on.
+        {"BaudCode43000", "Command7", Nothing, "00 03 02 00 08 84 42", {{"bt", "9600"}}},
+        {"BaudCode56000", "Command7", Nothing, "00 03 02 00 09 45 82", {{"bt", "56000"}}},
+        {"BaudCodeOutsideList",
+         "Command7",
+         [](frmMain& w) { w.bt->setCurrentIndex(3); },
+         "00 03 02 00 0C 85 81",
+         {{"bt", "2400"}}},
+    };
+}
+
+class ReplyTest : public RequestFlowTest, public ::testing::WithParamInterface<ReplyCase> {};
+
+TEST_P(ReplyTest, FillsTheWindow) {
+    const ReplyCase& c = GetParam();
+    loadAndOpen();
+    c.prepare(*window);
+    button(c.button)->click();
+    lib.deliver(1, time.now() + 20, Bytes(c.reply));
+    time.advance(1000);
+    for (const auto& [name, shown] : c.shows) EXPECT_EQ(text(name), shown) << name;
+    EXPECT_TRUE(monitorAfterStart().endsWith(QString("接收: \r\n") + c.reply + "\r\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Replies, ReplyTest, ::testing::ValuesIn(ReplyCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace kx72::test
