@@ -1,0 +1,121 @@
+// AppendMonitor over a long session: the time per line must stay flat as the monitor fills
+// up and reaches its bound, and the memory must stop growing once the bound is reached.
+//
+// Run: QT_QPA_PLATFORM=offscreen build/bench/ui/kx72_bench_ui
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QTextDocument>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+
+#include "FakeSerialLibrary.h"
+#include "Fonts.h"
+#include "VirtualTime.h"
+#include "frmMain.h"
+
+namespace kx72 {
+namespace {
+
+// Resident memory of this process in MB (Linux), 0 where unknown.
+double ResidentMB() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    if (!(statm >> pages >> resident))
+        return 0;
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1e6;
+}
+
+// A shown window on virtual time with no ports: the load finds none and records its message.
+struct Bench {
+    test::VirtualTime time;
+    test::FakeSerialLibrary lib{time};
+    std::unique_ptr<frmMain> window;
+    Bench() {
+        window = std::make_unique<frmMain>(time, lib);
+        window->show();
+    }
+};
+
+const QString kLine = QStringLiteral("00 03 02 00 FD 44 05");
+
+// 200,000 lines in one go; the first and the last 10,000 timed on their own.
+void BM_AppendMonitor200k(benchmark::State& state) {
+    constexpr int kLines = 200000;
+    constexpr int kChunk = 10000;
+    for (auto _ : state) {
+        Bench b;
+        const double rssStart = ResidentMB();
+        double firstNs = 0, lastNs = 0, rssAtBound = 0;
+        using Clock = std::chrono::steady_clock;
+        auto chunkStart = Clock::now();
+        for (int i = 0; i < kLines; ++i) {
+            if (i % kChunk == 0)
+                chunkStart = Clock::now();
+            b.window->AppendMonitor(kLine);
+            if (i % kChunk == kChunk - 1) {
+                const double ns =
+                    std::chrono::duration<double, std::nano>(Clock::now() - chunkStart).count();
+                if (i < kChunk)
+                    firstNs = ns;
+                if (i >= kLines - kChunk)
+                    lastNs = ns;
+            }
+            if (i == frmMain::kMonitorMaxLines)
+                rssAtBound = ResidentMB();
+        }
+        const double rssEnd = ResidentMB();
+        state.counters["first10k_us_per_line"] = firstNs / kChunk / 1000;
+        state.counters["last10k_us_per_line"] = lastNs / kChunk / 1000;
+        state.counters["last_over_first"] = lastNs / firstNs;
+        state.counters["lines_kept"] = b.window->txtMonitor->document()->blockCount();
+        state.counters["rss_start_MB"] = rssStart;
+        state.counters["rss_at_bound_MB"] = rssAtBound;
+        state.counters["rss_end_MB"] = rssEnd;
+    }
+}
+BENCHMARK(BM_AppendMonitor200k)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// One line appended to a monitor already at its bound (the steady state of a long session).
+void BM_AppendMonitorAtBound(benchmark::State& state) {
+    Bench b;
+    for (int i = 0; i < frmMain::kMonitorMaxLines; ++i) b.window->AppendMonitor(kLine);
+    for (auto _ : state) b.window->AppendMonitor(kLine);
+    state.counters["lines_kept"] = b.window->txtMonitor->document()->blockCount();
+}
+BENCHMARK(BM_AppendMonitorAtBound)->Unit(benchmark::kMicrosecond);
+
+// One line appended to a nearly empty monitor.
+void BM_AppendMonitorEmpty(benchmark::State& state) {
+    Bench b;
+    int n = 0;
+    for (auto _ : state) {
+        b.window->AppendMonitor(kLine);
+        if (++n == 1000) {
+            state.PauseTiming();
+            b.window->txtMonitor->setPlainText(" ");
+            n = 0;
+            state.ResumeTiming();
+        }
+    }
+}
+BENCHMARK(BM_AppendMonitorEmpty)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace kx72
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    kx72::RegisterSongFontSubstitutions();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
