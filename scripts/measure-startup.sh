@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Measures the start of the real tool on a virtual screen, RUNS times (default 5):
+#   - from process start to the splash's first complete flush to the screen,
+#   - to the main window's first flush,
+#   - the resident memory 3 s after start (main window up, ports listed) and its peak.
+# The flushes are read from Qt's own painting log, stamped with the wall clock, against the
+# wall clock taken just before the process was started.
+#   scripts/measure-startup.sh [BUILD_DIR] [RUNS]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+runs=${2:-5}
+[ -x "$build/app/kx72" ] || { echo "no $build/app/kx72: build it first" >&2; exit 1; }
+
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/kx72-measure.XXXXXX")
+xvfb_pid="" sim_pid="" tool_pid=""
+stop() {
+  if [ -n "$1" ]; then
+    kill -TERM "$1" 2>/dev/null || true
+    wait "$1" 2>/dev/null || true
+  fi
+}
+cleanup() {
+  stop "$tool_pid"
+  stop "$sim_pid"
+  stop "$xvfb_pid"
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$tmp/display" >"$tmp/xvfb.out" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$tmp/display" ] && break; sleep 0.1; done
+[ -s "$tmp/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
+export DISPLAY=":$(head -n1 "$tmp/display")" QT_QPA_PLATFORM=xcb
+unset WAYLAND_DISPLAY
+
+link="$tmp/COM1"
+"$build/sim/kx72sim" --link "$link" >"$tmp/sim.out" 2>&1 &
+sim_pid=$!
+for _ in $(seq 100); do [ -e "$link" ] && break; sleep 0.1; done
+[ -e "$link" ] || { echo "the simulated module did not start" >&2; exit 1; }
+mkdir -p "$tmp/config/kx72"
+printf '[Ports]\nCOM1=%s\n' "$link" >"$tmp/config/kx72/kx72.ini"
+
+ms_of_day() {  # hh:mm:ss.zzz -> milliseconds since midnight
+  awk -F'[:.]' '{ print (($1 * 60 + $2) * 60 + $3) * 1000 + $4 }' <<<"$1"
+}
+
+printf '%-4s %12s %12s %12s %12s\n' run splash_ms main_ms rss_3s_kB peak_kB
+for run in $(seq "$runs"); do
+  log="$tmp/run$run.log"
+  (
+    date +%H:%M:%S.%3N >"$tmp/t0"
+    exec env XDG_CONFIG_HOME="$tmp/config" QT_LOGGING_RULES="qt.widgets.painting=true" \
+      QT_MESSAGE_PATTERN="%{time hh:mm:ss.zzz} %{message}" "$build/app/kx72"
+  ) >"$log" 2>&1 &
+  tool_pid=$!
+  sleep 3
+  rss=$(awk '/^VmRSS/ { print $2 }' "/proc/$tool_pid/status")
+  peak=$(awk '/^VmHWM/ { print $2 }' "/proc/$tool_pid/status")
+  stop "$tool_pid"
+  tool_pid=""
+  t0=$(ms_of_day "$(cat "$tmp/t0")")
+  splash=$(grep -m1 'Flushing QRegion(0,0 801x712) of kx72::frmSplash' "$log" | cut -d' ' -f1)
+  main=$(grep -m1 'Flushing QRegion(0,0 709x447) of kx72::frmMain' "$log" | cut -d' ' -f1)
+  [ -n "$splash" ] && splash=$(($(ms_of_day "$splash") - t0)) || splash=none
+  [ -n "$main" ] && main=$(($(ms_of_day "$main") - t0)) || main=none
+  printf '%-4s %12s %12s %12s %12s\n' "$run" "$splash" "$main" "$rss" "$peak"
+done
