@@ -10,6 +10,8 @@ echo "== build (build/)"
 scripts/build.sh build
 echo "== tests (build/)"
 (cd build && ctest --output-on-failure -j "$jobs" --timeout 300)
+echo "== Debian package (build/package/)"
+scripts/package.sh build
 
 echo "== build with sanitizers (build-asan/)"
 scripts/build.sh build-asan -DKX72_SANITIZE=ON -DKX72_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Builds the Debian package from a build directory and checks its control fields and
+# contents with dpkg-deb: package.sh [BUILD_DIR] (default build). Prints the .deb's path.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+[ -x "$build/app/kx72" ] || { echo "package: no $build/app/kx72: build it first" >&2; exit 1; }
+
+out=$build/package
+rm -rf "$out"; mkdir -p "$out"
+(cd "$build" && cpack -G DEB -B "$PWD/package" >/dev/null)
+deb=$(ls "$out"/kx72_*.deb)
+
+fail=0
+problem() { echo "package: FAIL: $*" >&2; fail=1; }
+field() { dpkg-deb -f "$deb" "$1"; }
+
+[ "$(field Package)" = kx72 ] || problem "Package is '$(field Package)'"
+[ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || problem "Architecture is '$(field Architecture)'"
+[ -n "$(field Version)" ] || problem "no Version"
+[ -n "$(field Maintainer)" ] || problem "no Maintainer"
+[ -n "$(field Description)" ] || problem "no Description"
+depends=$(field Depends)
+for dep in libqt6core6 libqt6gui6 libqt6widgets6 libqt6serialport6 qt6-qpa-plugins fonts-noto-cjk; do
+  grep -qE "(^|, )$dep( |,|$)" <<<"$depends" || problem "Depends lacks $dep: $depends"
+done
+
+contents=$(dpkg-deb -c "$deb" | awk '{ print $NF }')
+for path in ./usr/bin/kx72 ./usr/bin/kx72sim ./usr/share/applications/kx72.desktop \
+    ./usr/share/man/man1/kx72sim.1 ./usr/share/icons/hicolor/16x16/apps/kx72.png \
+    ./usr/share/icons/hicolor/48x48/apps/kx72.png ./usr/share/icons/hicolor/256x256/apps/kx72.png; do
+  grep -qx -- "$path" <<<"$contents" || problem "$path is not in the package"
+done
+# Nothing of the build tree, the tests or the benchmarks goes into the package.
+if grep -vE '^\./usr/(bin|share)(/|$)|^\./$|^\./usr/$' <<<"$contents" | grep -q .; then
+  problem "unexpected paths: $(grep -vE '^\./usr/(bin|share)(/|$)|^\./$|^\./usr/$' <<<"$contents" | tr '\n' ' ')"
+fi
+[ $fail -eq 0 ] || exit 1
+echo "$deb ($(du -k "$deb" | cut -f1) KiB): control fields and contents checked"
