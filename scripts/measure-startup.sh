@@ -6,11 +6,15 @@
 # The flushes are read from Qt's own painting log, stamped with the wall clock, against the
 # wall clock taken just before the process was started.
 #   scripts/measure-startup.sh [BUILD_DIR] [RUNS]
+# KX72_TOOL and KX72_SIM name other programs to measure (an installed kx72, for instance).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
 runs=${2:-5}
-[ -x "$build/app/kx72" ] || { echo "no $build/app/kx72: build it first" >&2; exit 1; }
+tool=${KX72_TOOL:-$build/app/kx72}
+sim=${KX72_SIM:-$build/sim/kx72sim}
+[ -x "$tool" ] || { echo "no $tool: build it first" >&2; exit 1; }
+[ -x "$sim" ] || { echo "no $sim: build it first" >&2; exit 1; }
 
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/kx72-measure.XXXXXX")
 xvfb_pid="" sim_pid="" tool_pid=""
@@ -37,7 +41,7 @@ export DISPLAY=":$(head -n1 "$tmp/display")" QT_QPA_PLATFORM=xcb
 unset WAYLAND_DISPLAY
 
 link="$tmp/COM1"
-"$build/sim/kx72sim" --link "$link" >"$tmp/sim.out" 2>&1 &
+"$sim" --link "$link" >"$tmp/sim.out" 2>&1 &
 sim_pid=$!
 for _ in $(seq 100); do [ -e "$link" ] && break; sleep 0.1; done
 [ -e "$link" ] || { echo "the simulated module did not start" >&2; exit 1; }
@@ -54,7 +58,7 @@ for run in $(seq "$runs"); do
   (
     date +%H:%M:%S.%3N >"$tmp/t0"
     exec env XDG_CONFIG_HOME="$tmp/config" QT_LOGGING_RULES="qt.widgets.painting=true" \
-      QT_MESSAGE_PATTERN="%{time hh:mm:ss.zzz} %{message}" "$build/app/kx72"
+      QT_MESSAGE_PATTERN="%{time hh:mm:ss.zzz} %{message}" "$tool"
   ) >"$log" 2>&1 &
   tool_pid=$!
   sleep 3
