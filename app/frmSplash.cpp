@@ -54,6 +54,9 @@ frmSplash::frmSplash(Host& host, MainWindowFactory createMainWindow, QWidget* pa
     buildControls();
 
     Timer1 = host_.createTimer();
+    // Found by its window name like the controls; the member still ends it first.
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setParent(this);
     Timer1->setInterval(100);
     Timer1->setEnabled(false);
     connect(Timer1.get(), &Timer::Tick, this, [this] { Timer1_Timer(); });

@@ -59,12 +59,19 @@ QString WindowTitle() {
 
 frmMain::frmMain(Host& host, SerialLibrary& library, QWidget* parent)
     : QWidget(parent), host_(host), library_(library) {
+    setObjectName(QStringLiteral("frmMain"));
     // The two timers exist from the start, so the search view and tests can reach them. The
     // window's Timer1 handler is connected here, right at creation: it is the first listener
     // and so runs before the detector's (connected later, in cAutoComm::InitComm). The
     // detector relies on that: this handler stops the timer, then the detector restarts it.
     timerPCComm = host_.createTimer();
     Timer1 = host_.createTimer();
+    // Named and parented like the window's other controls, so they are found the same way;
+    // the members still end them first, before the window lets go of its children.
+    timerPCComm->setObjectName(QStringLiteral("timerPCComm"));
+    timerPCComm->setParent(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setParent(this);
     connect(Timer1.get(), &Timer::Tick, this, &frmMain::Timer1_Timer);
     Timer1->setEnabled(false);
     Timer1->setInterval(kReplyDelayMs);

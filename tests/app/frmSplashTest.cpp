@@ -272,6 +272,10 @@ TEST_F(SplashTest, LayoutInPixels) {
     EXPECT_EQ(splash->objectName(), QStringLiteral("frmSplash"));
 }
 
+TEST_F(SplashTest, ItsTimerCarriesItsName) {
+    EXPECT_EQ(splash->findChild<Timer*>("Timer1"), splash->Timer1.get());
+}
+
 TEST_F(SplashTest, BorderlessOffTheTaskBarAndCountsAsAnOpenWindow) {
     const Qt::WindowFlags f = splash->windowFlags();
     EXPECT_TRUE(f & Qt::FramelessWindowHint);

@@ -193,6 +193,13 @@ TEST_F(LayoutTest, WindowHasItsTitleFixedSizeAndOnlyTheCloseBox) {
     EXPECT_DOUBLE_EQ(window->font().pointSizeF(), 14.25);
 }
 
+// The window and its two timers are found by their window names too, like every control.
+TEST_F(LayoutTest, WindowAndItsTimersCarryTheirNames) {
+    EXPECT_EQ(window->objectName(), "frmMain");
+    EXPECT_EQ(window->findChild<Timer*>("Timer1"), window->Timer1.get());
+    EXPECT_EQ(window->findChild<Timer*>("timerPCComm"), window->timerPCComm.get());
+}
+
 TEST_F(LayoutTest, WindowIsCentredOnTheScreen) {
     const QRect screen = window->screen()->availableGeometry();
     const QPoint offset = window->frameGeometry().center() - screen.center();
