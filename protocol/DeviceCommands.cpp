@@ -1,6 +1,5 @@
 #include "DeviceCommands.h"
 
-#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <map>
@@ -171,39 +170,37 @@ BuiltRequest BuildRequest(const DeviceCommand& command, const CommandInputs& inp
 }
 
 std::optional<std::string> EncodeStationAddress(const std::string& text, std::string* reason) {
-    const auto number = ParseDecimal(text);
-    if (!number) {
+    const auto whole = RoundDecimal(text, 0);
+    if (!whole) {
         if (reason)
             *reason = kNotANumberMessage;
         return std::nullopt;
     }
-    const double whole = RoundHalfEven(*number);
-    if (!(whole >= std::numeric_limits<std::int32_t>::min() &&
-          whole <= std::numeric_limits<std::int32_t>::max())) {
+    if (*whole < std::numeric_limits<std::int32_t>::min() ||
+        *whole > std::numeric_limits<std::int32_t>::max()) {
         if (reason)
             *reason = kAddressOutOfRangeMessage;
         return std::nullopt;
     }
-    const auto n = static_cast<std::int32_t>(whole);
+    const auto n = static_cast<std::int32_t>(*whole);
     // Both parts keep the sign of n (C++ division truncates toward zero), so -1 gives 00 FF.
     return TwoDigitForm(n / 256) + " " + TwoDigitForm(n % 256);
 }
 
 std::optional<std::string> EncodeOffset(const std::string& text, std::string* reason) {
-    const auto number = ParseDecimal(text);
-    if (!number) {
+    // The register holds tenths of a degree.
+    const auto tenths = RoundDecimal(text, 1);
+    if (!tenths) {
         if (reason)
             *reason = kNotANumberMessage;
         return std::nullopt;
     }
-    // The register holds tenths of a degree.
-    const double tenths = RoundHalfEven(*number * 10.0);
-    if (!(tenths >= -32768.0 && tenths <= 32767.0)) {
+    if (*tenths < -32768 || *tenths > 32767) {
         if (reason)
             *reason = kOffsetOutOfRangeMessage;
         return std::nullopt;
     }
-    const auto word = static_cast<std::uint16_t>(static_cast<std::int32_t>(tenths));
+    const auto word = static_cast<std::uint16_t>(static_cast<std::int32_t>(*tenths));
     return TwoDigitForm(word >> 8) + " " + TwoDigitForm(word & 0xFF);
 }
 

@@ -89,7 +89,122 @@ long long DecimalOrder(std::string_view mantissa, long long exponent) {
     return -static_cast<long long>(fracNonZero) - 1 + exponent;
 }
 
+// The typographic minus sign (U+2212), as numbers are often written in documents and pasted.
+constexpr std::string_view kMinusSign = "\xE2\x88\x92";
+
+// A decimal number taken apart: sign, digits with at most one point, and exponent.
+struct DecimalParts {
+    bool negative = false;
+    std::string_view mantissa;      // at least one digit, at most one '.'
+    std::string_view unsignedPart;  // mantissa and exponent as written
+    long long exponent = 0;         // saturated: any larger one over- or underflows anyway
+};
+
+std::optional<DecimalParts> SplitDecimal(std::string_view number) {
+    DecimalParts parts;
+    std::size_t pos = 0;
+    if (pos < number.size() && (number[pos] == '+' || number[pos] == '-')) {
+        parts.negative = number[pos] == '-';
+        ++pos;
+    } else if (number.substr(0, kMinusSign.size()) == kMinusSign) {
+        parts.negative = true;
+        pos += kMinusSign.size();
+    }
+    const std::size_t mantissaStart = pos;
+    std::size_t digits = 0;
+    while (pos < number.size() && IsDigit(number[pos])) ++pos, ++digits;
+    if (pos < number.size() && number[pos] == '.') {
+        ++pos;
+        while (pos < number.size() && IsDigit(number[pos])) ++pos, ++digits;
+    }
+    if (digits == 0)
+        return std::nullopt;
+    parts.mantissa = number.substr(mantissaStart, pos - mantissaStart);
+    if (pos < number.size() && (number[pos] == 'e' || number[pos] == 'E')) {
+        ++pos;
+        bool negativeExponent = false;
+        if (pos < number.size() && (number[pos] == '+' || number[pos] == '-')) {
+            negativeExponent = number[pos] == '-';
+            ++pos;
+        }
+        const std::size_t exponentStart = pos;
+        while (pos < number.size() && IsDigit(number[pos])) {
+            if (parts.exponent < 100000)
+                parts.exponent = parts.exponent * 10 + (number[pos] - '0');
+            ++pos;
+        }
+        if (pos == exponentStart)
+            return std::nullopt;
+        if (negativeExponent)
+            parts.exponent = -parts.exponent;
+    }
+    if (pos != number.size())
+        return std::nullopt;
+    parts.unsignedPart = number.substr(mantissaStart);
+    return parts;
+}
+
+// Whole numbers this far from zero stand for every larger magnitude.
+constexpr long long kSaturatedWhole = 1LL << 62;
+constexpr std::size_t kMaxWholeDigits = 18;  // below kSaturatedWhole
+
+long long WholeOfDigits(std::string_view digits) {
+    long long value = 0;
+    for (char c : digits) value = value * 10 + (c - '0');
+    return value;
+}
+
 }  // namespace
+
+std::optional<long long> RoundDecimal(const std::string& text, int scale) {
+    const auto parts = SplitDecimal(TrimSpaces(text));
+    if (!parts)
+        return std::nullopt;
+    // value = digits x 10^power, worked on the decimal digits themselves.
+    std::string digits;
+    long long power = parts->exponent + scale;
+    const auto point = parts->mantissa.find('.');
+    if (point == std::string_view::npos) {
+        digits = parts->mantissa;
+    } else {
+        digits = std::string(parts->mantissa.substr(0, point));
+        const std::string_view fraction = parts->mantissa.substr(point + 1);
+        digits += fraction;
+        power -= static_cast<long long>(fraction.size());
+    }
+    const auto firstNonZero = digits.find_first_not_of('0');
+    if (firstNonZero == std::string::npos)
+        return 0;
+    digits.erase(0, firstNonZero);
+    const auto count = static_cast<long long>(digits.size());
+
+    long long magnitude = 0;
+    if (power >= 0) {
+        if (count + power > static_cast<long long>(kMaxWholeDigits)) {
+            magnitude = kSaturatedWhole;
+        } else {
+            magnitude = WholeOfDigits(digits);
+            for (long long i = 0; i < power; ++i) magnitude *= 10;
+        }
+    } else {
+        const long long wholeDigits = count + power;  // digits before the point
+        if (wholeDigits > static_cast<long long>(kMaxWholeDigits)) {
+            magnitude = kSaturatedWhole;
+        } else if (wholeDigits >= 0) {
+            const auto cut = static_cast<std::size_t>(wholeDigits);
+            magnitude = WholeOfDigits(std::string_view(digits).substr(0, cut));
+            const std::string_view fraction = std::string_view(digits).substr(cut);
+            const bool aboveHalf =
+                fraction[0] > '5' || (fraction[0] == '5' &&
+                                      fraction.find_first_not_of('0', 1) != std::string_view::npos);
+            const bool half = fraction[0] == '5' && !aboveHalf;
+            if (aboveHalf || (half && magnitude % 2 != 0))
+                ++magnitude;
+        }
+        // else: below a tenth, which rounds to 0
+    }
+    return parts->negative ? -magnitude : magnitude;
+}
 
 double RoundHalfEven(double value) {
     if (!std::isfinite(value))
@@ -170,15 +285,12 @@ std::optional<std::vector<std::int32_t>> initArr_Long(const std::string& sArr) {
     std::string_view rest = sArr;
     for (;;) {
         const auto cut = rest.find(',');
-        const auto number = ParseDecimal(std::string(rest.substr(0, cut)));
-        if (!number)
-            return std::nullopt;
-        const double whole = RoundHalfEven(*number);
-        if (!(whole >= std::numeric_limits<std::int32_t>::min() &&
-              whole <= std::numeric_limits<std::int32_t>::max())) {
+        const auto whole = RoundDecimal(std::string(rest.substr(0, cut)), 0);
+        if (!whole || *whole < std::numeric_limits<std::int32_t>::min() ||
+            *whole > std::numeric_limits<std::int32_t>::max()) {
             return std::nullopt;
         }
-        values.push_back(static_cast<std::int32_t>(whole));
+        values.push_back(static_cast<std::int32_t>(*whole));
         if (cut == std::string_view::npos)
             break;
         rest.remove_prefix(cut + 1);
@@ -205,60 +317,22 @@ std::string ReadingText(float Nums) {
 }
 
 std::optional<double> ParseDecimal(const std::string& text) {
-    const std::string_view number = TrimSpaces(text);
-    std::size_t pos = 0;
-    bool negative = false;
-    if (pos < number.size() && (number[pos] == '+' || number[pos] == '-')) {
-        negative = number[pos] == '-';
-        ++pos;
-    }
-    const std::size_t mantissaStart = pos;
-    std::size_t digits = 0;
-    while (pos < number.size() && IsDigit(number[pos])) ++pos, ++digits;
-    if (pos < number.size() && number[pos] == '.') {
-        ++pos;
-        while (pos < number.size() && IsDigit(number[pos])) ++pos, ++digits;
-    }
-    if (digits == 0)
+    const auto parts = SplitDecimal(TrimSpaces(text));
+    if (!parts)
         return std::nullopt;
-    const std::string_view mantissa = number.substr(mantissaStart, pos - mantissaStart);
-    long long exponent = 0;
-    if (pos < number.size() && (number[pos] == 'e' || number[pos] == 'E')) {
-        ++pos;
-        bool negativeExponent = false;
-        if (pos < number.size() && (number[pos] == '+' || number[pos] == '-')) {
-            negativeExponent = number[pos] == '-';
-            ++pos;
-        }
-        const std::size_t exponentStart = pos;
-        while (pos < number.size() && IsDigit(number[pos])) {
-            // Saturate: any exponent this large already over- or underflows a double.
-            if (exponent < 100000)
-                exponent = exponent * 10 + (number[pos] - '0');
-            ++pos;
-        }
-        if (pos == exponentStart)
-            return std::nullopt;
-        if (negativeExponent)
-            exponent = -exponent;
-    }
-    if (pos != number.size())
-        return std::nullopt;
-
-    // from_chars takes no leading '+', so the sign is applied here.
-    const std::string_view unsignedPart = number.substr(mantissaStart);
+    // from_chars takes no sign of its own, so the sign is applied here.
+    const std::string_view number = parts->unsignedPart;
     double value = 0.0;
-    const auto result =
-        std::from_chars(unsignedPart.data(), unsignedPart.data() + unsignedPart.size(), value,
-                        std::chars_format::general);
+    const auto result = std::from_chars(number.data(), number.data() + number.size(), value,
+                                        std::chars_format::general);
     if (result.ec == std::errc::result_out_of_range) {
-        value =
-            DecimalOrder(mantissa, exponent) > 0 ? std::numeric_limits<double>::infinity() : 0.0;
-    } else if (result.ec != std::errc() ||
-               result.ptr != unsignedPart.data() + unsignedPart.size()) {
+        value = DecimalOrder(parts->mantissa, parts->exponent) > 0
+                    ? std::numeric_limits<double>::infinity()
+                    : 0.0;
+    } else if (result.ec != std::errc() || result.ptr != number.data() + number.size()) {
         return std::nullopt;
     }
-    return negative ? -value : value;
+    return parts->negative ? -value : value;
 }
 
 }  // namespace kx72

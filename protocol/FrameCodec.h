@@ -43,9 +43,16 @@ std::string TwoDigitForm(long long value);
 // A decoded register value shown divided by 10: "25.3", "25", "0.5", "-12.8".
 std::string ReadingText(float Nums);
 
-// Strict decimal number: optional sign, digits with an optional point, optional exponent,
-// spaces around allowed. Locale-independent. Anything else gives no value ("inf", "nan",
-// "0x10", "1,5", empty). A magnitude beyond a double gives +-infinity, one below gives 0.
+// Strict decimal number: optional sign ("+", "-" or the minus sign U+2212), digits with an
+// optional point, optional exponent, spaces around allowed. Locale-independent. Anything else
+// gives no value ("inf", "nan", "0x10", "1,5", empty). A magnitude beyond a double gives
+// +-infinity, one below gives 0.
 std::optional<double> ParseDecimal(const std::string& text);
+
+// The decimal number of a text (as ParseDecimal reads it) times 10^scale, taken to the nearest
+// whole number, a half to the even neighbour. Exact: worked on the decimal digits, so
+// "0.34999999999999999" x 10 gives 3 where a double would give 3.5 and then 4. A magnitude
+// of 10^18 or more comes back as +-2^62. No value when the text is not a number.
+std::optional<long long> RoundDecimal(const std::string& text, int scale);
 
 }  // namespace kx72

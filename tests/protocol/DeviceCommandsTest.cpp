@@ -149,6 +149,8 @@ TEST(WriteCommands, RequestsAndRefusalsFromTheWindowValues) {
 
         {"Command19", Inputs(kJunk, "1.5", "-1.5", -1, -1, -1), "00 10 01 F4 00 02 04 00 0F FF F1",
          "00 10 01 F4 00 02 04 00 0F FF F1 44 03", nullptr, true},
+        {"Command19", Inputs(kJunk, "1.5", "−1.5", -1, -1, -1), "00 10 01 F4 00 02 04 00 0F FF F1",
+         "00 10 01 F4 00 02 04 00 0F FF F1 44 03", nullptr, true},
         {"Command19", Inputs("1", "1.5", " ", 5, 0, 0), nullptr, nullptr, kNotANumberMessage, true},
         {"Command19", Inputs("1", "-3277", "1.5", 5, 0, 0), nullptr, nullptr,
          kOffsetOutOfRangeMessage, true},
@@ -212,6 +214,23 @@ TEST(ValueEncoders, StationAddressIsAWholeNumberSplitAtTwoHundredFiftySix) {
         {"3.5", "00 04", nullptr},
         {"-1", "00 FF", nullptr},
         {"-300", "FF D4", nullptr},  // both parts keep the sign
+        {"−1", "00 FF", nullptr},    // the typographic minus sign is a minus too
+        {"−300", "FF D4", nullptr},
+        // Rounded from the decimal text itself, not from a nearby binary fraction.
+        {"2.5000000000000001", "00 03", nullptr},
+        {"2.4999999999999999", "00 02", nullptr},
+        {"2147483647.4999999999", "FF FF", nullptr},
+        {"-2147483648.5", "00 00", nullptr},  // -2^31 is even
+        {"-2147483648.5000000001", nullptr, kAddressOutOfRangeMessage},
+        {"2147483646.5", "FF FE", nullptr},
+        {"1e9", "CA 00", nullptr},  // 3B9ACA00 / 256 = 3B9ACA, remainder 00
+        {"300e-2", "00 03", nullptr},
+        {"0.000000000000000000000000000000000000000000001", "00 00", nullptr},
+        {"99999999999999999999999999", nullptr, kAddressOutOfRangeMessage},
+        {"1e99999999999", nullptr, kAddressOutOfRangeMessage},
+        {"−", nullptr, kNotANumberMessage},
+        {"-−1", nullptr, kNotANumberMessage},
+        {"1−", nullptr, kNotANumberMessage},
         {"65535", "FF FF", nullptr},
         {"65536", "00 00", nullptr},
         {" 7 ", "00 07", nullptr},
@@ -247,6 +266,19 @@ TEST(ValueEncoders, OffsetIsTenthsInSixteenBitTwosComplement) {
         {"0.25", "00 02", nullptr},  // 2.5 -> 2
         {"0.35", "00 04", nullptr},  // 3.5 -> 4
         {"-0.05", "00 00", nullptr},
+        {"−1.5", "FF F1", nullptr},
+        {"−12.8", "FF 80", nullptr},
+        // The tenfold of the decimal text, rounded exactly: a binary double of these texts
+        // is a half, which would round the other way.
+        {"0.34999999999999999", "00 03", nullptr},
+        {"0.25000000000000001", "00 03", nullptr},
+        {"-0.25000000000000001", "FF FD", nullptr},
+        {"3276.7499999999999999", "7F FF", nullptr},
+        {"-3276.8500000000000001", nullptr, kOffsetOutOfRangeMessage},
+        {"0.15", "00 02", nullptr},  // 1.5 -> 2
+        {"0.45", "00 04", nullptr},  // 4.5 -> 4
+        {"-0.45", "FF FC", nullptr},
+        {"12.75e-1", "00 0D", nullptr},  // 1.275 -> 12.75 -> 13
         {"0", "00 00", nullptr},
         {"1e1", "00 64", nullptr},
         {"3276.7", "7F FF", nullptr},

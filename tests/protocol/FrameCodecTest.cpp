@@ -192,6 +192,46 @@ TEST(Rounding, HalfGoesToTheEvenNeighbour) {
     EXPECT_TRUE(std::isinf(RoundHalfEven(std::numeric_limits<double>::infinity())));
 }
 
+TEST(Rounding, DecimalTextIsRoundedOnItsOwnDigits) {
+    constexpr long long kHuge = 1LL << 62;
+    struct Case {
+        const char* text;
+        int scale;
+        std::optional<long long> whole;
+    };
+    const std::vector<Case> cases = {
+        {"0.5", 0, 0},
+        {"1.5", 0, 2},
+        {"-1.5", 0, -2},
+        {"9.5", 0, 10},
+        {"0.0999", 0, 0},
+        {"0.05", 1, 0},
+        {"0.051", 1, 1},
+        {"0.15", 1, 2},
+        {"-0.25", 1, -2},
+        {"0.2500000000000000000000000001", 1, 3},
+        {"0.2499999999999999999999999999", 1, 2},
+        {"00012.50", 0, 12},
+        {"12.5000", 0, 12},
+        {"5e-1", 0, 0},
+        {"15e-1", 0, 2},
+        {".35", 1, 4},
+        {"35.", -1, 4},
+        {"1e17", 0, 100000000000000000LL},
+        {"999999999999999999", 0, 999999999999999999LL},
+        {"1e18", 0, kHuge},
+        {"-1e18", 0, -kHuge},
+        {"1e-99999999999", 1, 0},
+        {"-0", 0, 0},
+        {"0e99999", 0, 0},
+        {"", 0, std::nullopt},
+        {"1.5.", 0, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(RoundDecimal(c.text, c.scale), c.whole) << c.text << " scale " << c.scale;
+    }
+}
+
 struct DecimalCase {
     const char* text;
     std::optional<double> value;
@@ -210,21 +250,24 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, DecimalText,
     ::testing::Values(DecimalCase{"5", 5.0}, DecimalCase{"+5", 5.0}, DecimalCase{"-5", -5.0},
                       DecimalCase{"007", 7.0}, DecimalCase{".5", 0.5}, DecimalCase{"5.", 5.0},
-                      DecimalCase{"-12.8", -12.8}, DecimalCase{"  2.5  ", 2.5},
-                      DecimalCase{"1.5e1", 15.0}, DecimalCase{"1E-1", 0.1},
-                      DecimalCase{"-2e+2", -200.0}, DecimalCase{"1e400", kInf},
-                      DecimalCase{"-1e400", -kInf}, DecimalCase{"1e-400", 0.0},
-                      DecimalCase{"1e99999999999", kInf}, DecimalCase{"", std::nullopt},
-                      DecimalCase{" ", std::nullopt}, DecimalCase{"abc", std::nullopt},
-                      DecimalCase{"1,5", std::nullopt}, DecimalCase{"0x10", std::nullopt},
-                      DecimalCase{"inf", std::nullopt}, DecimalCase{"-inf", std::nullopt},
-                      DecimalCase{"nan", std::nullopt}, DecimalCase{"infinity", std::nullopt},
-                      DecimalCase{".", std::nullopt}, DecimalCase{"+", std::nullopt},
-                      DecimalCase{"-", std::nullopt}, DecimalCase{"+-5", std::nullopt},
-                      DecimalCase{"1e", std::nullopt}, DecimalCase{"1e+", std::nullopt},
-                      DecimalCase{"e5", std::nullopt}, DecimalCase{"1.2.3", std::nullopt},
-                      DecimalCase{"1 2", std::nullopt}, DecimalCase{"5a", std::nullopt},
-                      DecimalCase{"\t1", std::nullopt}, DecimalCase{"1\r\n", std::nullopt}));
+                      DecimalCase{"-12.8", -12.8}, DecimalCase{"−12.8", -12.8},
+                      DecimalCase{"  2.5  ", 2.5}, DecimalCase{"1.5e1", 15.0},
+                      DecimalCase{"1E-1", 0.1}, DecimalCase{"-2e+2", -200.0},
+                      DecimalCase{"1e400", kInf}, DecimalCase{"-1e400", -kInf},
+                      DecimalCase{"1e-400", 0.0}, DecimalCase{"1e99999999999", kInf},
+                      DecimalCase{"", std::nullopt}, DecimalCase{" ", std::nullopt},
+                      DecimalCase{"abc", std::nullopt}, DecimalCase{"1,5", std::nullopt},
+                      DecimalCase{"0x10", std::nullopt}, DecimalCase{"inf", std::nullopt},
+                      DecimalCase{"-inf", std::nullopt}, DecimalCase{"nan", std::nullopt},
+                      DecimalCase{"infinity", std::nullopt}, DecimalCase{".", std::nullopt},
+                      DecimalCase{"+", std::nullopt}, DecimalCase{"-", std::nullopt},
+                      DecimalCase{"−", std::nullopt}, DecimalCase{"−-5", std::nullopt},
+                      DecimalCase{"5−", std::nullopt}, DecimalCase{"â", std::nullopt},
+                      DecimalCase{"+-5", std::nullopt}, DecimalCase{"1e", std::nullopt},
+                      DecimalCase{"1e+", std::nullopt}, DecimalCase{"e5", std::nullopt},
+                      DecimalCase{"1.2.3", std::nullopt}, DecimalCase{"1 2", std::nullopt},
+                      DecimalCase{"5a", std::nullopt}, DecimalCase{"\t1", std::nullopt},
+                      DecimalCase{"1\r\n", std::nullopt}));
 
 TEST(DecimalList, ReadsCommaSeparatedWholeNumbers) {
     using List = std::vector<std::int32_t>;
@@ -232,6 +275,9 @@ TEST(DecimalList, ReadsCommaSeparatedWholeNumbers) {
     EXPECT_EQ(initArr_Long(" 9600 , 115200 "), (List{9600, 115200}));
     EXPECT_EQ(initArr_Long("2.5,3.5,-0.5"), (List{2, 4, 0}));
     EXPECT_EQ(initArr_Long("-2147483648,2147483647"), (List{INT32_MIN, INT32_MAX}));
+    // Halves of the decimal text, not of its nearest binary double.
+    EXPECT_EQ(initArr_Long("2.5000000000000001,3.4999999999999999"), (List{3, 3}));
+    EXPECT_EQ(initArr_Long("2147483647.4999999999,−1"), (List{INT32_MAX, -1}));
     for (const char* bad : {"", "300,,600", "300,", "300;600", "abc", "2147483648", "1e400"}) {
         EXPECT_EQ(initArr_Long(bad), std::nullopt) << bad;
     }
