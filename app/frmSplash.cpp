@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QShowEvent>
 
 #include "Assets.h"
 #include "Host.h"
@@ -159,6 +160,17 @@ bool frmSplash::event(QEvent* e) {
     if (e->type() == QEvent::WindowActivate)
         Form_Activate();
     return QWidget::event(e);
+}
+
+void frmSplash::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    // The first showing is the first activation. Some desktops never hand the focus to a new
+    // window; the count must not wait for them. A later activation finds the timer running
+    // and changes nothing.
+    if (!shownOnce_) {
+        shownOnce_ = true;
+        Form_Activate();
+    }
 }
 
 void frmSplash::paintEvent(QPaintEvent*) {

@@ -52,6 +52,7 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -66,6 +67,7 @@ private:
     QPointer<QWidget> mainWindow_;
     QPixmap picture_;
     bool handedOver_ = false;  // the main window has been shown once
+    bool shownOnce_ = false;
     bool pressedOnPicture_ = false;
     bool pressedOnAddress_ = false;
 };

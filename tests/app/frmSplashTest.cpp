@@ -29,6 +29,10 @@ constexpr std::uint64_t kTick = 100;  // ms
 class SplashTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        make();
+        splash->show();
+    }
+    void make() {
         SplashTimerOn = true;  // as the start procedure leaves it
         splash = std::make_unique<frmSplash>(time, [this]() -> QWidget* {
             created.push_back(std::make_unique<QWidget>());
@@ -36,7 +40,6 @@ protected:
             createdAtMs.push_back(time.now());
             return created.back().get();
         });
-        splash->show();
     }
     void TearDown() override {
         splash.reset();
@@ -67,20 +70,34 @@ protected:
     static constexpr QPoint kOnPicture{400, 300};
 };
 
-TEST_F(SplashTest, TimerWaitsForTheFirstActivation) {
+class SplashNotYetShown : public SplashTest {
+protected:
+    void SetUp() override { make(); }
+};
+
+// The first showing is the first activation: the count must not hang on a desktop that never
+// hands the focus to a new window.
+TEST_F(SplashNotYetShown, CountStartsAtTheFirstShowingWithoutAnActivation) {
     EXPECT_EQ(splash->Timer1->Interval(), 100);
-    EXPECT_FALSE(splash->Timer1->Enabled());
     time.advance(10000);
+    EXPECT_FALSE(splash->Timer1->Enabled());
     EXPECT_EQ(splash->SplashTicks, 0);
-    EXPECT_TRUE(created.empty());
-    EXPECT_TRUE(splash->isVisible());
+
+    const std::uint64_t t0 = time.now();
+    splash->show();
+    EXPECT_TRUE(splash->Timer1->Enabled());
+    time.advance(15 * kTick);
+    ASSERT_EQ(created.size(), 1u);
+    EXPECT_EQ(createdAtMs[0] - t0, 1500u);
+    time.advance(5 * kTick);
+    EXPECT_FALSE(splash->isVisible());
 }
 
 TEST_F(SplashTest, WithoutClickShowsMainAtTick15AndClosesAtTick20) {
-    time.advance(700);  // shown but not yet active: nothing counts
-    const std::uint64_t t0 = time.now();
-    activate();
+    const std::uint64_t t0 = time.now();  // shown: the count runs
     EXPECT_TRUE(splash->Timer1->Enabled());
+    time.advance(30);
+    activate();  // the window system's activation, a moment later, starts nothing anew
 
     time.advance(14 * kTick);
     EXPECT_TRUE(created.empty());
@@ -131,7 +148,7 @@ TEST_P(SplashClickAfterHandOver, ClosesAtOnceAndMainStays) {
 INSTANTIATE_TEST_SUITE_P(Ticks15To19, SplashClickAfterHandOver, ::testing::Values(15, 17, 19));
 
 // Closing the splash before the hand-over would leave no window at all, so the click hands
-// over first. -1: before the first activation.
+// over first. -1: before any activation or tick.
 class SplashClickBeforeHandOver : public SplashTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(SplashClickBeforeHandOver, ShowsMainAndCloses) {
