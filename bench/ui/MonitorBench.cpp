@@ -44,20 +44,24 @@ struct Bench {
 
 const QString kLine = QStringLiteral("00 03 02 00 FD 44 05");
 
-// 200,000 lines in one go; the first and the last 10,000 timed on their own.
+// 200,000 lines; the first and the last 10,000 timed on their own. Pending events are handled
+// every 100 lines, as the running tool does between replies: the view's own deferred work
+// (relayout, repaint) is part of the cost, and left unhandled it would pile up in memory.
 void BM_AppendMonitor200k(benchmark::State& state) {
     constexpr int kLines = 200000;
     constexpr int kChunk = 10000;
     for (auto _ : state) {
         Bench b;
         const double rssStart = ResidentMB();
-        double firstNs = 0, lastNs = 0, rssAtBound = 0;
+        double firstNs = 0, lastNs = 0, rssAtBound = 0, rssMid = 0;
         using Clock = std::chrono::steady_clock;
         auto chunkStart = Clock::now();
         for (int i = 0; i < kLines; ++i) {
             if (i % kChunk == 0)
                 chunkStart = Clock::now();
             b.window->AppendMonitor(kLine);
+            if (i % 100 == 99)
+                QCoreApplication::processEvents();
             if (i % kChunk == kChunk - 1) {
                 const double ns =
                     std::chrono::duration<double, std::nano>(Clock::now() - chunkStart).count();
@@ -68,6 +72,8 @@ void BM_AppendMonitor200k(benchmark::State& state) {
             }
             if (i == frmMain::kMonitorMaxLines)
                 rssAtBound = ResidentMB();
+            if (i == frmMain::kMonitorMaxLines * 3 / 2)
+                rssMid = ResidentMB();
         }
         const double rssEnd = ResidentMB();
         state.counters["first10k_us_per_line"] = firstNs / kChunk / 1000;
@@ -76,6 +82,7 @@ void BM_AppendMonitor200k(benchmark::State& state) {
         state.counters["lines_kept"] = b.window->txtMonitor->document()->blockCount();
         state.counters["rss_start_MB"] = rssStart;
         state.counters["rss_at_bound_MB"] = rssAtBound;
+        state.counters["rss_150k_MB"] = rssMid;
         state.counters["rss_end_MB"] = rssEnd;
     }
 }
@@ -84,8 +91,17 @@ BENCHMARK(BM_AppendMonitor200k)->Iterations(1)->Unit(benchmark::kMillisecond);
 // One line appended to a monitor already at its bound (the steady state of a long session).
 void BM_AppendMonitorAtBound(benchmark::State& state) {
     Bench b;
-    for (int i = 0; i < frmMain::kMonitorMaxLines; ++i) b.window->AppendMonitor(kLine);
-    for (auto _ : state) b.window->AppendMonitor(kLine);
+    for (int i = 0; i < frmMain::kMonitorMaxLines; ++i) {
+        b.window->AppendMonitor(kLine);
+        if (i % 100 == 99)
+            QCoreApplication::processEvents();
+    }
+    int n = 0;
+    for (auto _ : state) {
+        b.window->AppendMonitor(kLine);
+        if (++n % 100 == 0)
+            QCoreApplication::processEvents();
+    }
     state.counters["lines_kept"] = b.window->txtMonitor->document()->blockCount();
 }
 BENCHMARK(BM_AppendMonitorAtBound)->Unit(benchmark::kMicrosecond);
@@ -96,6 +112,8 @@ void BM_AppendMonitorEmpty(benchmark::State& state) {
     int n = 0;
     for (auto _ : state) {
         b.window->AppendMonitor(kLine);
+        if (n % 100 == 99)
+            QCoreApplication::processEvents();
         if (++n == 1000) {
             state.PauseTiming();
             b.window->txtMonitor->setPlainText(" ");
