@@ -126,6 +126,20 @@ const std::vector<QString>& EntriesOf(ListEntries entries) {
     return none;
 }
 
+// Text the operator types over a chosen entry no longer shows that entry, so nothing is
+// chosen any more (position -1); the typed text stays. Qt would keep the old position.
+void ForgetChoiceWhenTyped(QComboBox& list) {
+    QLineEdit* edit = list.lineEdit();
+    QObject::connect(edit, &QLineEdit::textEdited, &list, [&list, edit](const QString& typed) {
+        if (list.currentIndex() < 0)
+            return;
+        const int cursor = edit->cursorPosition();
+        list.setCurrentIndex(-1);  // this clears the text, so it is put back
+        edit->setText(typed);
+        edit->setCursorPosition(cursor);
+    });
+}
+
 QWidget* CreateControl(const ControlRow& row, QWidget* parent) {
     const QString caption = QString::fromUtf8(row.caption);
     switch (row.kind) {
@@ -162,6 +176,7 @@ QWidget* CreateControl(const ControlRow& row, QWidget* parent) {
                 list->setEditable(true);
                 // Typed text never becomes a new entry; the entries are fixed.
                 list->setInsertPolicy(QComboBox::NoInsert);
+                ForgetChoiceWhenTyped(*list);
             }
             for (const QString& entry : EntriesOf(row.entries)) list->addItem(entry);
             if (row.notes & NothingChosen)

@@ -269,6 +269,19 @@ std::vector<ButtonCase> ButtonCases() {
          "00 06 02 59 00 01 98 70",
          0,
          {}},
+        // Text typed over a chosen entry: the list shows no entry, so none is chosen.
+        {"Command26",
+         [](frmMain& w) {
+             auto* list = qobject_cast<QComboBox*>(w.control("Array_type_CH1"));
+             list->setCurrentIndex(1);
+             list->lineEdit()->selectAll();
+             QTest::keyClicks(list->lineEdit(), "PT2");
+             EXPECT_EQ(list->currentText(), "PT2");
+             EXPECT_EQ(list->lineEdit()->cursorPosition(), 3);
+         },
+         "00 06 02 58 00 FF 48 30",
+         0,
+         {}},
         {"Command15", Nothing, "00 10 02 58 00 02 04 00 FF 00 FF 9A D9", 0, {}},
         {"Command15",
          [](frmMain& w) {
