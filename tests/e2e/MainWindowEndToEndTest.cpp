@@ -2,13 +2,16 @@
 // pseudo-terminal pinned as COM3. Waits are on conditions, with generous limits.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
 #include <functional>
@@ -178,6 +181,36 @@ TEST_F(MainWindowEndToEnd, UnpluggedAdapterShowsTheClosedState) {
     qobject_cast<QPushButton*>(window->control("Command9"))->click();
     ASSERT_EQ(host.dialogs_.messages.size(), 1u);
     EXPECT_EQ(host.dialogs_.messages[0].text, "串口未打开!");
+}
+
+// A serial device is present but this user may not open it (not in the dialout group): the
+// warning, then a monitor line that names the device and the group. Root opens everything,
+// so this runs only for an ordinary user.
+TEST(MainWindowWithoutAccess, ADeviceThatMayNotBeOpenedIsNamedAfterTheWarning) {
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root opens every device";
+    RegisterSongFontSubstitutions();
+    TempSettings settings;
+    QTemporaryDir dir;
+    const QString device = dir.path() + "/ttyUSB0";
+    QFile file(device);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    ASSERT_TRUE(file.setPermissions(QFileDevice::Permissions()));
+
+    RecordingQtHost host;
+    QtSerialLibrary lib(PortMap({}, {device}));
+    frmMain window(host, lib);
+    window.show();
+
+    ASSERT_EQ(host.dialogs_.messages.size(), 1u);
+    EXPECT_EQ(host.dialogs_.messages[0].text, "未发现串口!");
+    EXPECT_EQ(host.dialogs_.messages[0].title, "警告");
+    EXPECT_EQ(window.ComboPort->count(), 0);
+    EXPECT_EQ(window.MonitorText(),
+              "本软件不支持43000波特率\r\n自动查找功能只能接一个设备\r\n无权限打开串口 " + device +
+                  ": 请将用户加入 dialout 组后重新登录\r\n");
+    window.close();
 }
 
 }  // namespace
