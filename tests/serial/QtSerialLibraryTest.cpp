@@ -1,7 +1,11 @@
 // The real port library and cComm against kx72sim on a pseudo-terminal, in real time with the
 // Qt event loop. Waits are on conditions, with generous limits.
+#include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -243,18 +247,82 @@ TEST(QtSerialLibrary, AnUnmappedNumberFailsAtOnce) {
     EXPECT_EQ(lib.sio_getbaud(1), -1);
 }
 
+// What an operator outside the dialout group meets: the open fails, the reason is kept for the
+// window, and the device is named for the hint. Only a missing access right counts as denied.
+// Returns a description of what went wrong, empty when all held.
+std::string CheckAccessDenied(const QString& dev) {
+    QtSerialLibrary lib(PortMap({{2, dev}}, {}));
+    if (lib.sio_open(2) == 0)
+        return "the device opened";
+    const std::string reason = lib.lastOpenError(2);
+    if (reason.find(dev.toStdString()) == std::string::npos ||
+        reason.find("ermission denied") == std::string::npos)
+        return "reason not kept: " + reason;
+    if (lib.permissionDeniedDevices() != std::vector<std::string>{dev.toStdString()})
+        return "device not named for the hint";
+    return {};
+}
+
 TEST(QtSerialLibrary, ADeviceWithoutAccessRightsIsReportedForTheHint) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root opens every device";
     QTemporaryDir dir;
+    ASSERT_TRUE(QFile::setPermissions(
+        dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                        QFileDevice::ReadOther | QFileDevice::ExeOther));
     const QString dev = dir.path() + "/ttyLOCKED";
     QFile f(dev);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.close();
     ASSERT_TRUE(f.setPermissions(QFileDevice::Permissions()));
-    QtSerialLibrary lib(PortMap({{2, dev}}, {}));
-    EXPECT_NE(lib.sio_open(2), 0);
-    EXPECT_EQ(lib.permissionDeniedDevices(), (std::vector<std::string>{dev.toStdString()}));
+    if (::geteuid() != 0) {
+        EXPECT_EQ(CheckAccessDenied(dev), "");
+        return;
+    }
+    // Root opens every device: check as an ordinary user, in a child that drops to it.
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(pipeFds[0]);
+        std::string result = "could not become an ordinary user";
+        if (::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0)
+            result = CheckAccessDenied(dev);
+        if (!result.empty() && ::write(pipeFds[1], result.data(), result.size()) < 0)
+            ::_exit(2);
+        ::_exit(result.empty() ? 0 : 1);
+    }
+    ::close(pipeFds[1]);
+    std::string message;
+    char buf[256];
+    for (ssize_t n; (n = ::read(pipeFds[0], buf, sizeof buf)) > 0;)
+        message.append(buf, std::size_t(n));
+    ::close(pipeFds[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << message;
+}
+
+// A line that takes nothing (the other side of the terminal never reads): the write gives up
+// after the port's write timeout with what was handed over, and the port stays usable.
+TEST(QtSerialLibrary, AWriteThatCannotFinishGivesUpAtTheWriteTimeout) {
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    const QString slave = QString::fromLocal8Bit(::ptsname(master));
+    QtSerialLibrary lib(PortMap({{4, slave}}, {}));
+    ASSERT_EQ(lib.sio_open(4), 0) << lib.lastOpenError(4);
+    ASSERT_EQ(lib.sio_ioctl(4, 12, 3), 0);
+    ASSERT_EQ(lib.sio_SetWriteTimeouts(4, 100), 0);
+    const std::vector<std::uint8_t> flood(8 << 20, 0x55);  // far more than a terminal buffers
+    const int handed = lib.sio_write(4, flood.data(), static_cast<int>(flood.size()));
+    EXPECT_GT(handed, 0);
+    EXPECT_LT(handed, static_cast<int>(flood.size()));
+    std::uint8_t b[16];
+    EXPECT_EQ(lib.sio_read(4, b, 16), 0);  // still open, nothing came in
+    EXPECT_EQ(lib.sio_close(4), 0);
+    ::close(master);
 }
 
 }  // namespace
