@@ -155,6 +155,51 @@ INSTANTIATE_TEST_SUITE_P(
                   "2160 Recv " + kReplyHex, "2160 End 1 600 ok", "2160 AllOK"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A port that stops opening in the middle of its rates. At a rate the port object supports the
+// port is left at once; at 56000, which it does not support, its next rate is still tried.
+struct GoneCase {
+    const char* name;
+    int goneAfterRate;  // the port no longer opens once the trial at this rate has ended
+    std::vector<std::string> tail;  // the events from the first failed open on
+};
+
+class PortGoneMidway : public ::testing::TestWithParam<GoneCase> {};
+
+TEST_P(PortGoneMidway, IsLeftAtItsFirstFailedOpenAtASupportedRate) {
+    DetectorRig rig;
+    rig.lib.setOpenable(1);
+    rig.start();
+    QObject::connect(rig.det.get(), &cAutoComm::EndDetect, [&](int port, int rate, bool) {
+        if (port == 1 && rate == GetParam().goneAfterRate)
+            rig.lib.setOpenable(1, false);
+    });
+    rig.vt.advance(30000);
+
+    const auto first = std::find_if(rig.events.begin(), rig.events.end(), [&](const auto& e) {
+        return e.find("End 1 " + std::to_string(GetParam().goneAfterRate) + " fail") !=
+               std::string::npos;
+    });
+    ASSERT_NE(first, rig.events.end());
+    const std::vector<std::string> tail(
+        first + 1, first + 1 + static_cast<std::ptrdiff_t>(GetParam().tail.size()));
+    EXPECT_EQ(tail, GetParam().tail);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Detector, PortGoneMidway,
+    ::testing::Values(
+        // Trial at 300 from 300 ms, its wait 1500 ms; 600 fails at once, COM2 10 ms later.
+        GoneCase{
+            "AfterTheFirstRate",
+            300,
+            {"1810 Start 1 600", "1810 End 1 600 fail", "1820 Start 2 300", "1820 End 2 300 fail"}},
+        // 56000 fails as always; 57600 is tried, fails, and only then is the port left.
+        GoneCase{"Before56000",
+                 38400,
+                 {"5430 Start 1 56000", "5430 End 1 56000 fail", "5440 Start 1 57600",
+                  "5440 End 1 57600 fail", "5450 Start 2 300", "5450 End 2 300 fail"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // The holder lets go of the port object or the timer while the detector yields inside a
 // trial: the detector must stop there without calling into either again.
 struct ReleaseCase {
