@@ -85,7 +85,9 @@ TEST_P(SearchEndToEnd, FindsTheSimulatedModuleOnCom3AndAReadWorksAtOnce) {
     w.close();
 }
 
-INSTANTIATE_TEST_SUITE_P(Sim, SearchEndToEnd, ::testing::Values(9600, 115200));
+// 300: a reply paced over half a second still comes as one block; 1200: the first rate at which
+// a prompt answer needs the longer wait; 9600 and 115200: behind every slower rate.
+INSTANTIATE_TEST_SUITE_P(Sim, SearchEndToEnd, ::testing::Values(300, 1200, 9600, 115200));
 
 }  // namespace
 }  // namespace kx72::test
