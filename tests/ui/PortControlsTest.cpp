@@ -100,6 +100,59 @@ TEST_F(PortControlsTest, NoPortShowsTheWarningAndOpenDoesNothing) {
     EXPECT_TRUE(window->Command1->isEnabled());
 }
 
+// Virtual time whose message boxes look at the window while they are up: what the load has
+// done before the warning, and what it does only after it.
+class SnapshotHost : public Host {
+public:
+    explicit SnapshotHost(VirtualTime& time) : time_(time) {}
+    std::unique_ptr<Timer> createTimer() override { return time_.createTimer(); }
+    TickCounter& ticks() override { return time_.ticks(); }
+    EventPump& events() override { return time_.events(); }
+    Dialogs& dialogs() override { return dialogs_; }
+    Shell& shell() override { return time_.shell(); }
+
+    struct Snapshot : public Dialogs {
+        void MsgBox(const QString& text, const QString&, Icon) override {
+            texts << text;
+            if (!window)
+                return;
+            allowMonitor = window->AllowMonitor;
+            haveComm = window->oComm != nullptr;
+            pollInterval = window->timerPCComm->Interval();
+            openEnabled = window->cmdOpenPort->isEnabled();
+            closeEnabled = window->cmdClosePort->isEnabled();
+            baudPosition = window->Combt->currentIndex();
+        }
+        frmMain* window = nullptr;
+        QStringList texts;
+        bool allowMonitor = false, haveComm = false, openEnabled = false, closeEnabled = true;
+        int pollInterval = 0, baudPosition = -2;
+    } dialogs_;
+
+private:
+    VirtualTime& time_;
+};
+
+TEST_F(PortControlsTest, LoadWarnsAfterThePortControlsAndBeforeTheBaudRate) {
+    settings.set("Config/Baudrate", "6");
+    SnapshotHost host(time);
+    window = std::make_unique<frmMain>(host, lib);
+    host.dialogs_.window = window.get();
+    window->show();
+
+    ASSERT_EQ(host.dialogs_.texts, QStringList{"未发现串口!"});
+    EXPECT_TRUE(host.dialogs_.allowMonitor);
+    EXPECT_TRUE(host.dialogs_.haveComm);
+    EXPECT_EQ(host.dialogs_.pollInterval, 50);
+    EXPECT_TRUE(host.dialogs_.openEnabled);
+    EXPECT_FALSE(host.dialogs_.closeEnabled);
+    EXPECT_EQ(host.dialogs_.baudPosition, 0);  // restored only after the warning
+    EXPECT_EQ(window->Combt->currentIndex(), 6);
+    // All 100 numbers were tried before the warning, none left open.
+    EXPECT_EQ(lib.callsNamed("sio_open").size(), 100u);
+    window.reset();
+}
+
 class DeniedLibrary : public FakeSerialLibrary {
 public:
     using FakeSerialLibrary::FakeSerialLibrary;
