@@ -58,7 +58,7 @@ ByteArray Slice(const ByteArray& b, std::size_t from, std::size_t count) {
 }
 
 std::string Rate(std::int32_t rate) {
-    return rate > 0 ? std::to_string(rate) + " bit/s" : std::string("a non-standard rate");
+    return rate > 0 ? std::to_string(rate) + " bit/s" : std::string("an unknown rate");
 }
 
 }  // namespace
@@ -76,7 +76,7 @@ std::int32_t BaudRateOf(std::uint16_t code) {
 }
 
 bool IsUsableBaudCode(std::uint16_t code) {
-    return code < kBaudRates.size() && code != 8 && code != 9;
+    return code < kBaudRates.size() && code != 8;
 }
 
 std::int64_t FrameSilenceMs(std::int32_t rate) {

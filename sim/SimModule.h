@@ -41,9 +41,8 @@ extern const std::vector<std::int32_t> kBaudRates;
 std::optional<std::uint16_t> BaudCodeOf(std::int32_t rate);
 // Rate of a code, 0 for a code outside the list.
 std::int32_t BaudRateOf(std::uint16_t code);
-// Whether the module can be set to this code. 43000 and 56000 (codes 8 and 9) are refused:
-// a pseudo-terminal can only be set to the standard terminal rates, so the module would
-// become unreachable.
+// Whether the module can be set to this code: any code of the list but 8, as the module has
+// no 43000 bit/s (the tool's list never rests on it either).
 bool IsUsableBaudCode(std::uint16_t code);
 
 // Silence that ends a frame on the line: 3.5 characters of 10 bits, at least 20 ms.

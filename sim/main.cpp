@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "FrameCodec.h"
+#include "LineRate.h"
 #include "SimModule.h"
 
 namespace kx72::sim {
@@ -39,8 +40,7 @@ Options:
   --link PATH           where to put the link (required); a symbolic link already there
                         is replaced, any other file there is refused
   --baud RATE           the module's rate in bit/s (default 9600): 300 600 1200 2400 4800
-                        9600 19200 38400 57600 115200; 43000 and 56000 are refused, a
-                        pseudo-terminal cannot be set to them
+                        9600 19200 38400 56000 57600 115200 (the module has no 43000)
   --address N           station address, 1 to 247 (default 1)
   --ch1 T, --ch2 T      channel temperatures in degrees (defaults 25.3 and 24.8)
   --ntc T               module temperature in degrees (default 31.5)
@@ -76,7 +76,7 @@ The module:
   Exceptions (function + 80 hex, code): 01 unknown function; 02 a register it does not
   have, or a write to a read-only one; 03 a read count of 0 or above 125, a write count
   of 0 or above 123 or a byte count that does not match it, a station address of 0 or
-  above 247, a baud-rate code above 11 or 8 (43000) or 9 (56000), a sensor type above 1.
+  above 247, a baud-rate code above 11 or 8 (43000), a sensor type above 1.
   A write of several registers writes all or none.
 
 Frame log (bytes as upper-case hex pairs separated by single spaces):
@@ -142,13 +142,11 @@ double TemperatureOption(const std::string& name, const std::string& text) {
 std::int32_t BaudOption(const std::string& text) {
     const auto v = ParseInteger(text);
     const auto code = v ? BaudCodeOf(static_cast<std::int32_t>(*v)) : std::nullopt;
-    if (code && !IsUsableBaudCode(*code)) {
-        throw OptionError{"--baud " + text +
-                          " cannot be used: a pseudo-terminal cannot be set to that rate"};
-    }
+    if (code && !IsUsableBaudCode(*code))
+        throw OptionError{"--baud " + text + " cannot be used: the module has no 43000 bit/s"};
     if (!code) {
         throw OptionError{
-            "--baud wants one of 300 600 1200 2400 4800 9600 19200 38400 57600 "
+            "--baud wants one of 300 600 1200 2400 4800 9600 19200 38400 56000 57600 "
             "115200, not \"" +
             text + "\""};
     }
@@ -215,33 +213,6 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
     if (o.link.empty())
         throw OptionError{"--link PATH is required"};
     return o;
-}
-
-// Terminal speeds as numbers; a speed not listed reads as 0, a rate no module has.
-struct SpeedName {
-    speed_t speed;
-    std::int32_t rate;
-};
-const SpeedName kSpeeds[] = {{B50, 50},         {B75, 75},        {B110, 110},     {B134, 134},
-                             {B150, 150},       {B200, 200},      {B300, 300},     {B600, 600},
-                             {B1200, 1200},     {B1800, 1800},    {B2400, 2400},   {B4800, 4800},
-                             {B9600, 9600},     {B19200, 19200},  {B38400, 38400}, {B57600, 57600},
-                             {B115200, 115200}, {B230400, 230400}};
-
-std::int32_t RateOfSpeed(speed_t s) {
-    for (const auto& n : kSpeeds) {
-        if (n.speed == s)
-            return n.rate;
-    }
-    return 0;
-}
-
-std::optional<speed_t> SpeedOfRate(std::int32_t rate) {
-    for (const auto& n : kSpeeds) {
-        if (n.rate == rate)
-            return n.speed;
-    }
-    return std::nullopt;
 }
 
 volatile sig_atomic_t gSignal = 0;
@@ -368,12 +339,13 @@ private:
         t.c_cflag |= CS8 | CREAD | CLOCAL;
         t.c_cc[VMIN] = 1;
         t.c_cc[VTIME] = 0;
-        // Start the line at the module's rate, so a client that sets none is heard.
-        const speed_t speed = *SpeedOfRate(module_.ownRate());
-        ::cfsetispeed(&t, speed);
-        ::cfsetospeed(&t, speed);
         if (::tcsetattr(slave_, TCSANOW, &t) != 0) {
             Fail("cannot set the terminal raw");
+            return false;
+        }
+        // Start the line at the module's rate, so a client that sets none is heard.
+        if (!SetLineRate(slave_, module_.ownRate())) {
+            Fail("cannot set the terminal to " + std::to_string(module_.ownRate()) + " bit/s");
             return false;
         }
         return true;
@@ -436,18 +408,8 @@ private:
         for (const auto& l : lines) logLine(l);
     }
 
-    // The rate the other side set the line to; 0 when it is none of the standard rates or
-    // input and output differ.
-    std::int32_t lineRate() const {
-        termios t{};
-        if (::tcgetattr(slave_, &t) != 0)
-            return 0;
-        const speed_t out = ::cfgetospeed(&t);
-        const speed_t in = ::cfgetispeed(&t);
-        if (in != out && in != B0)
-            return 0;
-        return RateOfSpeed(out);
-    }
+    // The rate the other side set the line to; 0 when input and output differ.
+    std::int32_t lineRate() const { return ReadLineRate(slave_); }
 
     std::int64_t moduleTime(double ms) const { return static_cast<std::int64_t>(ms - originMs_); }
 

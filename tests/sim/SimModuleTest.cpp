@@ -117,7 +117,6 @@ INSTANTIATE_TEST_SUITE_P(
         Exchange{"WriteTemperature", "00 06 00 28 00 01 C9 D3", "00 86 02 92 61"},
         Exchange{"SensorType2", "00 06 02 58 00 02 89 B1", "00 86 03 53 A1"},
         Exchange{"BaudCode43000", "00 06 00 03 00 08 79 DD", "00 86 03 53 A1"},
-        Exchange{"BaudCode56000", "00 06 00 03 00 09 B8 1D", "00 86 03 53 A1"},
         Exchange{"BaudCode12", "00 06 00 03 00 0C 78 1E", "00 86 03 53 A1"},
         Exchange{"StationAddress0", "00 06 00 01 00 00 D9 DB", "00 86 03 53 A1"},
         Exchange{"StationAddress248", "00 06 00 01 00 F8 D8 59", "00 86 03 53 A1"},
@@ -165,6 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
         Write{"BothSensorTypes", "00 10 02 58 00 02 04 00 00 00 01 2B 69",
               "00 10 02 58 00 02 C0 72", 600, 0, 601, 1},
         Write{"StationAddress", "00 06 00 01 00 09 19 DD", "00 06 00 01 00 09 19 DD", 1, 9, 0, 0},
+        Write{"BaudCode56000", "00 06 00 03 00 09 B8 1D", "00 06 00 03 00 09 B8 1D", 3, 9, 0, 0},
         Write{"BaudCodeBy06", "00 06 00 03 00 06 F8 19", "00 06 00 03 00 06 F8 19", 3, 6, 0, 0},
         Write{"BaudCodeBy10", "00 10 00 03 00 01 02 00 06 2B F1", "00 10 00 03 00 01 F0 18", 3, 6,
               0, 0}),
@@ -205,6 +205,26 @@ TEST_F(SimModuleTest, NewRateTakesEffectOnlyAfterTheReply) {
     EXPECT_EQ(module_.ownRate(), 19200);
     EXPECT_TRUE(ask("00 03 00 28 00 01 05 D3", 9600).empty());
     EXPECT_EQ(ask("00 03 00 28 00 01 05 D3", 19200).size(), 1u);
+}
+
+TEST_F(SimModuleTest, RunsAt56000AfterCode9) {
+    EXPECT_EQ(ask("00 06 00 03 00 09 B8 1D", 9600).size(), 1u);
+    replySent();
+    EXPECT_EQ(module_.ownRate(), 56000);
+    for (std::int32_t rate : {9600, 57600, 38400})
+        EXPECT_TRUE(ask("00 03 00 03 00 01 75 DB", rate).empty()) << rate;
+    EXPECT_EQ(ask("00 03 00 03 00 01 75 DB", 56000),
+              std::vector<std::string>{"00 03 02 00 09 45 82"});
+}
+
+TEST(SimModuleRates, EveryCodeButThe43000OneCanBeSet) {
+    for (std::uint16_t code = 0; code < 14; ++code) {
+        EXPECT_EQ(sim::IsUsableBaudCode(code), code <= 11 && code != 8) << code;
+    }
+    EXPECT_EQ(sim::BaudCodeOf(56000), 9);
+    EXPECT_EQ(sim::BaudRateOf(9), 56000);
+    EXPECT_EQ(sim::BaudCodeOf(43000), 8);
+    EXPECT_EQ(sim::BaudCodeOf(230400), std::nullopt);
 }
 
 TEST_F(SimModuleTest, WrongLineRateIsIgnoredAndLogged) {

@@ -150,16 +150,48 @@ TEST_F(SimLine, ClosingAndReopeningTheLineDoesNotHangItUp) {
 }
 
 TEST_F(SimLine, NewRateTakesEffectAfterTheReply) {
-    startSim({});
-    const ByteArray setRate19200 = {0x00, 0x06, 0x00, 0x03, 0x00, 0x06, 0xF8, 0x19};
-    ASSERT_TRUE(line_.send(setRate19200));
-    EXPECT_EQ(line_.receive(8, kLimitMs), setRate19200);  // the echo, still at 9600
-    ASSERT_TRUE(WaitForLogLine(*sim_, "NOTE rate now 19200 bit/s (code 6)"));
+    struct Case {
+        ByteArray write;  // of the baud-rate code, by function 06
+        std::int32_t rate;
+        const char* note;
+    };
+    const std::vector<Case> cases = {
+        {{0x00, 0x06, 0x00, 0x03, 0x00, 0x06, 0xF8, 0x19},
+         19200,
+         "NOTE rate now 19200 bit/s (code 6)"},
+        // 56000 has no classic terminal speed code, yet the line carries it as a number.
+        {{0x00, 0x06, 0x00, 0x03, 0x00, 0x09, 0xB8, 0x1D},
+         56000,
+         "NOTE rate now 56000 bit/s (code 9)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rate);
+        startSim({});
+        ASSERT_TRUE(line_.send(c.write));
+        EXPECT_EQ(line_.receive(8, kLimitMs), c.write);  // the echo, still at 9600
+        ASSERT_TRUE(WaitForLogLine(*sim_, c.note));
+        ASSERT_TRUE(line_.send(kReadChannel1));
+        EXPECT_TRUE(line_.receive(1, 600).empty());
+        ASSERT_TRUE(line_.setRate(c.rate));
+        ASSERT_TRUE(line_.send(kReadChannel1));
+        EXPECT_EQ(line_.receive(7, kLimitMs).size(), 7u);
+        sim_->stop();
+    }
+}
+
+TEST_F(SimLine, RunsAtARateWithoutAClassicSpeedCode) {
+    startSim({"--baud", "56000"});
+    EXPECT_NE(sim_->output().find(", 56000 bit/s,"), std::string::npos) << sim_->output();
+    // The nearest classic rate is not the module's.
+    ASSERT_TRUE(line_.setRate(57600));
     ASSERT_TRUE(line_.send(kReadChannel1));
     EXPECT_TRUE(line_.receive(1, 600).empty());
-    ASSERT_TRUE(line_.setSpeed(B19200));
+    EXPECT_TRUE(WaitForLogLine(*sim_, "NOTE line at 57600 bit/s, module at 56000 bit/s: no reply"));
+    ASSERT_TRUE(line_.setRate(56000));
     ASSERT_TRUE(line_.send(kReadChannel1));
-    EXPECT_EQ(line_.receive(7, kLimitMs).size(), 7u);
+    const ByteArray reply = line_.receive(7, kLimitMs);
+    ASSERT_EQ(reply.size(), 7u) << Hex(reply);
+    EXPECT_TRUE(CrcOk(reply));
 }
 
 TEST_F(SimLine, HangupAfterClosesTheLineAndRemovesTheLink) {
@@ -251,8 +283,7 @@ TEST_F(SimCommandLine, BadOptionsExitWith2AndSayWhy) {
     const std::vector<Case> cases = {
         {{}, "--link PATH is required"},
         {{"--link"}, "--link needs a value"},
-        {{"--baud", "56000"}, "pseudo-terminal cannot be set"},
-        {{"--baud", "43000"}, "pseudo-terminal cannot be set"},
+        {{"--baud", "43000"}, "the module has no 43000"},
         {{"--baud", "1234"}, "--baud wants one of"},
         {{"--address", "0"}, "--address wants a whole number from 1 to 247"},
         {{"--address", "248"}, "--address wants a whole number from 1 to 247"},

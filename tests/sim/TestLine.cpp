@@ -8,6 +8,8 @@
 #include <chrono>
 #include <cstring>
 
+#include "LineRate.h"
+
 namespace kx72::test {
 
 namespace {
@@ -65,6 +67,10 @@ bool TestLine::setSpeed(speed_t speed) {
     ::cfsetispeed(&t, speed);
     ::cfsetospeed(&t, speed);
     return ::tcsetattr(fd_, TCSANOW, &t) == 0;
+}
+
+bool TestLine::setRate(std::int32_t rate) {
+    return sim::SetLineRate(fd_, rate);
 }
 
 bool TestLine::send(const ByteArray& bytes) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <termios.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@ public:
     bool open(const std::string& path, speed_t speed, std::string* error = nullptr);
     void close();
     bool setSpeed(speed_t speed);
+    // Any rate in bit/s, as the port library sets one the classic speed codes lack.
+    bool setRate(std::int32_t rate);
     bool send(const ByteArray& bytes);
 
     struct Piece {
