@@ -59,27 +59,34 @@ TEST(cComm, InitObjectStopsTheTimerAndSetsFiftyMilliseconds) {
     EXPECT_EQ(comm.DataLen(), 0);
 }
 
-TEST(cComm, OpenAt9600ConfiguresThePortInOrder) {
-    Rig r;
-    r.lib.setOpenable(3);
-    EXPECT_EQ(r.comm->OpenComm(3, 9600), 0);
-    EXPECT_EQ(r.lib.calls, (Calls{{"sio_open", 3, {}},
-                                  {"sio_ioctl", 3, {12, 3}},
-                                  {"sio_flowctrl", 3, {0}},
-                                  {"sio_DTR", 3, {1}},
-                                  {"sio_RTS", 3, {1}},
-                                  {"sio_getbaud", 3, {}},
-                                  {"sio_SetWriteTimeouts", 3, {100}}}));
-    EXPECT_TRUE(r.comm->PortOpen());
-    EXPECT_TRUE(r.timer->Enabled());
-    EXPECT_EQ(r.comm->CurPort(), 3);
-    // The first poll comes one interval later.
-    r.vt.advance(49);
-    EXPECT_EQ(r.lib.readCount, 0u);
-    r.vt.advance(1);
-    EXPECT_EQ(r.lib.readCount, 1u);
-    EXPECT_EQ(r.lib.lastReadPort, 3);
-    EXPECT_EQ(r.lib.lastReadMax, 1024);
+// The same sequence at every rate: only the code changes, and the open's write timeout is 100
+// ms even at 50 bit/s (three byte-times of 20 ms are 60).
+TEST(cComm, OpenConfiguresThePortInOrder) {
+    const struct { std::int32_t rate, code; } cases[] = {{9600, 12}, {300, 5}, {50, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rate);
+        Rig r;
+        r.lib.setOpenable(3);
+        EXPECT_EQ(r.comm->OpenComm(3, c.rate), 0);
+        EXPECT_EQ(r.lib.calls, (Calls{{"sio_open", 3, {}},
+                                      {"sio_ioctl", 3, {c.code, 3}},
+                                      {"sio_flowctrl", 3, {0}},
+                                      {"sio_DTR", 3, {1}},
+                                      {"sio_RTS", 3, {1}},
+                                      {"sio_getbaud", 3, {}},
+                                      {"sio_SetWriteTimeouts", 3, {100}}}));
+        EXPECT_TRUE(r.comm->PortOpen());
+        EXPECT_TRUE(r.timer->Enabled());
+        EXPECT_EQ(r.comm->CurPort(), 3);
+        EXPECT_EQ(r.comm->BaudCode(), c.code);
+        // The first poll comes one interval later.
+        r.vt.advance(49);
+        EXPECT_EQ(r.lib.readCount, 0u);
+        r.vt.advance(1);
+        EXPECT_EQ(r.lib.readCount, 1u);
+        EXPECT_EQ(r.lib.lastReadPort, 3);
+        EXPECT_EQ(r.lib.lastReadMax, 1024);
+    }
 }
 
 // The write timeout of SendData by rate, and the open's own timeout, which is 100 for every
