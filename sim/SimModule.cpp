@@ -175,7 +175,7 @@ FeedResult SimModule::feed(const ByteArray& bytes, std::int32_t lineRate, std::i
 // frame when everything gathered from its start has a right CRC.
 std::optional<std::size_t> SimModule::frameAt(std::size_t pos) const {
     const std::size_t rest = pending_.size() - pos;
-    if (pending_[pos] > kMaxStationAddress)
+    if (pending_[pos] > kMaxStationAddress && pending_[pos] != state_.stationAddress)
         return std::nullopt;
     if (rest < 2)
         return 0;
@@ -297,7 +297,7 @@ ByteArray SimModule::readHolding(const ByteArray& frame) {
 std::uint8_t SimModule::checkWrite(std::uint16_t reg, std::uint16_t value) const {
     switch (reg) {
         case kRegStationAddress:
-            return value >= 1 && value <= kMaxStationAddress ? 0 : kIllegalDataValue;
+            return 0;  // any value: the tool sends what the operator typed
         case kRegBaudCode:
             return IsUsableBaudCode(value) ? 0 : kIllegalDataValue;
         case kRegChannel1Offset:

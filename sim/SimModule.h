@@ -32,7 +32,7 @@ constexpr std::uint8_t kIllegalDataValue = 0x03;
 // Largest register counts Modbus allows in one read (03) and one write (10).
 constexpr int kMaxReadCount = 125;
 constexpr int kMaxWriteCount = 123;
-// Highest station address a Modbus slave may have.
+// Highest station address a Modbus slave normally has; the register takes any 16-bit value.
 constexpr int kMaxStationAddress = 247;
 
 // The rates behind the module's baud-rate codes: the code is the position in this list.

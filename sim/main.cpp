@@ -75,9 +75,9 @@ The module:
   the reply to its write has gone out (at the old address and rate).
   Exceptions (function + 80 hex, code): 01 unknown function; 02 a register it does not
   have, or a write to a read-only one; 03 a read count of 0 or above 125, a write count
-  of 0 or above 123 or a byte count that does not match it, a station address of 0 or
-  above 247, a baud-rate code above 11 or 8 (43000), a sensor type above 1.
-  A write of several registers writes all or none.
+  of 0 or above 123 or a byte count that does not match it, a baud-rate code above 11 or
+  8 (43000), a sensor type above 1. The station address takes any 16-bit value (above 255
+  only 0 reaches the module). A write of several registers writes all or none.
 
 Frame log (bytes as upper-case hex pairs separated by single spaces):
   RX <bytes>            a request (right CRC) received while the line ran at the rate

@@ -118,8 +118,6 @@ INSTANTIATE_TEST_SUITE_P(
         Exchange{"SensorType2", "00 06 02 58 00 02 89 B1", "00 86 03 53 A1"},
         Exchange{"BaudCode43000", "00 06 00 03 00 08 79 DD", "00 86 03 53 A1"},
         Exchange{"BaudCode12", "00 06 00 03 00 0C 78 1E", "00 86 03 53 A1"},
-        Exchange{"StationAddress0", "00 06 00 01 00 00 D9 DB", "00 86 03 53 A1"},
-        Exchange{"StationAddress248", "00 06 00 01 00 F8 D8 59", "00 86 03 53 A1"},
         Exchange{"ByteCountMismatch", "00 10 01 F4 00 02 03 00 01 00 B1 D0", "00 90 03 5D C1"},
         Exchange{"WriteCountZero", "00 10 02 58 00 00 00 73 30", "00 90 03 5D C1"},
         Exchange{"WriteRangeWithReadOnly", "00 10 00 01 00 03 06 00 02 00 00 00 05 0C 07",
@@ -164,6 +162,14 @@ INSTANTIATE_TEST_SUITE_P(
         Write{"BothSensorTypes", "00 10 02 58 00 02 04 00 00 00 01 2B 69",
               "00 10 02 58 00 02 C0 72", 600, 0, 601, 1},
         Write{"StationAddress", "00 06 00 01 00 09 19 DD", "00 06 00 01 00 09 19 DD", 1, 9, 0, 0},
+        // The station address register takes any value, as the tool may send it.
+        Write{"StationAddress300", "00 06 00 01 01 2C D9 96", "00 06 00 01 01 2C D9 96", 1, 300, 0,
+              0},
+        Write{"StationAddress0", "00 06 00 01 00 00 D9 DB", "00 06 00 01 00 00 D9 DB", 1, 0, 0, 0},
+        Write{"StationAddressFFFF", "00 06 00 01 FF FF D8 6B", "00 06 00 01 FF FF D8 6B", 1, 0xFFFF,
+              0, 0},
+        Write{"StationAddressBy10", "00 10 00 01 00 01 02 01 2C AA 5C", "00 10 00 01 00 01 51 D8",
+              1, 300, 0, 0},
         Write{"BaudCode56000", "00 06 00 03 00 09 B8 1D", "00 06 00 03 00 09 B8 1D", 3, 9, 0, 0},
         Write{"BaudCodeBy06", "00 06 00 03 00 06 F8 19", "00 06 00 03 00 06 F8 19", 3, 6, 0, 0},
         Write{"BaudCodeBy10", "00 10 00 03 00 01 02 00 06 2B F1", "00 10 00 03 00 01 F0 18", 3, 6,
@@ -234,6 +240,13 @@ TEST_F(SimModuleTest, WrongLineRateIsIgnoredAndLogged) {
         EXPECT_EQ(last_.log[0], "IGNORED 00 03 00 28 00 01 05 D3");
     }
     EXPECT_EQ(ask("00 03 00 28 00 01 05 D3", 9600).size(), 1u);
+}
+
+TEST_F(SimModuleTest, AnswersAtAReservedStationAddressItWasGiven) {
+    ask("00 06 00 01 00 FA 59 98");  // 250, beyond the usual 1 to 247
+    replySent();
+    EXPECT_EQ(ask("FA 03 00 01 00 01 C0 41"), std::vector<std::string>{"FA 03 02 00 FA DD D3"});
+    EXPECT_TRUE(ask("FB 03 00 01 00 01 C1 90").empty());
 }
 
 TEST_F(SimModuleTest, OtherStationsGetSilence) {
