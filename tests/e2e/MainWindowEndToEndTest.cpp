@@ -1,15 +1,19 @@
 // The real window, real timers and the real port library against kx72sim on a
 // pseudo-terminal pinned as COM3. Waits are on conditions, with generous limits.
 
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -184,11 +188,35 @@ TEST_F(MainWindowEndToEnd, UnpluggedAdapterShowsTheClosedState) {
 }
 
 // A serial device is present but this user may not open it (not in the dialout group): the
-// warning, then a monitor line that names the device and the group. Root opens everything,
-// so this runs only for an ordinary user.
+// warning, then a monitor line that names the device and the group. Root opens everything, so
+// under root the test runs itself again as an ordinary user.
 TEST(MainWindowWithoutAccess, ADeviceThatMayNotBeOpenedIsNamedAfterTheWarning) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root opens every device";
+    if (::geteuid() == 0) {
+        // Root opens every device: run this test again as an ordinary user.
+        QProcess child;
+        child.setProgram(QCoreApplication::applicationFilePath());
+        child.setArguments({"--gtest_filter=MainWindowWithoutAccess.*"});
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("XDG_RUNTIME_DIR", QDir::tempPath());
+        child.setProcessEnvironment(env);
+        child.setWorkingDirectory(QDir::tempPath());
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.setChildProcessModifier([] {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
+                ::_exit(3);
+        });
+        child.start();
+        const bool finished = child.waitForFinished(60000);
+        if (!finished)
+            child.kill();  // its own process, by its id
+        const QString output = QString::fromLocal8Bit(child.readAll());
+        ASSERT_TRUE(finished) << output.toStdString();
+        EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+        EXPECT_TRUE(output.contains("[       OK ] MainWindowWithoutAccess."))
+            << output.toStdString();
+        return;
+    }
     RegisterSongFontSubstitutions();
     TempSettings settings;
     QTemporaryDir dir;
