@@ -1,5 +1,9 @@
 #include "PortMap.h"
 
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSerialPortInfo>
@@ -116,7 +120,28 @@ std::vector<QString> PortMap::listSerialDevices() {
     std::vector<QString> devices;
     for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
         devices.push_back(info.systemLocation());
+#ifndef Q_OS_WIN
+    // Qt lists what the kernel registered as a tty; an adapter node made some other way (a
+    // link to a pseudo-terminal, a node a udev rule renamed) is only found by its name.
+    for (const QString& dev : listAdapterNodes("/dev"))
+        if (std::find(devices.begin(), devices.end(), dev) == devices.end())
+            devices.push_back(dev);
+#endif
     return devices;
+}
+
+std::vector<QString> PortMap::listAdapterNodes(const QString& dir) {
+    std::vector<QString> nodes;
+    const QStringList names =
+        QDir(dir).entryList({"ttyUSB*", "ttyACM*"}, QDir::System | QDir::Files, QDir::Name);
+    for (const QString& name : names) {
+        const QString path = QDir(dir).filePath(name);
+        struct stat st {};
+        // stat follows a link: what counts is that a character device stands behind the name.
+        if (::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISCHR(st.st_mode))
+            nodes.push_back(path);
+    }
+    return nodes;
 }
 
 void PortMap::sortDevices(std::vector<QString>& devices) {

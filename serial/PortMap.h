@@ -23,6 +23,8 @@ public:
 
     static std::map<int, QString> readPins();
     static std::vector<QString> listSerialDevices();
+    // ttyUSB* and ttyACM* names in dir that stand for a character device (links followed).
+    static std::vector<QString> listAdapterNodes(const QString& dir);
     // Orders device paths: ttyUSB and ttyACM first, then the others; numbers compared as numbers.
     static void sortDevices(std::vector<QString>& devices);
 

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
 #include "PortMap.h"
 #include "TempSettings.h"
 
@@ -47,6 +51,24 @@ TEST(PortMap, SortPutsAdaptersFirstAndComparesNumbersAsNumbers) {
     EXPECT_EQ(devices,
               (std::vector<QString>{"/dev/ttyACM1", "/dev/ttyUSB9", "/dev/ttyUSB10", "/dev/rfcomm0",
                                     "/dev/ttyAMA0", "/dev/ttyS1", "/dev/ttyS2", "/dev/ttyS10"}));
+}
+
+TEST(PortMap, AdapterNodesAreFoundByNameWhenTheyStandForACharacterDevice) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto at = [&](const char* name) { return dir.filePath(name); };
+    // A link to a character device counts, as a link to a pseudo-terminal would; a plain
+    // file, a dangling link, a directory and other names do not.
+    ASSERT_TRUE(QFile::link("/dev/null", at("ttyUSB3")));
+    ASSERT_TRUE(QFile::link("/dev/zero", at("ttyACM0")));
+    ASSERT_TRUE(QFile::link("/dev/null", at("ttyS4")));
+    ASSERT_TRUE(QFile::link(at("missing"), at("ttyUSB9")));
+    QFile plain(at("ttyUSB1"));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    ASSERT_TRUE(QDir(dir.path()).mkdir("ttyACM5"));
+    EXPECT_EQ(PortMap::listAdapterNodes(dir.path()),
+              (std::vector<QString>{at("ttyACM0"), at("ttyUSB3")}));
 }
 
 TEST(PortMap, PinsAreReadFromThePortsSectionOfTheSettingsStore) {
