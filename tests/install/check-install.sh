@@ -11,7 +11,9 @@ problem() { echo "FAIL: $*"; fail=1; }
 for exe in kx72 kx72sim; do
   [ -x "$prefix/bin/$exe" ] || problem "bin/$exe missing or not executable"
 done
-"$prefix/bin/kx72sim" --help | grep -q -- '--link' || problem "installed kx72sim --help does not list --link"
+# Read the whole text first: grep -q stops early and would break the writer's pipe.
+help=$("$prefix/bin/kx72sim" --help) || problem "installed kx72sim --help failed"
+grep -q -- '--link' <<<"$help" || problem "installed kx72sim --help does not list --link"
 
 desktop=$prefix/share/applications/kx72.desktop
 if [ -f "$desktop" ]; then
