@@ -32,8 +32,7 @@ for path in ./usr/bin/kx72 ./usr/bin/kx72sim ./usr/share/applications/kx72.deskt
   grep -qx -- "$path" <<<"$contents" || problem "$path is not in the package"
 done
 # Nothing of the build tree, the tests or the benchmarks goes into the package.
-if grep -vE '^\./usr/(bin|share)(/|$)|^\./$|^\./usr/$' <<<"$contents" | grep -q .; then
-  problem "unexpected paths: $(grep -vE '^\./usr/(bin|share)(/|$)|^\./$|^\./usr/$' <<<"$contents" | tr '\n' ' ')"
-fi
+unexpected=$(grep -vE '^\./usr/(bin|share)(/|$)|^\./$|^\./usr/$' <<<"$contents" || true)
+[ -z "$unexpected" ] || problem "unexpected paths: $(tr '\n' ' ' <<<"$unexpected")"
 [ $fail -eq 0 ] || exit 1
 echo "$deb ($(du -k "$deb" | cut -f1) KiB): control fields and contents checked"
