@@ -1,12 +1,15 @@
 #include "MainLayout.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QToolTip>
+#include <memory>
 
 #include "Fonts.h"
 
@@ -126,18 +129,62 @@ const std::vector<QString>& EntriesOf(ListEntries entries) {
     return none;
 }
 
-// Text the operator types over a chosen entry no longer shows that entry, so nothing is
-// chosen any more (position -1); the typed text stays. Qt would keep the old position.
-void ForgetChoiceWhenTyped(QComboBox& list) {
-    QLineEdit* edit = list.lineEdit();
-    QObject::connect(edit, &QLineEdit::textEdited, &list, [&list, edit](const QString& typed) {
-        if (list.currentIndex() < 0)
-            return;
-        const int cursor = edit->cursorPosition();
-        list.setCurrentIndex(-1);  // this clears the text, so it is put back
-        edit->setText(typed);
-        edit->setCursorPosition(cursor);
+// A control inside a frame shows only a tooltip of its own. Qt passes a tooltip request that
+// a control does not answer on to its frame, so the frame's tooltip would show over every
+// button and box inside it.
+class OwnTooltipOnly : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::ToolTip && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->toolTip().isEmpty()) {
+            QToolTip::hideText();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// Typed text is not a choice: only an entry picked from the list (or set by a reply) is
+// chosen, and text typed over it leaves no entry chosen (position -1) while the typed text
+// stays. Qt would keep the old position, complete the text inline, and choose the entry that
+// matches the text when the box loses focus or Enter is pressed; all three are undone here.
+void TypedTextIsNotAChoice(QComboBox& list) {
+    struct State {
+        bool typed = false;      // text typed since the last real choice
+        bool finishing = false;  // inside the box's editingFinished
+    };
+    auto state = std::make_shared<State>();
+    auto* edit = new QLineEdit(&list);
+    // Connected before the list's own handler, which setLineEdit adds next.
+    QObject::connect(edit, &QLineEdit::editingFinished, &list,
+                     [state] { state->finishing = true; });
+    list.setLineEdit(edit);
+    list.setCompleter(nullptr);
+    QObject::connect(edit, &QLineEdit::editingFinished, &list, [state, &list, edit] {
+        if (state->typed && list.currentIndex() >= 0) {
+            const QString typed = edit->text();
+            list.setCurrentIndex(-1);  // this clears the text, so it is put back
+            edit->setText(typed);
+        }
+        state->finishing = false;
     });
+    QObject::connect(&list, &QComboBox::currentIndexChanged, &list, [state] {
+        if (!state->finishing)
+            state->typed = false;
+    });
+    QObject::connect(edit, &QLineEdit::textEdited, &list,
+                     [state, &list, edit](const QString& typed) {
+                         if (list.currentIndex() >= 0) {
+                             const int cursor = edit->cursorPosition();
+                             list.setCurrentIndex(-1);
+                             edit->setText(typed);
+                             edit->setCursorPosition(cursor);
+                         }
+                         state->typed = true;
+                     });
 }
 
 QWidget* CreateControl(const ControlRow& row, QWidget* parent) {
@@ -176,7 +223,7 @@ QWidget* CreateControl(const ControlRow& row, QWidget* parent) {
                 list->setEditable(true);
                 // Typed text never becomes a new entry; the entries are fixed.
                 list->setInsertPolicy(QComboBox::NoInsert);
-                ForgetChoiceWhenTyped(*list);
+                TypedTextIsNotAChoice(*list);
             }
             for (const QString& entry : EntriesOf(row.entries)) list->addItem(entry);
             if (row.notes & NothingChosen)
@@ -198,6 +245,7 @@ std::map<QString, QWidget*> ApplyMainLayout(QWidget& window) {
     window.setFont(windowFont);
 
     std::map<QString, QWidget*> controls;
+    auto* ownTooltipOnly = new OwnTooltipOnly(&window);
     for (const ControlRow& row : MainLayoutTable()) {
         QWidget* parent = row.container ? controls.at(QString::fromUtf8(row.container)) : &window;
         QWidget* control = CreateControl(row, parent);
@@ -209,6 +257,8 @@ std::map<QString, QWidget*> ApplyMainLayout(QWidget& window) {
         control->setFont(row.fontPt > 0 ? SongFont(row.fontPt, row.notes & Bold) : windowFont);
         if (row.tooltip)
             control->setToolTip(QString::fromUtf8(row.tooltip));
+        if (row.container)
+            control->installEventFilter(ownTooltipOnly);
         if (row.colour != kDefaultColour) {
             QPalette palette = control->palette();
             palette.setColor(QPalette::WindowText, QColor::fromRgb(static_cast<QRgb>(row.colour)));

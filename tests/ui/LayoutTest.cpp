@@ -1,6 +1,7 @@
 // The window as laid out: every control of the table with its name, container, geometry,
 // caption and tooltip; the tab order; the fonts; the title, size and border.
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -11,6 +12,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QToolTip>
 #include <set>
 
 #include "MainLayout.h"
@@ -137,6 +139,39 @@ TEST_F(LayoutTest, ListsHoldTheirEntries) {
         EXPECT_EQ(list->currentText(), "请选择");
     }
     EXPECT_FALSE(window->ComboPort->isEditable());
+}
+
+// A frame's tooltip shows over the frame itself, not over the controls inside it; a control
+// with a tooltip of its own shows that one.
+TEST_F(LayoutTest, TooltipsShowOnlyOverTheirOwnControl) {
+    auto editOf = [this](const char* list) { return widget<QComboBox>(list)->lineEdit(); };
+    const std::vector<std::pair<QWidget*, QString>> cases = {
+        {button("Command3"), QString()},
+        {button("Command24"), QString()},
+        {editOf("Array_type_CH1"), QString()},
+        {button("Command15"), QString()},
+        {widget("just1"), QStringLiteral("设置范围为(-12.8~12.7)")},
+        {widget("Frame2"), QStringLiteral("(-12.8-12.7)")},
+        {widget("Frame4"), QStringLiteral("(-12.8-12.7)")},
+    };
+    // Qt hides a tip only after a delay; the test hides it at once.
+    auto hideTip = [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->windowType() == Qt::ToolTip)
+                w->hide();
+    };
+    for (const auto& [target, tip] : cases) {
+        hideTip();
+        ASSERT_FALSE(QToolTip::isVisible());
+        const QPoint at(3, 3);
+        QHelpEvent hover(QEvent::ToolTip, at, target->mapToGlobal(at));
+        QApplication::sendEvent(target, &hover);
+        EXPECT_EQ(QToolTip::isVisible(), !tip.isEmpty()) << target->objectName().toStdString();
+        if (!tip.isEmpty()) {
+            EXPECT_EQ(QToolTip::text(), tip) << target->objectName().toStdString();
+        }
+    }
+    hideTip();
 }
 
 TEST_F(LayoutTest, TabMovesThroughTheControlsInOrder) {

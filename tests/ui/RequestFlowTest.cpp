@@ -1,6 +1,7 @@
 // The road of a request: button, frame on the line, reply gathered by oComm, the reply
 // delay on Timer1, CRC check, decode by CmdType, monitor lines.
 
+#include <QApplication>
 #include <QSignalSpy>
 #include <QTest>
 #include <optional>
@@ -331,6 +332,64 @@ INSTANTIATE_TEST_SUITE_P(AllButtons, ButtonFrameTest, ::testing::ValuesIn(Button
                              return std::string(info.param.button) + "_" +
                                     std::to_string(info.index);
                          });
+
+// ---- typed sensor-type text ----------------------------------------------------------
+
+// Typing in a sensor-type list never chooses an entry, however the typing ends: only a pick
+// from the list (here by the arrow key) or a reply does.
+struct TypedSensorCase {
+    const char* name;
+    const char* typed;
+    std::function<void(QComboBox&)> then;  // after typing, before the focus leaves the list
+    int chosen;                            // the position that stays chosen
+    const char* frame;                     // Command26's frame afterwards
+};
+
+std::vector<TypedSensorCase> TypedSensorCases() {
+    auto nothing = [](QComboBox&) {};
+    auto enter = [](QComboBox& l) { QTest::keyClick(l.lineEdit(), Qt::Key_Return); };
+    return {
+        {"ExactEntryThenFocusLeaves", "PT1000", nothing, -1, "00 06 02 58 00 FF 48 30"},
+        {"OtherCaseThenEnter", "pt100", enter, -1, "00 06 02 58 00 FF 48 30"},
+        {"StartOfAnEntry", "PT1", nothing, -1, "00 06 02 58 00 FF 48 30"},
+        {"ThenPickedByArrowKey", "x",
+         [](QComboBox& l) { QTest::keyClick(l.lineEdit(), Qt::Key_Down); }, 0,
+         "00 06 02 58 00 00 08 70"},
+        {"ThenSetByAReply", "PT100", [](QComboBox& l) { l.setCurrentIndex(1); }, 1,
+         "00 06 02 58 00 01 C9 B0"},
+    };
+}
+
+class TypedSensorTextTest : public RequestFlowTest,
+                            public ::testing::WithParamInterface<TypedSensorCase> {};
+
+TEST_P(TypedSensorTextTest, ChoosesNoEntry) {
+    const TypedSensorCase& c = GetParam();
+    loadAndOpen();
+    QApplication::setActiveWindow(window.get());
+    auto* list = widget<QComboBox>("Array_type_CH1");
+    list->lineEdit()->setFocus();
+    ASSERT_TRUE(list->lineEdit()->hasFocus());
+    list->lineEdit()->selectAll();
+    QTest::keyClicks(list->lineEdit(), c.typed);
+    if (c.chosen < 0) {
+        EXPECT_EQ(list->currentText(), QString::fromUtf8(c.typed)) << "no completion";
+    }
+    c.then(*list);
+    button("Command26")->setFocus();
+    ASSERT_FALSE(list->lineEdit()->hasFocus());
+    EXPECT_EQ(list->currentIndex(), c.chosen);
+    if (c.chosen < 0) {
+        EXPECT_EQ(list->currentText(), QString::fromUtf8(c.typed));
+    }
+
+    QTest::mouseClick(button("Command26"), Qt::LeftButton);
+    ASSERT_EQ(writes().size(), 1u);
+    EXPECT_EQ(writes()[0].args, WriteArgs(c.frame));
+}
+
+INSTANTIATE_TEST_SUITE_P(SensorTypes, TypedSensorTextTest, ::testing::ValuesIn(TypedSensorCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- refused writes -------------------------------------------------------------------
 
