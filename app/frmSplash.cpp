@@ -84,11 +84,10 @@ void frmSplash::buildControls() {
     labURL->setFont(songFont(9));
     labURL->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     labURL->setCursor(Qt::PointingHandCursor);
-    // The label sizes itself to its text; being right-aligned, it keeps its right edge.
-    const QRect designed(px(5190), px(540), px(2160), px(180));
+    // The label sizes itself to its text from the place the layout gives it (its left and
+    // top edges stay; the designed 2160 x 180 twips were the fit of the designer's font).
     const QSize fit = labURL->sizeHint();
-    labURL->setGeometry(designed.x() + designed.width() - fit.width(), designed.y(), fit.width(),
-                        fit.height());
+    labURL->setGeometry(px(5190), px(540), fit.width(), fit.height());
 
     // Mouse moves reach a control only while it tracks the mouse.
     for (QWidget* w : {static_cast<QWidget*>(Frame1), static_cast<QWidget*>(Label1),

@@ -274,12 +274,12 @@ TEST_F(SplashTest, LayoutInPixels) {
         ASSERT_NE(w, nullptr) << r.name;
         EXPECT_EQ(w->geometry(), r.geometry) << r.name;
     }
-    // Sized to its text, right edge where the layout puts it (5190 + 2160 twips).
+    // Sized to its text, from the left and top edges the layout gives (5190, 540 twips).
     QLabel* url = splash->findChild<QLabel*>(QStringLiteral("labURL"));
     ASSERT_EQ(url, splash->labURL);
     EXPECT_EQ(url->parentWidget(), splash->Frame1);
     EXPECT_EQ(url->size(), url->sizeHint());
-    EXPECT_EQ(url->geometry().right() + 1, 490);
+    EXPECT_EQ(url->x(), 346);
     EXPECT_EQ(url->y(), 36);
     EXPECT_TRUE(url->alignment() & Qt::AlignRight);
     for (QLabel* l : {splash->Label1, splash->labURL}) {
