@@ -76,17 +76,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Exact-size copies so the sanitizer sees any read past the end.
     kx72::ByteArray raw(data, data + size);
     kx72::ByteArray framed = raw;
-    std::uint8_t lo = 0, hi = 0;
-    kx72::GetCRC(framed, static_cast<int>(framed.size()), lo, hi);
-    framed.push_back(lo);
-    framed.push_back(hi);
+    kx72::AppendCRC(framed);
     // Below three bytes no frame passes, whatever its CRC.
     if (CheckCRCExpected(framed) != kx72::CheckCRC(framed, static_cast<int>(framed.size())))
         std::abort();
+    kx72::CheckCRC(raw, static_cast<int>(raw.size()));
     for (int kind : kinds) {
         Check(kind, raw);
         Check(kind, framed);
-        kx72::CheckCRC(raw, static_cast<int>(raw.size()));
     }
     return 0;
 }

@@ -71,24 +71,6 @@ std::size_t ClampCount(const ByteArray& data, int nums) {
     return std::min(static_cast<std::size_t>(nums), data.size());
 }
 
-// Decimal order of magnitude of a well-formed number, to tell an overflow from an underflow
-// when from_chars reports the value out of range. Digits are known to be valid here.
-long long DecimalOrder(std::string_view mantissa, long long exponent) {
-    const auto point = mantissa.find('.');
-    const std::string_view whole = mantissa.substr(0, point);
-    const auto firstNonZero = whole.find_first_not_of('0');
-    if (firstNonZero != std::string_view::npos) {
-        return static_cast<long long>(whole.size() - firstNonZero) - 1 + exponent;
-    }
-    if (point == std::string_view::npos)
-        return exponent;
-    const std::string_view fraction = mantissa.substr(point + 1);
-    const auto fracNonZero = fraction.find_first_not_of('0');
-    if (fracNonZero == std::string_view::npos)
-        return exponent;
-    return -static_cast<long long>(fracNonZero) - 1 + exponent;
-}
-
 // The typographic minus sign (U+2212), as numbers are often written in documents and pasted.
 constexpr std::string_view kMinusSign = "\xE2\x88\x92";
 
@@ -144,6 +126,27 @@ std::optional<DecimalParts> SplitDecimal(std::string_view number) {
     return parts;
 }
 
+// A decimal number's significant digits (point and leading zeros taken out; empty for zero)
+// and the power of ten they stand at: value = digits x 10^power.
+struct SignificantDigits {
+    std::string digits;
+    long long power = 0;
+};
+
+SignificantDigits SignificantDigitsOf(const DecimalParts& parts) {
+    SignificantDigits result;
+    result.power = parts.exponent;
+    const auto point = parts.mantissa.find('.');
+    result.digits = std::string(parts.mantissa.substr(0, point));
+    if (point != std::string_view::npos) {
+        const std::string_view fraction = parts.mantissa.substr(point + 1);
+        result.digits += fraction;
+        result.power -= static_cast<long long>(fraction.size());
+    }
+    result.digits.erase(0, result.digits.find_first_not_of('0'));
+    return result;
+}
+
 // Whole numbers this far from zero stand for every larger magnitude.
 constexpr long long kSaturatedWhole = 1LL << 62;
 constexpr std::size_t kMaxWholeDigits = 18;  // below kSaturatedWhole
@@ -161,48 +164,32 @@ std::optional<long long> RoundDecimal(const std::string& text, int scale) {
     if (!parts)
         return std::nullopt;
     // value = digits x 10^power, worked on the decimal digits themselves.
-    std::string digits;
-    long long power = parts->exponent + scale;
-    const auto point = parts->mantissa.find('.');
-    if (point == std::string_view::npos) {
-        digits = parts->mantissa;
-    } else {
-        digits = std::string(parts->mantissa.substr(0, point));
-        const std::string_view fraction = parts->mantissa.substr(point + 1);
-        digits += fraction;
-        power -= static_cast<long long>(fraction.size());
-    }
-    const auto firstNonZero = digits.find_first_not_of('0');
-    if (firstNonZero == std::string::npos)
+    const SignificantDigits significant = SignificantDigitsOf(*parts);
+    const std::string& digits = significant.digits;
+    if (digits.empty())
         return 0;
-    digits.erase(0, firstNonZero);
-    const auto count = static_cast<long long>(digits.size());
+    const long long power = significant.power + scale;
+    // Digits before the point (zero or less: the value is below one).
+    const long long wholeDigits = static_cast<long long>(digits.size()) + power;
 
     long long magnitude = 0;
-    if (power >= 0) {
-        if (count + power > static_cast<long long>(kMaxWholeDigits)) {
-            magnitude = kSaturatedWhole;
-        } else {
-            magnitude = WholeOfDigits(digits);
-            for (long long i = 0; i < power; ++i) magnitude *= 10;
-        }
-    } else {
-        const long long wholeDigits = count + power;  // digits before the point
-        if (wholeDigits > static_cast<long long>(kMaxWholeDigits)) {
-            magnitude = kSaturatedWhole;
-        } else if (wholeDigits >= 0) {
-            const auto cut = static_cast<std::size_t>(wholeDigits);
-            magnitude = WholeOfDigits(std::string_view(digits).substr(0, cut));
-            const std::string_view fraction = std::string_view(digits).substr(cut);
-            const bool aboveHalf =
-                fraction[0] > '5' || (fraction[0] == '5' &&
-                                      fraction.find_first_not_of('0', 1) != std::string_view::npos);
-            const bool half = fraction[0] == '5' && !aboveHalf;
-            if (aboveHalf || (half && magnitude % 2 != 0))
-                ++magnitude;
-        }
-        // else: below a tenth, which rounds to 0
+    if (wholeDigits > static_cast<long long>(kMaxWholeDigits)) {
+        magnitude = kSaturatedWhole;
+    } else if (power >= 0) {
+        magnitude = WholeOfDigits(digits);
+        for (long long i = 0; i < power; ++i) magnitude *= 10;
+    } else if (wholeDigits >= 0) {
+        const auto cut = static_cast<std::size_t>(wholeDigits);
+        magnitude = WholeOfDigits(std::string_view(digits).substr(0, cut));
+        const std::string_view fraction = std::string_view(digits).substr(cut);
+        const bool aboveHalf =
+            fraction[0] > '5' ||
+            (fraction[0] == '5' && fraction.find_first_not_of('0', 1) != std::string_view::npos);
+        const bool half = fraction[0] == '5' && !aboveHalf;
+        if (aboveHalf || (half && magnitude % 2 != 0))
+            ++magnitude;
     }
+    // else: below a tenth, which rounds to 0
     return parts->negative ? -magnitude : magnitude;
 }
 
@@ -260,6 +247,14 @@ void GetCRC(const ByteArray& Data, int Nums, std::uint8_t& crcL, std::uint8_t& c
     const std::uint16_t crc = Crc16Modbus(Data, ClampCount(Data, Nums));
     crcL = static_cast<std::uint8_t>(crc & 0xFF);
     crcH = static_cast<std::uint8_t>(crc >> 8);
+}
+
+void AppendCRC(ByteArray& frame) {
+    std::uint8_t crcL = 0;
+    std::uint8_t crcH = 0;
+    GetCRC(frame, static_cast<int>(frame.size()), crcL, crcH);
+    frame.push_back(crcL);
+    frame.push_back(crcH);
 }
 
 bool CheckCRC(const ByteArray& Data, int Nums) {
@@ -326,9 +321,11 @@ std::optional<double> ParseDecimal(const std::string& text) {
     const auto result = std::from_chars(number.data(), number.data() + number.size(), value,
                                         std::chars_format::general);
     if (result.ec == std::errc::result_out_of_range) {
-        value = DecimalOrder(parts->mantissa, parts->exponent) > 0
-                    ? std::numeric_limits<double>::infinity()
-                    : 0.0;
+        // Too far from zero or too near it: the leading digit's place tells which.
+        const SignificantDigits significant = SignificantDigitsOf(*parts);
+        const long long order =
+            static_cast<long long>(significant.digits.size()) - 1 + significant.power;
+        value = order > 0 ? std::numeric_limits<double>::infinity() : 0.0;
     } else if (result.ec != std::errc() || result.ptr != number.data() + number.size()) {
         return std::nullopt;
     }

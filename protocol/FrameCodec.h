@@ -27,6 +27,9 @@ std::string GetHEXString(const ByteArray& bData);
 // A count beyond the array is cut to the array.
 void GetCRC(const ByteArray& Data, int Nums, std::uint8_t& crcL, std::uint8_t& crcH);
 
+// Puts the CRC of the whole frame behind it, low byte first as Modbus RTU sends it.
+void AppendCRC(ByteArray& frame);
+
 // True when the last two of the first Nums bytes are the CRC (low byte first) of the rest.
 // Fewer than 3 bytes give false.
 bool CheckCRC(const ByteArray& Data, int Nums);

@@ -26,10 +26,7 @@ std::string OnTheLine(const std::string& request) {
     auto bytes = GetByteArrForHexString(request, " ");
     if (!bytes)
         return "<malformed request \"" + request + "\">";
-    std::uint8_t crcL = 0, crcH = 0;
-    GetCRC(*bytes, static_cast<int>(bytes->size()), crcL, crcH);
-    bytes->push_back(crcL);
-    bytes->push_back(crcH);
+    AppendCRC(*bytes);
     return GetHEXString(*bytes);
 }
 
@@ -206,6 +203,22 @@ struct EncodeCase {
     const char* reason;  // for a refusal
 };
 
+using Encoder = std::optional<std::string> (*)(const std::string& text, std::string* reason);
+
+// Each text gives its bytes, or no bytes and its reason.
+void ExpectEncodings(Encoder encode, const std::vector<EncodeCase>& cases) {
+    for (const EncodeCase& c : cases) {
+        std::string reason = "unchanged";
+        const auto bytes = encode(c.text, &reason);
+        if (c.bytes) {
+            EXPECT_EQ(bytes, std::optional<std::string>(c.bytes)) << c.text;
+        } else {
+            EXPECT_EQ(bytes, std::nullopt) << c.text;
+            EXPECT_EQ(reason, c.reason) << c.text;
+        }
+    }
+}
+
 TEST(ValueEncoders, StationAddressIsAWholeNumberSplitAtTwoHundredFiftySix) {
     const std::vector<EncodeCase> cases = {
         {"1", "00 01", nullptr},
@@ -245,16 +258,7 @@ TEST(ValueEncoders, StationAddressIsAWholeNumberSplitAtTwoHundredFiftySix) {
         {"abc", nullptr, kNotANumberMessage},
         {"0x10", nullptr, kNotANumberMessage},
     };
-    for (const EncodeCase& c : cases) {
-        std::string reason = "unchanged";
-        const auto bytes = EncodeStationAddress(c.text, &reason);
-        if (c.bytes) {
-            EXPECT_EQ(bytes, std::optional<std::string>(c.bytes)) << c.text;
-        } else {
-            EXPECT_EQ(bytes, std::nullopt) << c.text;
-            EXPECT_EQ(reason, c.reason) << c.text;
-        }
-    }
+    ExpectEncodings(EncodeStationAddress, cases);
 }
 
 TEST(ValueEncoders, OffsetIsTenthsInSixteenBitTwosComplement) {
@@ -293,16 +297,7 @@ TEST(ValueEncoders, OffsetIsTenthsInSixteenBitTwosComplement) {
         {"1,5", nullptr, kNotANumberMessage},
         {"nan", nullptr, kNotANumberMessage},
     };
-    for (const EncodeCase& c : cases) {
-        std::string reason = "unchanged";
-        const auto bytes = EncodeOffset(c.text, &reason);
-        if (c.bytes) {
-            EXPECT_EQ(bytes, std::optional<std::string>(c.bytes)) << c.text;
-        } else {
-            EXPECT_EQ(bytes, std::nullopt) << c.text;
-            EXPECT_EQ(reason, c.reason) << c.text;
-        }
-    }
+    ExpectEncodings(EncodeOffset, cases);
 }
 
 TEST(ValueEncoders, PositionIsTwoDigitsWithNoneAsFF) {

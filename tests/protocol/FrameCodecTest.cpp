@@ -79,6 +79,15 @@ TEST(Crc, ModbusRtuCrcOfAReadRequest) {
     EXPECT_EQ(crcH, 0xD3);
 }
 
+TEST(Crc, AppendedBehindTheFrameLowByteFirst) {
+    ByteArray frame = kReadChannel1;
+    AppendCRC(frame);
+    EXPECT_EQ(GetHEXString(frame), "00 03 00 28 00 01 05 D3");
+    ByteArray empty;
+    AppendCRC(empty);
+    EXPECT_EQ(empty, (ByteArray{0xFF, 0xFF}));
+}
+
 TEST(Crc, CoversOnlyTheCountAndNeverReadsPastTheArray) {
     struct Case {
         ByteArray data;
