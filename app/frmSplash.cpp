@@ -9,7 +9,9 @@
 #include <QShowEvent>
 
 #include "Assets.h"
+#include "Fonts.h"
 #include "Host.h"
+#include "MainLayout.h"
 #include "MakerInfo.h"
 #include "ModOpenFile.h"
 #include "Timer.h"
@@ -20,19 +22,13 @@ bool SplashTimerOn = false;
 
 namespace {
 
-// Layout in twips; 15 twips are one pixel.
+// Layout in twips, converted as the main window converts its own.
 constexpr int px(int twips) {
-    return twips / 15;
+    return TwipsToPixels(twips);
 }
 
 const QString kTitle = QStringLiteral("KX72-P温度变送模块调试软件 Corvane");
 const QString kVersion = QStringLiteral("V1.0");
-
-QFont songFont(double points) {
-    QFont font(QStringLiteral("宋体"));
-    font.setPointSizeF(points);
-    return font;
-}
 
 constexpr int kShowMainAtTick = 15;
 constexpr int kCloseAtTick = 20;
@@ -49,7 +45,7 @@ frmSplash::frmSplash(Host& host, MainWindowFactory createMainWindow, QWidget* pa
     // would end when the main window closes before it.
     setAttribute(Qt::WA_QuitOnClose, true);
     setFixedSize(px(12015), px(10680));
-    setFont(songFont(9));
+    setFont(SongFont(9));
 
     picture_ = SplashPicture();
     buildControls();
@@ -76,12 +72,12 @@ void frmSplash::buildControls() {
 
     Label1 = new QLabel(Frame1);
     Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setFont(songFont(9));
+    Label1->setFont(SongFont(9));
     Label1->setGeometry(px(135), px(270), px(7260), px(285));
 
     labURL = new QLabel(QString::fromLatin1(kMakerWebAddress), Frame1);
     labURL->setObjectName(QStringLiteral("labURL"));
-    labURL->setFont(songFont(9));
+    labURL->setFont(SongFont(9));
     labURL->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     labURL->setCursor(Qt::PointingHandCursor);
     // The label sizes itself to its text from the place the layout gives it (its left and

@@ -166,14 +166,7 @@ void cAutoComm::startNextTrial() {
             return;
         // An OnComm handled in the yields moved us to step 3; the trial's own wait wins.
         DetectStep_ = kWaiting;
-        oTimer->setEnabled(false);
-        oTimer->setInterval(LineWaitMs(ProbeFrame.size(), rate));
-        if (oTimer->Interval() < kMinLineWaitMs)
-            oTimer->setInterval(kMinLineWaitMs);
-        // Leave room for the module's answer and the port object's silence test, so that a
-        // prompt answer is reported inside its own trial.
-        oTimer->setInterval(oTimer->Interval() + kReportAllowanceMs);
-        oTimer->setEnabled(true);
+        restartTimer(TrialWaitMs(ProbeFrame.size(), rate));
         return;
     }
 

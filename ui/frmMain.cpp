@@ -135,10 +135,11 @@ void frmMain::buildControls() {
     connect(Command24, &QPushButton::clicked, this, &frmMain::Command24_Click);
     // Command10 ("Reset" of the sensor types) has no action.
 
+    // The table is static, so each button can keep its own row.
     for (const DeviceCommand& command : DeviceCommandTable()) {
         auto* button = qobject_cast<QPushButton*>(control(QString::fromUtf8(command.button)));
-        const std::string name = command.button;
-        connect(button, &QPushButton::clicked, this, [this, name] { DeviceCommand_Click(name); });
+        connect(button, &QPushButton::clicked, this,
+                [this, &command] { DeviceCommand_Click(command); });
     }
 
     // The rule runs on every change of bt, also one made by the program (a decoded reply).
@@ -305,11 +306,7 @@ void frmMain::Command24_Click() {
 
 // ---- request and response -------------------------------------------------------------
 
-void frmMain::DeviceCommand_Click(const std::string& button) {
-    const DeviceCommand* command = FindDeviceCommand(button);
-    if (!command)
-        return;
-
+void frmMain::DeviceCommand_Click(const DeviceCommand& command) {
     CommandInputs inputs;
     inputs.fhGPRSaddr = fhGPRSaddr->text().toStdString();
     inputs.just1 = just1->text().toStdString();
@@ -319,15 +316,15 @@ void frmMain::DeviceCommand_Click(const std::string& button) {
     inputs.Array_type_CH2 = Array_type_CH2->currentIndex();
 
     // Built first: a request that cannot be sent changes nothing in the window.
-    const BuiltRequest built = BuildRequest(*command, inputs);
+    const BuiltRequest built = BuildRequest(command, inputs);
     if (!built.request) {
         host_.dialogs().MsgBox(
             QString::fromStdString(built.message), QString::fromUtf8(kApplicationTitle),
             built.messageHasIcon ? Dialogs::Icon::Information : Dialogs::Icon::None);
         return;
     }
-    for (const char* name : command->blanks) blankControl(name);
-    CmdType = command->cmdType;
+    for (const char* name : command.blanks) blankControl(name);
+    CmdType = command.cmdType;
     SendHexCommand(*built.request);
 }
 

@@ -22,6 +22,7 @@ namespace kx72 {
 
 class Host;
 class SerialLibrary;
+struct DeviceCommand;
 class Timer;
 class cAutoComm;
 class cComm;
@@ -33,7 +34,6 @@ public:
     ~frmMain() override;
 
     Host& host() { return host_; }
-    SerialLibrary& library() { return library_; }
 
     // The monitor: text + CR LF at the end, last line kept in view. The monitor keeps its last
     // kMonitorMaxLines lines; older ones are dropped first.
@@ -115,7 +115,7 @@ private:
     void cmdClosePort_Click();
     void Command23_Click();
     void Command24_Click();
-    void DeviceCommand_Click(const std::string& button);
+    void DeviceCommand_Click(const DeviceCommand& command);
     void bt_Click();
     void bt_LostFocus();
     void keepBtOff43000();

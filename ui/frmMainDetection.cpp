@@ -81,14 +81,9 @@ void frmMain::oAC_RecvData(kx72::ByteArray& outData, bool& isContinue) {
     if (portEntry >= 0)
         ComboPort->setCurrentIndex(portEntry);
 
-    for (int i = 0; i < Combt->count(); ++i) {
-        bool ok = false;
-        const int rate = Combt->itemText(i).trimmed().toInt(&ok);
-        if (ok && rate == oAC->Baudrate()) {
-            Combt->setCurrentIndex(i);
-            break;
-        }
-    }
+    const int rateEntry = Combt->findText(QString::number(oAC->Baudrate()));
+    if (rateEntry >= 0)
+        Combt->setCurrentIndex(rateEntry);
 }
 
 void frmMain::oAC_AllOK() {

@@ -8,7 +8,6 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -16,9 +15,8 @@
 #include <QProcessEnvironment>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTimer>
+#include <QTest>
 #include <algorithm>
-#include <functional>
 #include <memory>
 
 #include "Fonts.h"
@@ -49,19 +47,8 @@ private:
     QtHost qt;
 };
 
-// Runs the event loop until pred holds or the limit passes.
-bool WaitFor(const std::function<bool()>& pred, int limitMs = 10000) {
-    QTimer heartbeat;  // wakes the loop even when nothing else happens
-    heartbeat.start(10);
-    QElapsedTimer clock;
-    clock.start();
-    while (!pred()) {
-        if (clock.elapsed() > limitMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    }
-    return true;
-}
+// Each wait is on a condition; this limit is far above the time a reply takes.
+constexpr int kWaitMs = 10000;
 
 class MainWindowEndToEnd : public ::testing::Test {
 protected:
@@ -102,7 +89,7 @@ protected:
     bool clickAndWait(const char* button) {
         const int before = replies();
         qobject_cast<QPushButton*>(window->control(button))->click();
-        return WaitFor([&] { return replies() > before; });
+        return QTest::qWaitFor([&] { return replies() > before; }, kWaitMs);
     }
     bool logged(const std::string& line) const {
         const auto lines = sim->logLines();
@@ -173,7 +160,7 @@ TEST_F(MainWindowEndToEnd, UnpluggedAdapterShowsTheClosedState) {
     ASSERT_TRUE(clickAndWait("Command8"));
     EXPECT_EQ(window->CH1->text(), "25.3");
 
-    ASSERT_TRUE(WaitFor([&] { return window->cmdOpenPort->isEnabled(); }))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->cmdOpenPort->isEnabled(); }, kWaitMs))
         << window->MonitorText().toStdString();
     EXPECT_FALSE(window->cmdClosePort->isEnabled());
     EXPECT_TRUE(window->ComboPort->isEnabled());
