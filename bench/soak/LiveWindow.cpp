@@ -16,6 +16,10 @@
 
 namespace kx72::bench {
 
+std::string DefaultSimPath() {
+    return KX72SIM_DEFAULT;
+}
+
 bool RunEventsUntil(const std::function<bool()>& pred, int limitMs) {
     QTimer heartbeat;  // wakes the loop even when nothing else happens
     heartbeat.start(10);

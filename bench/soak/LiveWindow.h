@@ -36,6 +36,9 @@ private:
     QtHost qt_;
 };
 
+// The kx72sim built in this tree: what a program runs when no other is given.
+std::string DefaultSimPath();
+
 // Runs the event loop until pred holds or limitMs have passed; false on the limit.
 bool RunEventsUntil(const std::function<bool()>& pred, int limitMs);
 

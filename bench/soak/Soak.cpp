@@ -38,10 +38,6 @@
 #include "Timer.h"
 #include "frmMain.h"
 
-#ifndef KX72SIM_DEFAULT
-#define KX72SIM_DEFAULT "kx72sim"
-#endif
-
 namespace kx72::bench {
 namespace {
 
@@ -478,7 +474,7 @@ private:
 
 struct Options {
     double minutes = 30;
-    std::string sim = KX72SIM_DEFAULT;
+    std::string sim = DefaultSimPath();
     int prefill = frmMain::kMonitorMaxLines - 400;
 };
 

@@ -21,10 +21,6 @@
 #include "cComm.h"
 #include "frmMain.h"
 
-#ifndef KX72SIM_DEFAULT
-#define KX72SIM_DEFAULT "kx72sim"
-#endif
-
 namespace kx72::bench {
 namespace {
 
@@ -243,7 +239,7 @@ int Run(const std::string& sim, int reads) {
 }  // namespace kx72::bench
 
 int main(int argc, char** argv) {
-    std::string sim = KX72SIM_DEFAULT;
+    std::string sim = kx72::bench::DefaultSimPath();
     int reads = 20;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
