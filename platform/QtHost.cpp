@@ -26,23 +26,23 @@ public:
         if (on == enabled_)
             return;  // true on a running timer does not restart it
         enabled_ = on;
-        if (on && interval_ > 0)
-            timer_.start(interval_);
-        else
-            timer_.stop();
+        restart();
     }
     int Interval() const override { return interval_; }
     void setInterval(int ms) override {
         interval_ = ms < 0 ? 0 : ms;
-        if (!enabled_)
-            return;
-        if (interval_ > 0)
-            timer_.start(interval_);  // a new interval restarts the wait
+        restart();  // a new interval restarts the wait
+    }
+
+private:
+    // Runs the QTimer from zero exactly when enabled with an interval, else stops it.
+    void restart() {
+        if (enabled_ && interval_ > 0)
+            timer_.start(interval_);
         else
             timer_.stop();
     }
 
-private:
     QTimer timer_;
     bool enabled_ = false;
     int interval_ = 0;

@@ -25,10 +25,8 @@ constexpr int kLineFailed = -4;  // the device refused the setting or the transf
 constexpr std::int32_t kDefaultWriteTimeoutMs = 1000;
 
 // Line mode: bits 0-1 data bits (0 = 5 ... 3 = 8), bit 2 stop bits (0 = one, 4 = two),
-// bits 3 and up parity (0 = none; this tool never asks for another).
+// bits 3 and up parity (0 = none; this tool never asks for another, and sio_ioctl refuses it).
 bool applyLineMode(QSerialPort& sp, int lineMode) {
-    if (lineMode & ~0x07)
-        return false;
     static constexpr QSerialPort::DataBits kData[4] = {QSerialPort::Data5, QSerialPort::Data6,
                                                        QSerialPort::Data7, QSerialPort::Data8};
     return sp.setDataBits(kData[lineMode & 0x03]) && sp.setParity(QSerialPort::NoParity) &&
@@ -64,6 +62,14 @@ struct QtSerialLibrary::Port {
     std::int32_t writeTimeoutMs = kDefaultWriteTimeoutMs;
     bool lost = false;    // the device went away; the next read reports it
     QByteArray leftover;  // what was received before the device went away, not yet read
+
+    // Closes a device that went away, keeping what it had received for the reads to come.
+    void closeKeepingInput() {
+        if (!serial.isOpen())
+            return;
+        leftover += serial.readAll();
+        serial.close();
+    }
 };
 
 QtSerialLibrary::QtSerialLibrary(PortMap map) : map_(std::move(map)) {}
@@ -100,7 +106,7 @@ int QtSerialLibrary::sio_open(int port) {
             const bool noAccess = false;
 #endif
             if (noAccess)
-                denied_[dev] = true;
+                denied_.insert(dev);
         }
         return kOpenFailed;
     }
@@ -119,13 +125,7 @@ int QtSerialLibrary::sio_open(int port) {
                              return;
                          raw->lost = true;
                          QMetaObject::invokeMethod(
-                             &raw->serial,
-                             [raw] {
-                                 if (!raw->serial.isOpen())
-                                     return;
-                                 raw->leftover += raw->serial.readAll();
-                                 raw->serial.close();
-                             },
+                             &raw->serial, [raw] { raw->closeKeepingInput(); },
                              Qt::QueuedConnection);
                      });
     denied_.erase(device.toStdString());
@@ -273,10 +273,7 @@ int QtSerialLibrary::sio_read(int port, std::uint8_t* buffer, int maxCount) {
     }
     // Gone: hand out what came before, then report the loss once; from then on the number
     // is simply not open.
-    if (sp.isOpen()) {
-        p->leftover += sp.readAll();
-        sp.close();
-    }
+    p->closeKeepingInput();
     if (!p->leftover.isEmpty()) {
         const int n = std::min<int>(maxCount, static_cast<int>(p->leftover.size()));
         std::memcpy(buffer, p->leftover.constData(), static_cast<std::size_t>(n));
@@ -297,11 +294,7 @@ std::string QtSerialLibrary::lastOpenError(int port) const {
 }
 
 std::vector<std::string> QtSerialLibrary::permissionDeniedDevices() const {
-    std::vector<std::string> out;
-    for (const auto& [dev, denied] : denied_)
-        if (denied)
-            out.push_back(dev);
-    return out;
+    return {denied_.begin(), denied_.end()};
 }
 
 }  // namespace kx72

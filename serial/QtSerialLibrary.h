@@ -1,6 +1,7 @@
 #pragma once
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "PortMap.h"
@@ -38,7 +39,7 @@ private:
     PortMap map_;
     std::map<int, std::unique_ptr<Port>> open_;
     std::map<int, std::string> lastOpenError_;
-    std::map<std::string, bool> denied_;
+    std::set<std::string> denied_;  // devices whose last open lacked the access rights
 };
 
 }  // namespace kx72

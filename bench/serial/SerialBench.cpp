@@ -4,11 +4,9 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <atomic>
-#include <cstdlib>
 #include <memory>
-#include <new>
 
+#include "AllocationCounter.h"
 #include "FakeSerialLibrary.h"
 #include "PortMap.h"
 #include "QtHost.h"
@@ -18,38 +16,12 @@
 #include "VirtualTime.h"
 #include "cComm.h"
 
-namespace {
-std::atomic<long> gAllocations{0};
-}
-
-void* operator new(std::size_t n) {
-    ++gAllocations;
-    if (void* p = std::malloc(n ? n : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) {
-    return ::operator new(n);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-
 namespace kx72 {
 namespace {
 
 void countAllocs(benchmark::State& state, long before) {
-    state.counters["allocs"] = benchmark::Counter(static_cast<double>(gAllocations - before),
-                                                  benchmark::Counter::kAvgIterations);
+    state.counters["allocs"] = benchmark::Counter(
+        static_cast<double>(test::AllocationCount() - before), benchmark::Counter::kAvgIterations);
 }
 
 void BM_PollTickFakeLibrary(benchmark::State& state) {
@@ -62,7 +34,7 @@ void BM_PollTickFakeLibrary(benchmark::State& state) {
     if (comm.OpenComm(3, 9600) != 0)
         state.SkipWithError("open failed");
     emit timer->Tick();
-    const long before = gAllocations;
+    const long before = test::AllocationCount();
     for (auto _ : state) emit timer->Tick();  // the poll, as the timer runs it
     countAllocs(state, before);
 }
@@ -88,7 +60,7 @@ void BM_PollTickQtLibraryOnSim(benchmark::State& state) {
     }
     timer->setEnabled(false);  // only the benchmark's own ticks
     emit timer->Tick();
-    const long before = gAllocations;
+    const long before = test::AllocationCount();
     for (auto _ : state) emit timer->Tick();
     countAllocs(state, before);
 }

@@ -1,53 +1,11 @@
-// The poll allocates nothing: counted by replacing the global allocation functions in this
-// test program.
+// The poll allocates nothing: counted by the replaced global allocation functions this test
+// program links.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
+#include "AllocationCounter.h"
 #include "FakeSerialLibrary.h"
 #include "VirtualTime.h"
 #include "cComm.h"
-
-namespace {
-std::atomic<long> gAllocations{0};
-}
-
-void* operator new(std::size_t n) {
-    ++gAllocations;
-    if (void* p = std::malloc(n ? n : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) {
-    return ::operator new(n);
-}
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-    ++gAllocations;
-    return std::malloc(n ? n : 1);
-}
-void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept {
-    return ::operator new(n, t);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
 
 namespace kx72::test {
 namespace {
@@ -65,9 +23,9 @@ TEST(cCommPoll, TicksAllocateNothingIdleOrReceiving) {
     for (int i = 0; i < 5; ++i) lib.deliver(3, 1000 + 30 * i, ByteArray(700, 0x55));
     vt.advance(50);  // the first tick sets up what a first tick may (the timer's weak ref)
 
-    const long before = gAllocations.load();
+    const long before = AllocationCount();
     vt.advance(2000);  // idle ticks, receiving ticks, a full block and its OnComm
-    const long during = gAllocations.load() - before;
+    const long during = AllocationCount() - before;
 
     EXPECT_EQ(blocks, 1);
     EXPECT_EQ(comm.DataLen(), 3500);

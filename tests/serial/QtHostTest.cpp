@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <memory>
 
 #include "QtHost.h"
 
@@ -16,43 +17,51 @@ namespace {
 
 constexpr int kLimitMs = 10000;
 
-TEST(QtHost, DisablingAndEnablingRestartsTheWait) {
-    QtHost host;
-    auto t = host.createTimer();
+// A host timer that notes when it first ticked, in ms on clock (-1 until then).
+struct FirstTickTimer {
+    explicit FirstTickTimer(Host& host) : timer(host.createTimer()) {
+        QObject::connect(timer.get(), &Timer::Tick, [this] {
+            if (tickAt < 0)
+                tickAt = clock.elapsed();
+        });
+    }
+    // Starts the clock and enables the timer.
+    void start() {
+        clock.start();
+        timer->setEnabled(true);
+    }
+    bool waitForTick() {
+        return QTest::qWaitFor([this] { return tickAt >= 0; }, kLimitMs);
+    }
+
     QElapsedTimer clock;
     qint64 tickAt = -1;
-    QObject::connect(t.get(), &Timer::Tick, [&] {
-        if (tickAt < 0)
-            tickAt = clock.elapsed();
-    });
-    t->setInterval(200);
-    clock.start();
-    t->setEnabled(true);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return clock.elapsed() >= 120; }, kLimitMs));
-    t->setEnabled(false);
-    t->setEnabled(true);  // the wait starts again: no tick before 120 + 200
-    const qint64 restartedAt = clock.elapsed();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return tickAt >= 0; }, kLimitMs));
-    EXPECT_GE(tickAt, restartedAt + 200);
+    std::unique_ptr<Timer> timer;  // last: gone first, with its connection
+};
+
+TEST(QtHost, DisablingAndEnablingRestartsTheWait) {
+    QtHost host;
+    FirstTickTimer t(host);
+    t.timer->setInterval(200);
+    t.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return t.clock.elapsed() >= 120; }, kLimitMs));
+    t.timer->setEnabled(false);
+    t.timer->setEnabled(true);  // the wait starts again: no tick before 120 + 200
+    const qint64 restartedAt = t.clock.elapsed();
+    ASSERT_TRUE(t.waitForTick());
+    EXPECT_GE(t.tickAt, restartedAt + 200);
 }
 
 TEST(QtHost, ANewIntervalWhileRunningRestartsWithIt) {
     QtHost host;
-    auto t = host.createTimer();
-    QElapsedTimer clock;
-    qint64 tickAt = -1;
-    QObject::connect(t.get(), &Timer::Tick, [&] {
-        if (tickAt < 0)
-            tickAt = clock.elapsed();
-    });
-    t->setInterval(5000);
-    clock.start();
-    t->setEnabled(true);
-    t->setInterval(100);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return tickAt >= 0; }, kLimitMs));
-    EXPECT_GE(tickAt, 100);
-    EXPECT_EQ(t->Interval(), 100);
-    EXPECT_TRUE(t->Enabled());
+    FirstTickTimer t(host);
+    t.timer->setInterval(5000);
+    t.start();
+    t.timer->setInterval(100);
+    ASSERT_TRUE(t.waitForTick());
+    EXPECT_GE(t.tickAt, 100);
+    EXPECT_EQ(t.timer->Interval(), 100);
+    EXPECT_TRUE(t.timer->Enabled());
 }
 
 TEST(QtHost, IntervalZeroGivesNoTicks) {
@@ -62,7 +71,11 @@ TEST(QtHost, IntervalZeroGivesNoTicks) {
     QObject::connect(t.get(), &Timer::Tick, [&] { ++ticks; });
     t->setInterval(0);
     t->setEnabled(true);
-    QTest::qWait(100);
+    // Let the event loop run for 100 ms, as a second timer measures them.
+    FirstTickTimer meanwhile(host);
+    meanwhile.timer->setInterval(100);
+    meanwhile.start();
+    ASSERT_TRUE(meanwhile.waitForTick());
     EXPECT_EQ(ticks, 0);
     EXPECT_TRUE(t->Enabled());
     t->setInterval(20);  // and a real interval later starts it

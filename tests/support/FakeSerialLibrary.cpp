@@ -39,15 +39,11 @@ void FakeSerialLibrary::failCall(const std::string& name, bool fail) {
 }
 
 void FakeSerialLibrary::setGetBaudResult(int port, int result) {
-    auto& st = state(port);
-    st.getBaudSet = true;
-    st.getBaud = result;
+    state(port).getBaud = result;
 }
 
 void FakeSerialLibrary::setPortLostAt(int port, std::uint64_t atMs) {
-    auto& st = state(port);
-    st.lostSet = true;
-    st.lostAt = atMs;
+    state(port).lostAt = atMs;
 }
 
 void FakeSerialLibrary::deliver(int port, std::uint64_t atMs, const ByteArray& bytes) {
@@ -109,11 +105,14 @@ void FakeSerialLibrary::dropArrived(PortState& st) {
     }
 }
 
+bool FakeSerialLibrary::gone(const PortState& st) const {
+    return st.lostAt && time_.now() >= *st.lostAt;
+}
+
 int FakeSerialLibrary::sio_open(int port) {
     calls.push_back({"sio_open", port, {}});
     auto& st = state(port);
-    const bool gone = st.lostSet && time_.now() >= st.lostAt;
-    if (!st.openable || st.open || gone)
+    if (!st.openable || st.open || gone(st))
         return kOpenFail;
     st.open = true;
     dropArrived(st);
@@ -165,8 +164,8 @@ int FakeSerialLibrary::sio_RTS(int port, int level) {
 int FakeSerialLibrary::sio_getbaud(int port) {
     calls.push_back({"sio_getbaud", port, {}});
     auto& st = state(port);
-    if (st.getBaudSet)
-        return st.getBaud;
+    if (st.getBaud)
+        return *st.getBaud;
     if (!st.open)
         return kBadPort;
     return rateOfCode(st.baudCode);
@@ -225,7 +224,7 @@ int FakeSerialLibrary::sio_read(int port, std::uint8_t* buffer, int maxCount) {
     auto& st = state(port);
     if (!st.open)
         return kBadPort;
-    if (st.lostSet && time_.now() >= st.lostAt) {
+    if (gone(st)) {
         st.open = false;
         st.pending.clear();
         st.headTaken = 0;

@@ -3,6 +3,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -95,14 +96,13 @@ private:
         bool open = false;
         int baudCode = -1;
         std::int32_t writeTimeout = 0;
-        bool getBaudSet = false;
-        int getBaud = 0;
-        bool lostSet = false;
-        std::uint64_t lostAt = 0;
+        std::optional<int> getBaud;           // what sio_getbaud gives, when a test set it
+        std::optional<std::uint64_t> lostAt;  // when the device goes away, if it does
         std::deque<Pending> pending;
         std::size_t headTaken = 0;  // bytes of pending.front() already read
     };
     void dropArrived(PortState& st);
+    bool gone(const PortState& st) const;
     PortState& state(int port);
     VirtualTime& time_;
     std::map<int, PortState> ports_;
