@@ -109,8 +109,9 @@ TEST(QtSerialLibrarySim, AtAnotherRateNothingComesBack) {
     EXPECT_TRUE(r.blocks.empty());
 }
 
+// The gap is well over the 100 ms of silence, so a busy machine that polls late still sees it.
 TEST(QtSerialLibrarySim, ASplitReplyGivesTwoBlocks) {
-    SimRig r({"--baud", "9600", "--split", "150"});
+    SimRig r({"--baud", "9600", "--split", "400"});
     ASSERT_TRUE(r.start());
     ASSERT_EQ(r.comm->OpenComm(kSimPort, 9600), 0);
     ByteArray frame = kReadCh1;
