@@ -32,17 +32,9 @@ void PutBe16(ByteArray& b, std::uint16_t v) {
     b.push_back(static_cast<std::uint8_t>(v & 0xFF));
 }
 
-// Modbus RTU sends the CRC low byte first.
-void AppendCrc(ByteArray& frame) {
-    std::uint8_t lo = 0, hi = 0;
-    GetCRC(frame, static_cast<int>(frame.size()), lo, hi);
-    frame.push_back(lo);
-    frame.push_back(hi);
-}
-
 ByteArray Exception(const ByteArray& request, std::uint8_t code) {
     ByteArray reply = {request[0], static_cast<std::uint8_t>(request[1] | 0x80), code};
-    AppendCrc(reply);
+    AppendCRC(reply);
     return reply;
 }
 
@@ -290,7 +282,7 @@ ByteArray SimModule::readHolding(const ByteArray& frame) {
             return Exception(frame, kIllegalDataAddress);
         PutBe16(reply, *value);
     }
-    AppendCrc(reply);
+    AppendCRC(reply);
     return reply;
 }
 
@@ -371,7 +363,7 @@ ByteArray SimModule::writeMultiple(const ByteArray& frame, PendingChange& change
         write(static_cast<std::uint16_t>(start + i), Be16(frame, 7 + 2u * i), change);
     }
     ByteArray reply = {frame[0], frame[1], frame[2], frame[3], frame[4], frame[5]};
-    AppendCrc(reply);
+    AppendCRC(reply);
     return reply;
 }
 

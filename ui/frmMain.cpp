@@ -347,10 +347,7 @@ void frmMain::SendHexCommand(const std::string& text) {
         return;
     }
     ByteArray frame = std::move(*parsed);
-    const int n = static_cast<int>(frame.size());
-    frame.resize(frame.size() + 2);
-    // Modbus RTU sends the CRC low byte first.
-    GetCRC(frame, n, frame[static_cast<std::size_t>(n)], frame[static_cast<std::size_t>(n) + 1]);
+    AppendCRC(frame);
 
     if (oComm && oComm->PortOpen()) {
         oComm->SendData(frame);

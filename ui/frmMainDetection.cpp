@@ -21,10 +21,7 @@ constexpr const char* kProbeRequest = "00 03 00 00 00 05";
 
 ByteArray BuildProbe() {
     ByteArray probe = GetByteArrForHexString(kProbeRequest, " ").value_or(ByteArray{});
-    const auto n = probe.size();
-    probe.resize(n + 2);
-    // Modbus RTU sends the CRC low byte first.
-    GetCRC(probe, static_cast<int>(n), probe[n], probe[n + 1]);
+    AppendCRC(probe);
     return probe;
 }
 

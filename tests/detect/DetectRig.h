@@ -21,9 +21,7 @@ inline ByteArray ProbeBytes() {
 }
 
 inline ByteArray WithCrc(ByteArray frame) {
-    const auto n = frame.size();
-    frame.resize(n + 2);
-    GetCRC(frame, static_cast<int>(n), frame[n], frame[n + 1]);
+    AppendCRC(frame);
     return frame;
 }
 
