@@ -15,45 +15,20 @@ fi
 scripts/setup.sh
 scripts/build.sh build
 
+. scripts/common.sh
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/kx72-demo.XXXXXX")
 sim_pid=""
 cleanup() {
-  if [ -n "$sim_pid" ]; then
-    kill -TERM "$sim_pid" 2>/dev/null || true
-    wait "$sim_pid" 2>/dev/null || true
-  fi
+  stop_pid "$sim_pid"
   rm -rf "$tmp"
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
 link="$tmp/COM1"
-build/sim/kx72sim --link "$link" --baud 9600 >"$tmp/sim.out" 2>&1 &
-sim_pid=$!
-for _ in $(seq 100); do
-  [ -e "$link" ] && break
-  if ! kill -0 "$sim_pid" 2>/dev/null; then
-    echo "demo: the simulated module did not start:" >&2
-    cat "$tmp/sim.out" >&2
-    exit 1
-  fi
-  sleep 0.1
-done
-if [ ! -e "$link" ]; then
-  echo "demo: the simulated module made no pseudo-terminal within 10 s" >&2
-  exit 1
-fi
-
-# COM1 is the simulated module; its rate, 9600, is chosen already (position 5 of the list).
-mkdir -p "$tmp/config/kx72"
-cat >"$tmp/config/kx72/kx72.ini" <<EOF
-[Config]
-ComPort=0
-Baudrate=5
-
-[Ports]
-COM1=$link
-EOF
+start_sim build/sim/kx72sim "$link" "$tmp/sim.out" --baud 9600 || exit 1
+# COM1 is the simulated module; its rate, 9600, is chosen already.
+write_pinned_settings "$tmp/config" "$link"
 
 cat <<EOF
 A simulated KX72-P answers on COM1 at 9600 bit/s (station address 1, channels 25.3 and 24.8 °C).

@@ -16,37 +16,22 @@ sim=${KX72_SIM:-$build/sim/kx72sim}
 [ -x "$tool" ] || { echo "no $tool: build it first" >&2; exit 1; }
 [ -x "$sim" ] || { echo "no $sim: build it first" >&2; exit 1; }
 
+. scripts/common.sh
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/kx72-measure.XXXXXX")
 xvfb_pid="" sim_pid="" tool_pid=""
-stop() {
-  if [ -n "$1" ]; then
-    kill -TERM "$1" 2>/dev/null || true
-    wait "$1" 2>/dev/null || true
-  fi
-}
 cleanup() {
-  stop "$tool_pid"
-  stop "$sim_pid"
-  stop "$xvfb_pid"
+  stop_pid "$tool_pid"
+  stop_pid "$sim_pid"
+  stop_pid "$xvfb_pid"
   rm -rf "$tmp"
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$tmp/display" >"$tmp/xvfb.out" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$tmp/display" ] && break; sleep 0.1; done
-[ -s "$tmp/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(head -n1 "$tmp/display")" QT_QPA_PLATFORM=xcb
-unset WAYLAND_DISPLAY
-
+start_xvfb "$tmp"
 link="$tmp/COM1"
-"$sim" --link "$link" >"$tmp/sim.out" 2>&1 &
-sim_pid=$!
-for _ in $(seq 100); do [ -e "$link" ] && break; sleep 0.1; done
-[ -e "$link" ] || { echo "the simulated module did not start" >&2; exit 1; }
-mkdir -p "$tmp/config/kx72"
-printf '[Ports]\nCOM1=%s\n' "$link" >"$tmp/config/kx72/kx72.ini"
+start_sim "$sim" "$link" "$tmp/sim.out"
+write_pinned_settings "$tmp/config" "$link"
 
 ms_of_day() {  # hh:mm:ss.zzz -> milliseconds since midnight
   awk -F'[:.]' '{ print (($1 * 60 + $2) * 60 + $3) * 1000 + $4 }' <<<"$1"
@@ -64,7 +49,7 @@ for run in $(seq "$runs"); do
   sleep 3
   rss=$(awk '/^VmRSS/ { print $2 }' "/proc/$tool_pid/status")
   peak=$(awk '/^VmHWM/ { print $2 }' "/proc/$tool_pid/status")
-  stop "$tool_pid"
+  stop_pid "$tool_pid"
   tool_pid=""
   t0=$(ms_of_day "$(cat "$tmp/t0")")
   splash=$(grep -m1 'Flushing QRegion(0,0 801x712) of kx72::frmSplash' "$log" | cut -d' ' -f1)

@@ -9,38 +9,17 @@ cd "$(dirname "$0")/.."
 build=${1:-build}
 out=${2:-docs/screenshot.png}
 
-# What this script needs beyond scripts/setup.sh: xwininfo, import, xdotool.
-need=(xvfb x11-utils imagemagick xdotool)
-missing=()
-for p in "${need[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing: ${missing[*]}"
-  SUDO=""
-  if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-  export DEBIAN_FRONTEND=noninteractive
-  $SUDO apt-get update -qq
-  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
-
-scripts/setup.sh
+# Beyond the build: xwininfo, import, xdotool.
+scripts/setup.sh x11-utils imagemagick xdotool
 scripts/build.sh "$build"
 
+. scripts/common.sh
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/kx72-shot.XXXXXX")
 xvfb_pid="" sim_pid="" tool_pid=""
-stop() {  # stop PID: SIGTERM, then wait for it
-  if [ -n "$1" ]; then
-    kill -TERM "$1" 2>/dev/null || true
-    wait "$1" 2>/dev/null || true
-  fi
-}
 cleanup() {
-  stop "$tool_pid"
-  stop "$sim_pid"
-  stop "$xvfb_pid"
+  stop_pid "$tool_pid"
+  stop_pid "$sim_pid"
+  stop_pid "$xvfb_pid"
   rm -rf "$tmp"
 }
 trap cleanup EXIT
@@ -54,38 +33,10 @@ fail() {
   exit 1
 }
 
-# Xvfb picks a free display number itself and writes it to fd 3.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$tmp/display" >"$tmp/xvfb.out" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$tmp/display" ] && break
-  kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start"
-  sleep 0.1
-done
-[ -s "$tmp/display" ] || fail "Xvfb gave no display number within 10 s"
-export DISPLAY=":$(head -n1 "$tmp/display")"
-unset WAYLAND_DISPLAY
-export QT_QPA_PLATFORM=xcb
-
+start_xvfb "$tmp" || fail "no virtual screen"
 link="$tmp/COM1"
-"$build/sim/kx72sim" --link "$link" --baud 9600 >"$tmp/sim.out" 2>&1 &
-sim_pid=$!
-for _ in $(seq 100); do
-  [ -e "$link" ] && break
-  kill -0 "$sim_pid" 2>/dev/null || fail "the simulated module did not start"
-  sleep 0.1
-done
-[ -e "$link" ] || fail "the simulated module made no pseudo-terminal within 10 s"
-
-mkdir -p "$tmp/config/kx72"
-cat >"$tmp/config/kx72/kx72.ini" <<EOF
-[Config]
-ComPort=0
-Baudrate=5
-
-[Ports]
-COM1=$link
-EOF
+start_sim "$build/sim/kx72sim" "$link" "$tmp/sim.out" --baud 9600 || fail "no simulated module"
+write_pinned_settings "$tmp/config" "$link"
 
 XDG_CONFIG_HOME="$tmp/config" "$build/app/kx72" >"$tmp/tool.out" 2>&1 &
 tool_pid=$!

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tool and the tests need (skipped when present).
+# Installs the Debian packages the build, the tool and the tests need (skipped when present):
+#   setup.sh [EXTRA_PACKAGE...]   (a script that needs more names them)
 set -euo pipefail
 
 packages=(
@@ -10,6 +11,7 @@ packages=(
   mbpoll xvfb xauth
   clang libclang-rt-14-dev
   desktop-file-utils
+  "$@"
 )
 
 missing=()
