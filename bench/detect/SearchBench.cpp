@@ -21,11 +21,9 @@
 
 #include "FakeSerialLibrary.h"
 #include "FrameCodec.h"
-#include "Host.h"
 #include "PortMap.h"
-#include "QtHost.h"
 #include "QtSerialLibrary.h"
-#include "RecordingDialogs.h"
+#include "RecordingQtHost.h"
 #include "SimProcess.h"
 #include "TempSettings.h"
 #include "VirtualTime.h"
@@ -70,20 +68,6 @@ void VirtualSearch(benchmark::State& state, Setting setting) {
 
 // ---- real time ------------------------------------------------------------------------
 
-// The Qt host, with message boxes recorded: the load's "no port" box must not block.
-class BenchHost : public Host {
-public:
-    std::unique_ptr<Timer> createTimer() override { return qt_.createTimer(); }
-    TickCounter& ticks() override { return qt_.ticks(); }
-    EventPump& events() override { return qt_.events(); }
-    Dialogs& dialogs() override { return dialogs_; }
-    Shell& shell() override { return qt_.shell(); }
-
-private:
-    QtHost qt_;
-    test::RecordingDialogs dialogs_;
-};
-
 QString Absent(int port) {
     return QStringLiteral("/nonexistent/kx72-bench/tty%1").arg(port);
 }
@@ -113,7 +97,7 @@ void RealSearch(benchmark::State& state, Setting setting) {
             pins[simPort] = QString::fromStdString(sim->link());
         settings.pin(pins);
 
-        BenchHost host;
+        test::RecordingQtHost host;
         QtSerialLibrary lib(PortMap::fromSystem());
         frmMain window(host, lib);
         window.show();

@@ -8,9 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Host.h"
-#include "QtHost.h"
-#include "RecordingDialogs.h"
+#include "RecordingQtHost.h"
 #include "SimProcess.h"
 #include "TempSettings.h"
 
@@ -20,21 +18,6 @@ class QtSerialLibrary;
 class frmMain;
 
 namespace bench {
-
-// Qt's timers, clock and event pump; message boxes recorded instead of shown.
-class RecordingQtHost : public Host {
-public:
-    std::unique_ptr<Timer> createTimer() override { return qt_.createTimer(); }
-    TickCounter& ticks() override { return qt_.ticks(); }
-    EventPump& events() override { return qt_.events(); }
-    Dialogs& dialogs() override { return dialogs_; }
-    Shell& shell() override { return shell_; }
-    test::RecordingDialogs dialogs_;
-    test::RecordingShell shell_;
-
-private:
-    QtHost qt_;
-};
 
 // The kx72sim built in this tree: what a program runs when no other is given.
 std::string DefaultSimPath();
@@ -63,7 +46,7 @@ public:
 
     frmMain& window() { return *window_; }
     test::SimProcess& sim() { return *sim_; }
-    RecordingQtHost& host() { return host_; }
+    test::RecordingQtHost& host() { return host_; }
     // The process id of the running simulator, -1 when none.
     int simPid() const;
 
@@ -72,7 +55,7 @@ private:
     bool buildWindow(std::string* error);
 
     test::TempSettings settings_;
-    RecordingQtHost host_;
+    test::RecordingQtHost host_;
     std::string link_;
     std::unique_ptr<test::SimProcess> sim_;
     std::unique_ptr<QtSerialLibrary> lib_;

@@ -20,32 +20,15 @@
 #include <memory>
 
 #include "Fonts.h"
-#include "Host.h"
 #include "PortMap.h"
-#include "QtHost.h"
 #include "QtSerialLibrary.h"
-#include "RecordingDialogs.h"
+#include "RecordingQtHost.h"
 #include "SimProcess.h"
 #include "TempSettings.h"
 #include "frmMain.h"
 
 namespace kx72::test {
 namespace {
-
-// Qt's timers, clock and event pump; message boxes recorded instead of shown.
-class RecordingQtHost : public Host {
-public:
-    std::unique_ptr<Timer> createTimer() override { return qt.createTimer(); }
-    TickCounter& ticks() override { return qt.ticks(); }
-    EventPump& events() override { return qt.events(); }
-    Dialogs& dialogs() override { return dialogs_; }
-    Shell& shell() override { return shell_; }
-    RecordingDialogs dialogs_;
-    RecordingShell shell_;
-
-private:
-    QtHost qt;
-};
 
 // Each wait is on a condition; this limit is far above the time a reply takes.
 constexpr int kWaitMs = 10000;
