@@ -7,7 +7,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -46,17 +45,8 @@ public:
         return qobject_cast<QPushButton*>(w->control(QString::fromUtf8(name)));
     }
 
-    // Advances 1 ms at a time until done() holds; false when limitMs passed first.
-    bool advanceUntil(const std::function<bool()>& done, std::uint64_t limitMs) {
-        for (std::uint64_t i = 0; i < limitMs; ++i) {
-            if (done())
-                return true;
-            vt.advance(1);
-        }
-        return done();
-    }
     bool runSearch(std::uint64_t limitMs = 60000) {
-        return advanceUntil([this] { return !w->oAC; }, limitMs);
+        return vt.advanceUntil([this] { return !w->oAC; }, limitMs);
     }
 
     // "<ms after the click> <line>" for every line since the click.
@@ -86,7 +76,7 @@ TEST(SearchView, NoSerialPortAtAll) {
     rig.clickSearch();
 
     bool disabledUntilDone = true;
-    ASSERT_TRUE(rig.advanceUntil(
+    ASSERT_TRUE(rig.vt.advanceUntil(
         [&] {
             if (rig.w->Command1->isEnabled() && !rig.monitor->contains(DoneLine()))
                 disabledUntilDone = false;
@@ -327,7 +317,7 @@ TEST_P(ReplyDelayAfterSearch, IsTheIntervalTheSearchLeft) {
     const std::uint64_t sent = rig.vt.now();
     rig.button("Command8")->click();
     ASSERT_TRUE(
-        rig.advanceUntil([&] { return rig.w->CH1->text() == QStringLiteral("25.3"); }, 2000));
+        rig.vt.advanceUntil([&] { return rig.w->CH1->text() == QStringLiteral("25.3"); }, 2000));
     // Reply at +10, taken by the poll at +50, reported at +200, decoded one delay later.
     EXPECT_EQ(rig.vt.now() - sent, 200 + GetParam().delayMs);
 }

@@ -100,6 +100,15 @@ void VirtualTime::advance(std::uint64_t ms) {
     now_ = std::max(now_, target);  // a nested advance may already have gone further
 }
 
+bool VirtualTime::advanceUntil(const std::function<bool()>& done, std::uint64_t limitMs) {
+    for (std::uint64_t i = 0; i < limitMs; ++i) {
+        if (done())
+            return true;
+        advance(1);
+    }
+    return done();
+}
+
 void VirtualTime::yieldToPendingEvents() {
     ++yields_;
     std::vector<std::uint64_t> done;

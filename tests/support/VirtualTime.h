@@ -38,6 +38,8 @@ public:
     void yieldToPendingEvents() override;
 
     void advance(std::uint64_t ms);
+    // Advances 1 ms at a time until done() holds; false when limitMs passed first.
+    bool advanceUntil(const std::function<bool()>& done, std::uint64_t limitMs);
     // Milliseconds since the start (never wraps).
     std::uint64_t now() const { return now_; }
     // Called by every yield, after the due ticks ran (tests hook the operator's input here).

@@ -8,7 +8,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStringList>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -85,16 +84,6 @@ protected:
     }
 
     std::vector<SioCall> writes() const { return lib.callsNamed("sio_write"); }
-
-    // Advances virtual time 1 ms at a time until pred holds; false when limitMs passed first.
-    bool advanceUntil(const std::function<bool()>& pred, std::uint64_t limitMs) {
-        for (std::uint64_t i = 0; i < limitMs; ++i) {
-            if (pred())
-                return true;
-            time.advance(1);
-        }
-        return pred();
-    }
 
     VirtualTime time;
     FakeSerialLibrary lib{time};

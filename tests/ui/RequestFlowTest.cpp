@@ -46,7 +46,7 @@ TEST_F(RequestFlowTest, ReadChannelOneTravelsTheWholeRoad) {
     EXPECT_EQ(writes()[0].args, WriteArgs(kReadCh1));
     EXPECT_EQ(monitorAfterStart(), "发送: \r\n00 03 00 28 00 01 05 D3\r\n");
 
-    ASSERT_TRUE(advanceUntil([this] { return !onCommAt.empty(); }, 1000));
+    ASSERT_TRUE(time.advanceUntil([this] { return !onCommAt.empty(); }, 1000));
     const std::uint64_t onComm = onCommAt[0];
     EXPECT_TRUE(window->Timer1->Enabled());
     // The reply waits one full delay after OnComm.
