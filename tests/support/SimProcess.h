@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "ChildProcess.h"
+
 namespace kx72::test {
 
 // Runs kx72sim on a pseudo-terminal for a test and stops it by its own process id.
@@ -23,7 +25,8 @@ public:
 
     const std::string& link() const { return link_; }
     const std::string& logPath() const { return log_; }
-    pid_t pid() const { return pid_; }
+    // The sim's process id while it runs, else -1.
+    pid_t pid() const;
     bool running() const;
     // The lines of --log written so far.
     std::vector<std::string> logLines() const;
@@ -35,7 +38,8 @@ public:
 private:
     std::vector<std::string> args_;
     std::string dir_, link_, log_, out_;
-    pid_t pid_ = -1;
+    // Mutable: asking whether the sim still runs reaps it once it has ended.
+    mutable ChildProcess child_;
 };
 
 }  // namespace kx72::test

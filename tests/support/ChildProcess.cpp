@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 
 namespace kx72::test {
 
@@ -20,6 +22,12 @@ int MsLeft(Clock::time_point deadline) {
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     return left > 0 ? static_cast<int>(left) : 0;
 }
+
+void CloseFd(int& fd) {
+    if (fd >= 0)
+        ::close(fd);
+    fd = -1;
+}
 }  // namespace
 
 ChildProcess::~ChildProcess() {
@@ -28,35 +36,49 @@ ChildProcess::~ChildProcess() {
         int st = 0;
         ::waitpid(pid_, &st, 0);
     }
-    if (out_ >= 0)
-        ::close(out_);
+    CloseFd(out_);
 }
 
-bool ChildProcess::start(const std::vector<std::string>& argv) {
-    int fds[2];
-    if (::pipe(fds) != 0)
+bool ChildProcess::start(const std::vector<std::string>& argv, const std::string& outputFile) {
+    if (pid_ > 0 || argv.empty())
         return false;
+    // Close-on-exec, so that no other program started meanwhile holds these open.
+    int fds[2] = {-1, -1};
+    if (outputFile.empty()) {
+        if (::pipe2(fds, O_CLOEXEC) != 0)
+            return false;
+    } else {
+        fds[1] = ::open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fds[1] < 0)
+            return false;
+    }
     std::vector<std::string> args = argv;
     std::vector<char*> cargv;
     for (auto& a : args) cargv.push_back(a.data());
     cargv.push_back(nullptr);
-    pid_ = ::fork();
-    if (pid_ < 0)
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        CloseFd(fds[0]);
+        CloseFd(fds[1]);
         return false;
-    if (pid_ == 0) {
+    }
+    if (pid == 0) {
+        // dup2 clears close-on-exec on the copies.
         ::dup2(fds[1], 1);
         ::dup2(fds[1], 2);
-        ::close(fds[0]);
-        ::close(fds[1]);
         ::execv(cargv[0], cargv.data());
         std::_Exit(127);
     }
-    ::close(fds[1]);
+    pid_ = pid;
+    outputFile_ = outputFile;
+    CloseFd(fds[1]);
     out_ = fds[0];
-    ::fcntl(out_, F_SETFL, ::fcntl(out_, F_GETFL) | O_NONBLOCK);
+    if (out_ >= 0)
+        ::fcntl(out_, F_SETFL, ::fcntl(out_, F_GETFL) | O_NONBLOCK);
     return true;
 }
 
+// Waits up to waitMs for output, then reads all that is there.
 void ChildProcess::drain(int waitMs) {
     if (out_ < 0) {
         ::poll(nullptr, 0, waitMs);  // nothing to read: just wait
@@ -72,10 +94,8 @@ void ChildProcess::drain(int waitMs) {
             output_.append(buf, static_cast<std::size_t>(n));
             continue;
         }
-        if (n == 0) {  // every writer has gone
-            ::close(out_);
-            out_ = -1;
-        }
+        if (n == 0)  // every writer has gone
+            CloseFd(out_);
         return;
     }
 }
@@ -93,7 +113,8 @@ std::optional<int> ChildProcess::waitExit(int limitMs) {
         }
         if (MsLeft(deadline) == 0)
             return std::nullopt;
-        // Waiting on the output pipe paces the loop; its end also tells of the exit.
+        // Waiting on the output pipe paces the loop and reads what the program writes
+        // meanwhile, so that it cannot block on a full pipe.
         drain(std::min(MsLeft(deadline), 10));
     }
 }
@@ -108,7 +129,17 @@ std::optional<int> ChildProcess::terminate(int limitMs) {
     return waitExit(limitMs);
 }
 
+bool ChildProcess::running() {
+    return pid_ > 0 && !waitExit(0);
+}
+
 const std::string& ChildProcess::output() {
+    if (!outputFile_.empty()) {
+        std::ifstream in(outputFile_);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        output_ = ss.str();
+    }
     drain(0);
     return output_;
 }
