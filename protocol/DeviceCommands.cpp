@@ -1,7 +1,7 @@
 #include "DeviceCommands.h"
 
+#include <algorithm>
 #include <cstdint>
-#include <limits>
 #include <map>
 
 namespace kx72 {
@@ -10,6 +10,9 @@ const char* const kNotANumberMessage = "请输入有效的数值!";
 const char* const kOffsetOutOfRangeMessage = "偏移值超出范围!";
 const char* const kAddressOutOfRangeMessage = "站地址超出范围!";
 const char* const kChooseFirstMessage = "请先选择\r\n";
+const char* const kBaud56000Question =
+    "模块设为56000波特率后, 本软件既不能以此速率打开串口, 也不能查找到该模块。\r\n"
+    "确定要把模块的波特率设为56000吗?";
 
 namespace {
 
@@ -74,6 +77,21 @@ const std::map<int, std::vector<ReplyStep>>& Layouts() {
     return layouts;
 }
 
+// A list position goes out only when an entry is chosen: with none, the module would get FF,
+// which it refuses, or, for a list of two, a value it does not know.
+std::optional<std::string> EncodeChosenPosition(int position, std::string* reason) {
+    if (position < 0) {
+        if (reason)
+            *reason = kChooseFirstMessage;
+        return std::nullopt;
+    }
+    return EncodePosition(position);
+}
+
+bool IsChoice(RequestValue value) {
+    return value == V::BaudPosition || value == V::SensorType1 || value == V::SensorType2;
+}
+
 std::optional<std::string> EncodeValue(RequestValue value, const CommandInputs& inputs,
                                        std::string* reason) {
     switch (value) {
@@ -84,16 +102,11 @@ std::optional<std::string> EncodeValue(RequestValue value, const CommandInputs& 
         case V::Offset2:
             return EncodeOffset(inputs.just2, reason);
         case V::BaudPosition:
-            if (inputs.bt < 0) {
-                if (reason)
-                    *reason = kChooseFirstMessage;
-                return std::nullopt;
-            }
-            return EncodePosition(inputs.bt);
+            return EncodeChosenPosition(inputs.bt, reason);
         case V::SensorType1:
-            return EncodePosition(inputs.Array_type_CH1);
+            return EncodeChosenPosition(inputs.Array_type_CH1, reason);
         case V::SensorType2:
-            return EncodePosition(inputs.Array_type_CH2);
+            return EncodeChosenPosition(inputs.Array_type_CH2, reason);
     }
     if (reason)
         *reason = kNotANumberMessage;
@@ -158,7 +171,8 @@ BuiltRequest BuildRequest(const DeviceCommand& command, const CommandInputs& inp
         const auto bytes = EncodeValue(command.values[i], inputs, &reason);
         if (!bytes) {
             built.message = reason;
-            built.messageHasIcon = command.values[i] != V::BaudPosition;
+            // The "choose first" box carries no icon.
+            built.messageHasIcon = !IsChoice(command.values[i]);
             return built;
         }
         if (i > 0)
@@ -166,6 +180,10 @@ BuiltRequest BuildRequest(const DeviceCommand& command, const CommandInputs& inp
         request += *bytes;
     }
     built.request = std::move(request);
+    if (std::find(command.values.begin(), command.values.end(), V::BaudPosition) !=
+            command.values.end() &&
+        inputs.bt == kBaudPosition56000)
+        built.question = kBaud56000Question;
     return built;
 }
 
@@ -176,14 +194,13 @@ std::optional<std::string> EncodeStationAddress(const std::string& text, std::st
             *reason = kNotANumberMessage;
         return std::nullopt;
     }
-    if (*whole < std::numeric_limits<std::int32_t>::min() ||
-        *whole > std::numeric_limits<std::int32_t>::max()) {
+    // The register holds 16 bits: anything else would reach the module wrapped around.
+    if (*whole < 0 || *whole > 65535) {
         if (reason)
             *reason = kAddressOutOfRangeMessage;
         return std::nullopt;
     }
     const auto n = static_cast<std::int32_t>(*whole);
-    // Both parts keep the sign of n (C++ division truncates toward zero), so -1 gives 00 FF.
     return TwoDigitForm(n / 256) + " " + TwoDigitForm(n % 256);
 }
 

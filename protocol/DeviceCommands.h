@@ -37,9 +37,12 @@ enum class RequestValue {
     Offset1,         // just1 as "HH LL"
     Offset2,         // just2 as "HH LL"
     BaudPosition,    // bt as "HH"; no position chosen refuses the request
-    SensorType1,     // Array_type_CH1 as "HH"; none chosen goes out as FF
-    SensorType2,     // Array_type_CH2 as "HH"
+    SensorType1,     // Array_type_CH1 as "HH"; no entry chosen refuses the request
+    SensorType2,     // Array_type_CH2 as "HH"; likewise
 };
+
+// Position of "56000" in bt: a module set to it cannot be opened or found by this tool.
+constexpr int kBaudPosition56000 = 9;
 
 struct DeviceCommand {
     const char* button;                // window name of the button
@@ -54,7 +57,9 @@ struct DeviceCommand {
 struct BuiltRequest {
     std::optional<std::string> request;  // frame hex text without CRC, when one may be sent
     std::string message;                 // otherwise the text of the message box to show
-    bool messageHasIcon = true;          // the baud-rate guard's box carries no icon
+    bool messageHasIcon = true;          // the "choose first" box carries no icon
+    // When not empty, ask this first and send only on "是".
+    std::string question;
 };
 
 // Both command tables, reads first, in the order of the buttons above.
@@ -76,6 +81,7 @@ extern const char* const kNotANumberMessage;         // "请输入有效的数�
 extern const char* const kOffsetOutOfRangeMessage;   // "偏移值超出范围!"
 extern const char* const kAddressOutOfRangeMessage;  // "站地址超出范围!"
 extern const char* const kChooseFirstMessage;        // "请先选择" + CR LF
+extern const char* const kBaud56000Question;         // asked before 56000 is written
 
 // One change the window applies after a valid reply.
 struct ControlUpdate {

@@ -128,6 +128,10 @@ TEST(WriteCommands, RequestsAndRefusalsFromTheWindowValues) {
         {"Command21", Inputs(" ", "1", "1", 5, 0, 0), nullptr, nullptr, kNotANumberMessage, true},
         {"Command21", Inputs("3000000000", "1", "1", 5, 0, 0), nullptr, nullptr,
          kAddressOutOfRangeMessage, true},
+        {"Command21", Inputs("65536", "1", "1", 5, 0, 0), nullptr, nullptr,
+         kAddressOutOfRangeMessage, true},
+        {"Command21", Inputs("-1", "1", "1", 5, 0, 0), nullptr, nullptr,
+         kAddressOutOfRangeMessage, true},
 
         {"Command6", Inputs(kJunk, kJunk, kJunk, 5, -1, -1), "00 06 00 03 00 05", nullptr, nullptr,
          true},
@@ -155,16 +159,22 @@ TEST(WriteCommands, RequestsAndRefusalsFromTheWindowValues) {
         {"Command19", Inputs("1", " ", "9999", 5, 0, 0), nullptr, nullptr, kNotANumberMessage,
          true},
 
-        {"Command26", Inputs(kJunk, kJunk, kJunk, -1, -1, 1), "00 06 02 58 00 FF",
-         "00 06 02 58 00 FF 48 30", nullptr, true},
+        // No sensor type chosen: nothing goes out (the module would get FF, which it refuses).
+        {"Command26", Inputs(kJunk, kJunk, kJunk, -1, -1, 1), nullptr, nullptr,
+         kChooseFirstMessage, false},
         {"Command26", Inputs(kJunk, kJunk, kJunk, -1, 1, -1), "00 06 02 58 00 01", nullptr, nullptr,
          true},
         {"Command41", Inputs(kJunk, kJunk, kJunk, -1, 1, 0), "00 06 02 59 00 00", nullptr, nullptr,
          true},
-        {"Command41", Inputs(kJunk, kJunk, kJunk, -1, 1, -1), "00 06 02 59 00 FF", nullptr, nullptr,
-         true},
-        {"Command15", Inputs(kJunk, kJunk, kJunk, -1, -1, -1), "00 10 02 58 00 02 04 00 FF 00 FF",
-         "00 10 02 58 00 02 04 00 FF 00 FF 9A D9", nullptr, true},
+        {"Command41", Inputs(kJunk, kJunk, kJunk, -1, 1, -1), nullptr, nullptr,
+         kChooseFirstMessage, false},
+        // Both lists must be chosen: one chosen would write FF into the other channel.
+        {"Command15", Inputs(kJunk, kJunk, kJunk, -1, -1, -1), nullptr, nullptr,
+         kChooseFirstMessage, false},
+        {"Command15", Inputs(kJunk, kJunk, kJunk, -1, 1, -1), nullptr, nullptr,
+         kChooseFirstMessage, false},
+        {"Command15", Inputs(kJunk, kJunk, kJunk, -1, -1, 0), nullptr, nullptr,
+         kChooseFirstMessage, false},
         {"Command15", Inputs(kJunk, kJunk, kJunk, -1, 1, 0), "00 10 02 58 00 02 04 00 01 00 00",
          nullptr, nullptr, true},
     };
@@ -185,6 +195,27 @@ TEST(WriteCommands, RequestsAndRefusalsFromTheWindowValues) {
             EXPECT_EQ(built.message, c.message);
             EXPECT_EQ(built.messageHasIcon, c.icon);
         }
+    }
+}
+
+// A module set to 56000 bit/s can no longer be opened or found by the tool: that write is
+// asked about first, and no other write is.
+TEST(WriteCommands, WritingTheModuleRate56000IsAskedFirst) {
+    for (int position = 0; position < kBaudListSize; ++position) {
+        if (position == 8)
+            continue;  // 43000 never stays chosen
+        SCOPED_TRACE(position);
+        const BuiltRequest built =
+            BuildRequest(Command("Command6"), Inputs(kJunk, kJunk, kJunk, position, -1, -1));
+        ASSERT_TRUE(built.request);
+        EXPECT_EQ(*built.request, "00 06 00 03 00 " + EncodePosition(position));
+        EXPECT_EQ(built.question.empty(), position != kBaudPosition56000);
+    }
+    EXPECT_EQ(kBaudPosition56000, 9);
+    EXPECT_NE(std::string(kBaud56000Question).find("56000"), std::string::npos);
+    for (const char* other : {"Command21", "Command3", "Command26"}) {
+        EXPECT_TRUE(BuildRequest(Command(other), Inputs("1", "1", "1", 9, 1, 1)).question.empty())
+            << other;
     }
 }
 
@@ -220,39 +251,38 @@ void ExpectEncodings(Encoder encode, const std::vector<EncodeCase>& cases) {
 }
 
 TEST(ValueEncoders, StationAddressIsAWholeNumberSplitAtTwoHundredFiftySix) {
+    const char* const out = kAddressOutOfRangeMessage;
     const std::vector<EncodeCase> cases = {
         {"1", "00 01", nullptr},
         {"300", "01 2C", nullptr},
         {"2.5", "00 02", nullptr},
         {"3.5", "00 04", nullptr},
-        {"-1", "00 FF", nullptr},
-        {"-300", "FF D4", nullptr},  // both parts keep the sign
-        {"−1", "00 FF", nullptr},    // the typographic minus sign is a minus too
-        {"−300", "FF D4", nullptr},
+        {"0", "00 00", nullptr},
+        // The register holds 0..65535: nothing outside goes out wrapped around.
+        {"-1", nullptr, out},
+        {"-300", nullptr, out},
+        {"−1", nullptr, out},  // the typographic minus sign is a minus too
+        {"-0.5", "00 00", nullptr},  // rounds to 0 (half to even)
+        {"-0.5000000001", nullptr, out},
         // Rounded from the decimal text itself, not from a nearby binary fraction.
         {"2.5000000000000001", "00 03", nullptr},
         {"2.4999999999999999", "00 02", nullptr},
-        {"2147483647.4999999999", "FF FF", nullptr},
-        {"-2147483648.5", "00 00", nullptr},  // -2^31 is even
-        {"-2147483648.5000000001", nullptr, kAddressOutOfRangeMessage},
-        {"2147483646.5", "FF FE", nullptr},
-        {"1e9", "CA 00", nullptr},  // 3B9ACA00 / 256 = 3B9ACA, remainder 00
+        {"65535.4999999999", "FF FF", nullptr},
+        {"65535.5", nullptr, out},  // rounds up to 65536
+        {"1e9", nullptr, out},
         {"300e-2", "00 03", nullptr},
         {"0.000000000000000000000000000000000000000000001", "00 00", nullptr},
-        {"99999999999999999999999999", nullptr, kAddressOutOfRangeMessage},
-        {"1e99999999999", nullptr, kAddressOutOfRangeMessage},
+        {"99999999999999999999999999", nullptr, out},
+        {"1e99999999999", nullptr, out},
         {"−", nullptr, kNotANumberMessage},
         {"-−1", nullptr, kNotANumberMessage},
         {"1−", nullptr, kNotANumberMessage},
         {"65535", "FF FF", nullptr},
-        {"65536", "00 00", nullptr},
+        {"65536", nullptr, out},
         {" 7 ", "00 07", nullptr},
-        {"2147483647", "FF FF", nullptr},
-        {"-2147483648", "00 00", nullptr},
-        {"2147483647.5", nullptr, kAddressOutOfRangeMessage},  // rounds up to 2^31
-        {"2147483648", nullptr, kAddressOutOfRangeMessage},
-        {"-2147483649", nullptr, kAddressOutOfRangeMessage},
-        {"1e400", nullptr, kAddressOutOfRangeMessage},
+        {"2147483647", nullptr, out},
+        {"-2147483648", nullptr, out},
+        {"1e400", nullptr, out},
         {" ", nullptr, kNotANumberMessage},
         {"", nullptr, kNotANumberMessage},
         {"abc", nullptr, kNotANumberMessage},
