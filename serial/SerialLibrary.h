@@ -26,6 +26,13 @@ public:
     virtual int sio_write(int port, const std::uint8_t* data, int count) = 0;
     virtual int sio_read(int port, std::uint8_t* buffer, int maxCount) = 0;
 
+    // Builds the map from numbers to devices anew (devices plugged in or out since).
+    virtual void refreshPorts() {}
+
+    // Why the last open of a number failed, as a kind the operator can act on.
+    enum class OpenFailure { None, Missing, Busy, NoPermission, Other };
+    virtual OpenFailure lastOpenFailure(int /*port*/) const { return OpenFailure::None; }
+
     // Beyond the port library: what a number stands for, for the operator.
     // The device a port number stands for ("" when none).
     virtual std::string deviceName(int /*port*/) const { return {}; }

@@ -74,6 +74,8 @@ std::int32_t cComm::OpenComm(std::int32_t ComPort, std::int32_t Baudrate) {
         return 1;
     }
     PortOpen_ = true;
+    // A new open hears only what comes from now on.
+    DropReceived();
     if (oTimer)
         oTimer->setEnabled(true);
     return 0;
@@ -106,6 +108,36 @@ bool cComm::SetupPort() {
 void cComm::CloseComm() {
     lib_.sio_close(CurPort_);
     PortOpen_ = false;
+    // A closed port polls nothing, and what it gathered goes with it: bytes held over a close
+    // would pass for the next port's, or the next open's, first reply.
+    if (oTimer)
+        oTimer->setEnabled(false);
+    DropReceived();
+}
+
+void cComm::DropReceived() {
+    DataLen_ = 0;
+    RecvIdle_ = true;
+    Dropped_ = 0;
+}
+
+std::int64_t cComm::TakeDroppedCount() {
+    const std::int64_t n = Dropped_;
+    Dropped_ = 0;
+    return n;
+}
+
+std::int32_t cComm::Baudrate() const {
+    InitCommTables();
+    if (BaudCode_ < 0 || BaudCode_ >= kBaudTableRows)
+        return 0;
+    return BaudTable[static_cast<std::size_t>(BaudCode_)].rate;
+}
+
+std::uint32_t cComm::MsSinceLastReceive() const {
+    if (!EverReceived_)
+        return UINT32_MAX;
+    return ticks_.GetTickCount() - static_cast<std::uint32_t>(LastRecvTick);
 }
 
 void cComm::SendData(ByteArray& arrData) {
@@ -127,22 +159,46 @@ ByteArray cComm::GetData() {
     return out;
 }
 
-// Runs on every tick of the poll timer, port open or not. Allocates nothing.
+// Runs on every tick of the poll timer while a port is open. Takes everything that has
+// arrived, in pieces of the read buffer. Allocates nothing.
 void cComm::Poll() {
-    const int n = lib_.sio_read(CurPort_, ReadBuf.data(), kReadBufSize);
-    if (n == SerialLibrary::kPortLost && PortOpen_) {
-        CloseComm();
-        emit PortLost();
-    } else if (n > 0) {
+    int taken = 0;
+    bool received = false;
+    while (taken < kMaxReadPerTick) {
+        const int n = lib_.sio_read(CurPort_, ReadBuf.data(), kReadBufSize);
+        if (n == SerialLibrary::kPortLost && PortOpen_) {
+            // The device went away. What it delivered before is a whole block: it is
+            // reported now and kept for GetData, while the port closes.
+            lib_.sio_close(CurPort_);
+            PortOpen_ = false;
+            if (oTimer)
+                oTimer->setEnabled(false);
+            const bool blockInProgress = !RecvIdle_;
+            RecvIdle_ = true;
+            if (blockInProgress)
+                emit OnComm();
+            emit PortLost();
+            return;
+        }
+        if (n <= 0)
+            break;
         const int got = std::min(n, kReadBufSize);
-        // A full buffer keeps what it has: the bytes that do not fit are dropped, but they
-        // still count as traffic for the silence that ends the block.
+        // A full buffer keeps what it has: the bytes that do not fit are counted and dropped,
+        // but they still count as traffic for the silence that ends the block.
         const int fits = std::min(got, kRecvBufSize - DataLen_);
         if (fits > 0) {
             std::memcpy(RecvBuf.data() + DataLen_, ReadBuf.data(), static_cast<std::size_t>(fits));
             DataLen_ += fits;
         }
+        Dropped_ += got - fits;
+        taken += got;
+        received = true;
+        if (got < kReadBufSize)
+            break;  // the library had no more
+    }
+    if (received) {
         RecvIdle_ = false;
+        EverReceived_ = true;
         LastRecvTick = static_cast<std::int32_t>(ticks_.GetTickCount());
     }
     if (!RecvIdle_) {

@@ -28,6 +28,12 @@ public:
     ByteArray GetData();
     std::int32_t DataLen() const { return DataLen_; }
     bool PortOpen() const { return PortOpen_; }
+    // Bytes that did not fit into the receive buffer since the last call; the count restarts.
+    std::int64_t TakeDroppedCount();
+    // The rate of the port's code in bit/s (0 after a rate that is not in the table).
+    std::int32_t Baudrate() const;
+    // Milliseconds since the poll last took bytes; a very large number when none ever came.
+    std::uint32_t MsSinceLastReceive() const;
 
     // Read-only views for tests and the window.
     std::int32_t CurPort() const { return CurPort_; }
@@ -36,6 +42,9 @@ public:
 
     static constexpr int kReadBufSize = 1024;
     static constexpr int kRecvBufSize = 20480;
+    // A tick takes everything that has arrived, up to this much: a device that sends faster
+    // than any serial line (a pseudo-terminal, a USB CDC device) cannot hold the poll forever.
+    static constexpr int kMaxReadPerTick = 64 * 1024;
 
 signals:
     void OnComm();
@@ -46,6 +55,7 @@ signals:
 private:
     bool SetupPort();
     void Poll();
+    void DropReceived();
 
     SerialLibrary& lib_;
     TickCounter& ticks_;
@@ -56,6 +66,8 @@ private:
     std::int32_t RecvTimeout = 100;
     ByteArray RecvBuf;
     std::int32_t DataLen_ = 0;
+    std::int64_t Dropped_ = 0;
+    bool EverReceived_ = false;
     bool PortOpen_ = false;
     std::int32_t CurPort_ = 1;
     std::int16_t BaudCode_ = 12;

@@ -160,12 +160,13 @@ TEST(cComm, ARateOutsideTheTableReturnsThreeWithoutALibraryCall) {
         r.open(9600);
         r.comm->CloseComm();
         r.lib.calls.clear();
-        ASSERT_TRUE(r.timer->Enabled());  // the poll runs on after a close
+        ASSERT_FALSE(r.timer->Enabled());  // a closed port polls nothing
         EXPECT_EQ(r.comm->OpenComm(7, rate), 3);
         EXPECT_TRUE(r.lib.calls.empty());
         EXPECT_EQ(r.comm->CurPort(), 7);
         EXPECT_EQ(r.comm->BaudCode(), -1);
-        EXPECT_TRUE(r.timer->Enabled());  // left as it was
+        EXPECT_EQ(r.comm->Baudrate(), 0);
+        EXPECT_FALSE(r.timer->Enabled());  // left as it was
         EXPECT_FALSE(r.comm->PortOpen());
         r.comm->CloseComm();
         EXPECT_EQ(r.lib.calls, (Calls{{"sio_close", 7, {}}}));
@@ -282,22 +283,29 @@ TEST(cComm, GetDataWhileABlockArrivesTakesWhatCameSoFar) {
     EXPECT_EQ(r.comm->GetData(), kPiece2);  // gathered from position 0 again
 }
 
-TEST(cComm, CloseWithABlockInProgressStillEndsTheBlock) {
+// A close drops what was gathered and stops the poll: bytes held over a close would pass for
+// the next open's first reply (or, in a search, for another port's answer).
+TEST(cComm, CloseDropsABlockInProgressAndStopsThePoll) {
     Rig r;
     r.open();
     r.lib.deliver(3, 60, kPiece1);   // taken at 100
     r.lib.deliver(3, 130, kPiece2);  // never read: the port is closed by then
     r.vt.advance(120);
+    ASSERT_EQ(r.comm->DataLen(), 3);
+    const std::uint64_t readsBefore = r.lib.readCount;
     r.comm->CloseComm();
+    EXPECT_FALSE(r.timer->Enabled());
     r.vt.advance(500);
-    EXPECT_EQ(r.onComm, (std::vector<std::uint64_t>{250}));
-    EXPECT_EQ(r.comm->DataLen(), 3);
-    // What was not taken before the close comes ahead of the bytes after the next open.
+    EXPECT_TRUE(r.onComm.empty());
+    EXPECT_EQ(r.comm->DataLen(), 0);
+    EXPECT_TRUE(r.comm->RecvIdle());
+    EXPECT_EQ(r.lib.readCount, readsBefore);  // nothing polled while closed
+    // After the next open only the new bytes make the block.
     ASSERT_EQ(r.comm->OpenComm(3, 9600), 0);  // at 620
     r.lib.deliver(3, 650, kPiece2);           // taken at 670
     r.vt.advance(400);
-    EXPECT_EQ(r.onComm, (std::vector<std::uint64_t>{250, 820}));
-    EXPECT_EQ(r.comm->GetData(), kReply);
+    EXPECT_EQ(r.onComm, (std::vector<std::uint64_t>{820}));
+    EXPECT_EQ(r.comm->GetData(), kPiece2);
 }
 
 // The silence test across the wraps of the tick count, signed and unsigned: bytes taken at the
@@ -314,21 +322,53 @@ TEST(cComm, TheSilenceIsRightAcrossTheTickWrap) {
     }
 }
 
-TEST(cComm, AFullBufferDropsTheRestAndGoesOn) {
+// A device that sends faster than any line: each tick takes all that came, what does not fit
+// is counted and dropped, and the next reply is heard as soon as the flood ends.
+TEST(cComm, AFullBufferDropsTheRestCountsItAndGoesOn) {
     Rig r;
     r.open();
     ByteArray flood(cComm::kRecvBufSize + 3000);
     std::iota(flood.begin(), flood.end(), 0);  // 0, 1, ... 255, 0, ...
     r.lib.deliver(3, 10, flood);
-    r.vt.advance(50 * 24 + 200);  // 1024 a tick: 23 ticks to drain, then the silence
-    ASSERT_EQ(r.onComm.size(), 1u);
+    r.vt.advance(60);  // the first tick, at 50, takes it all
+    EXPECT_EQ(r.lib.readableCount(3), 0u);
     EXPECT_EQ(r.comm->DataLen(), cComm::kRecvBufSize);
+    r.vt.advance(200);
+    EXPECT_EQ(r.onComm, (std::vector<std::uint64_t>{200}));
+    EXPECT_EQ(r.comm->TakeDroppedCount(), 3000);
+    EXPECT_EQ(r.comm->TakeDroppedCount(), 0);  // counted once
     const ByteArray got = r.comm->GetData();
     EXPECT_EQ(got, ByteArray(flood.begin(), flood.begin() + cComm::kRecvBufSize));
     r.lib.deliver(3, r.vt.now() + 10, kReply);
     r.vt.advance(300);
     EXPECT_EQ(r.onComm.size(), 2u);
     EXPECT_EQ(r.comm->GetData(), kReply);
+}
+
+// However fast a device sends, one tick takes at most its bound, and the poll comes back.
+TEST(cComm, ATickTakesAtMostItsBound) {
+    Rig r;
+    r.open();
+    r.lib.deliver(3, 10, ByteArray(3 * cComm::kMaxReadPerTick, 0xAA));
+    r.vt.advance(50);
+    EXPECT_EQ(r.lib.readableCount(3), 2u * cComm::kMaxReadPerTick);
+    r.vt.advance(100);  // two ticks more drain it
+    EXPECT_EQ(r.lib.readableCount(3), 0u);
+    r.vt.advance(200);
+    ASSERT_EQ(r.onComm.size(), 1u);
+    EXPECT_EQ(r.comm->TakeDroppedCount(), 3 * cComm::kMaxReadPerTick - cComm::kRecvBufSize);
+}
+
+TEST(cComm, TheSilenceSinceTheLastBytes) {
+    Rig r;
+    r.open();
+    EXPECT_EQ(r.comm->MsSinceLastReceive(), UINT32_MAX);  // nothing ever came
+    EXPECT_EQ(r.comm->Baudrate(), 9600);
+    r.lib.deliver(3, 60, kPiece1);  // taken at 100
+    r.vt.advance(130);
+    EXPECT_EQ(r.comm->MsSinceLastReceive(), 30u);
+    r.vt.advance(470);
+    EXPECT_EQ(r.comm->MsSinceLastReceive(), 500u);
 }
 
 TEST(cComm, GetComPortListProbesAllHundredNumbers) {
@@ -367,10 +407,10 @@ TEST(cComm, ALostDeviceClosesThePortAndIsReportedOnce) {
     EXPECT_EQ(r.lost, (std::vector<std::uint64_t>{150}));
     EXPECT_FALSE(r.comm->PortOpen());
     EXPECT_EQ(r.lib.callsNamed("sio_close"), (Calls{{"sio_close", 3, {}}}));
-    // The block taken before the loss is still reported and kept.
-    EXPECT_EQ(r.onComm, (std::vector<std::uint64_t>{250}));
+    // The block taken before the loss is reported at once and kept.
+    EXPECT_EQ(r.onComm, (std::vector<std::uint64_t>{150}));
     EXPECT_EQ(r.comm->GetData(), kPiece1);
-    EXPECT_TRUE(r.timer->Enabled());          // the poll runs on, harmlessly
+    EXPECT_FALSE(r.timer->Enabled());         // a closed port polls nothing
     EXPECT_EQ(r.comm->OpenComm(3, 9600), 1);  // the device is gone
 }
 

@@ -69,6 +69,7 @@ public:
     std::size_t readableCount(int port) const;
 
     std::uint64_t readCount = 0;  // sio_read calls, on any port
+    int refreshCount = 0;         // refreshPorts calls
     int lastReadPort = 0;
     int lastReadMax = 0;
 
@@ -85,6 +86,7 @@ public:
     int sio_write(int port, const std::uint8_t* data, int count) override;
     int sio_read(int port, std::uint8_t* buffer, int maxCount) override;
     std::string deviceName(int port) const override;
+    void refreshPorts() override { ++refreshCount; }
 
 private:
     struct Pending {

@@ -19,7 +19,13 @@ public:
     void MsgBox(const QString& text, const QString& title, Icon icon) override {
         messages.push_back({text, title, icon});
     }
+    bool Ask(const QString& text, const QString& title) override {
+        questions.push_back({text, title, Icon::None});
+        return answer;
+    }
     std::vector<RecordedMessage> messages;
+    std::vector<RecordedMessage> questions;
+    bool answer = false;  // what every question is answered with
 };
 
 struct RecordedOpen {

@@ -1,0 +1,127 @@
+#include "RequestQueue.h"
+
+#include <QPointer>
+#include <algorithm>
+#include <utility>
+
+#include "Timer.h"
+
+namespace kx72 {
+
+RequestQueue::RequestQueue(RequestLine& line, std::unique_ptr<Timer> timer, QObject* parent)
+    : QObject(parent), line_(line), timer_(std::move(timer)) {
+    timer_->setEnabled(false);
+    connect(timer_.get(), &Timer::Tick, this, &RequestQueue::onTimer);
+}
+
+RequestQueue::~RequestQueue() = default;
+
+int RequestQueue::answerTimeMs(const Request& request) const {
+    const std::size_t bytes = request.frame.size() + LongestReplyBytes(request.frame);
+    return LineTimeMs(bytes, line_.lineRate()) + line_.handOverMs() + kModuleMarginMs;
+}
+
+void RequestQueue::submit(Request request) {
+    const auto same = std::find_if(held_.begin(), held_.end(),
+                                   [&](const Request& r) { return r.key == request.key; });
+    if (same != held_.end())
+        *same = std::move(request);  // the newer values, in the older one's place
+    else
+        held_.push_back(std::move(request));
+    pump();
+}
+
+void RequestQueue::dropAll() {
+    timer_->setEnabled(false);
+    outstanding_.reset();
+    held_.clear();
+    refused_.reset();
+    quietNeeded_ = false;
+}
+
+void RequestQueue::pump() {
+    if (outstanding_ || held_.empty())
+        return;
+    if (quietNeeded_) {
+        const int quiet = line_.quietMs();
+        if (quiet < kQuietAfterNoAnswerMs) {
+            timer_->setEnabled(false);
+            timer_->setInterval(kQuietAfterNoAnswerMs - quiet);
+            timer_->setEnabled(true);
+            return;
+        }
+        quietNeeded_ = false;
+    }
+    outstanding_ = std::move(held_.front());
+    held_.pop_front();
+    refused_.reset();
+    echoArrived_ = false;
+
+    // Armed before the write: a write at a slow rate holds the thread for its line time.
+    timer_->setEnabled(false);
+    timer_->setInterval(answerTimeMs(*outstanding_));
+    timer_->setEnabled(true);
+    const Request sent = *outstanding_;
+    ByteArray frame = sent.frame;
+    line_.writeFrame(frame);
+    emit Sent(sent);
+}
+
+void RequestQueue::onTimer() {
+    timer_->setEnabled(false);
+    if (!outstanding_) {
+        pump();  // the wait for a quiet line
+        return;
+    }
+    RequestResult result;
+    result.end = RequestEnd::NoAnswer;
+    result.refused = refused_;
+    quietNeeded_ = true;
+    finish(std::move(result));
+}
+
+void RequestQueue::takeBlock(const ByteArray& block) {
+    if (!outstanding_) {
+        emit BlockJudged(block, JudgeUnrequested(block), nullptr);
+        return;
+    }
+    const Request request = *outstanding_;
+    const BlockJudgement judgement =
+        JudgeBlock(request.frame, block, echoing_ && !echoArrived_);
+    if (judgement.echoBytes > 0) {
+        echoing_ = true;
+        echoArrived_ = true;
+    }
+    QPointer<RequestQueue> self(this);
+    emit BlockJudged(block, judgement, &request);
+    if (!self)
+        return;
+    if (!judgement.answered()) {
+        if (judgement.kind != BlockKind::EchoOnly || !refused_)
+            refused_ = judgement.kind;
+        return;  // still outstanding, until an answer or its answer time
+    }
+    // The handler above may have closed the port, which forgets the request.
+    if (!outstanding_)
+        return;
+    timer_->setEnabled(false);
+    RequestResult result;
+    result.end = judgement.kind == BlockKind::Exception ? RequestEnd::Exception
+                                                        : RequestEnd::Answered;
+    result.reply.assign(block.begin() + static_cast<std::ptrdiff_t>(judgement.echoBytes),
+                        block.end());
+    result.judgement = judgement;
+    finish(std::move(result));
+}
+
+void RequestQueue::finish(RequestResult result) {
+    const Request ended = std::move(*outstanding_);
+    outstanding_.reset();
+    refused_.reset();
+    QPointer<RequestQueue> self(this);
+    emit Ended(ended, result);
+    if (self)
+        pump();
+}
+
+}  // namespace kx72
