@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 #include <QUrl>
 #include <chrono>
@@ -73,6 +74,20 @@ public:
         box.setDefaultButton(QMessageBox::Ok);
         box.setWindowModality(Qt::ApplicationModal);
         box.exec();
+    }
+    bool Ask(const QString& text, const QString& title) override {
+        QMessageBox box;
+        box.setText(text);
+        box.setWindowTitle(title.isEmpty() ? QGuiApplication::applicationDisplayName() : title);
+        box.setIcon(QMessageBox::Question);
+        QPushButton* yes = box.addButton(QStringLiteral("是"), QMessageBox::YesRole);
+        QPushButton* no = box.addButton(QStringLiteral("否"), QMessageBox::NoRole);
+        // The safe answer is the one Enter and Escape give.
+        box.setDefaultButton(no);
+        box.setEscapeButton(no);
+        box.setWindowModality(Qt::ApplicationModal);
+        box.exec();
+        return box.clickedButton() == yes;
     }
 };
 
