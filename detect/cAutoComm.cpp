@@ -6,6 +6,7 @@
 
 #include "EventPump.h"
 #include "Global.h"
+#include "ReplyCheck.h"
 #include "Timer.h"
 #include "cComm.h"
 
@@ -53,6 +54,8 @@ void cAutoComm::InitComm(cComm& oFrmComm, Timer& oFrmTimer, const ByteArray& arr
 
     ProbeFrame = arrSendBuff;
     AnswerBytes.clear();
+    AnswerEcho.clear();
+    Unanswered.clear();
     ContinueScan = false;
     DetectStep_ = kBound;
     ComPort_ = 0;
@@ -154,6 +157,7 @@ void cAutoComm::startNextTrial() {
         return;
 
     oComm->CloseComm();
+    Unanswered.clear();
     events_.yieldToPendingEvents();
     if (!self || !borrowedAlive())
         return;
@@ -164,7 +168,9 @@ void cAutoComm::startNextTrial() {
         events_.yieldToPendingEvents();
         if (!self || !borrowedAlive())
             return;
-        // An OnComm handled in the yields moved us to step 3; the trial's own wait wins.
+        // An answer taken in the yield is kept: it is reported 300 ms after it came.
+        if (DetectStep_ == kAnswered)
+            return;
         DetectStep_ = kWaiting;
         restartTimer(TrialWaitMs(ProbeFrame.size(), rate));
         return;
@@ -185,15 +191,35 @@ void cAutoComm::endWaitWithoutAnswer() {
     oComm->CloseComm();
     restartTimer(kBetweenTrialsMs);
     DetectStep_ = kTrialDue;
+    QPointer<cAutoComm> self(this);
+    reportUnanswered();
+    if (!self)
+        return;
     emit EndDetect(ComPort_, Baudrate(), false);
 }
 
+void cAutoComm::reportUnanswered() {
+    if (Unanswered.empty())
+        return;
+    const ByteArray bytes = std::move(Unanswered);
+    Unanswered.clear();
+    if (JudgeBlock(ProbeFrame, bytes, false).kind == BlockKind::EchoOnly)
+        emit EchoData(bytes);
+    else
+        emit StrayData(bytes);
+}
+
 void cAutoComm::takeAnswer() {
-    AnswerBytes = oComm->GetData();
+    // The answer was taken and judged when it came; the port goes before the listeners hear.
     ContinueScan = false;
     oComm->CloseComm();
 
     QPointer<cAutoComm> self(this);
+    if (!AnswerEcho.empty()) {
+        emit EchoData(AnswerEcho);
+        if (!self)
+            return;
+    }
     emit RecvData(AnswerBytes, ContinueScan);
     if (!self)
         return;
@@ -211,9 +237,44 @@ void cAutoComm::takeAnswer() {
 }
 
 void cAutoComm::onComm() {
-    if (!oTimer)
+    if (!oTimer || !oComm)
         return;
-    // Whatever the step, a block came: take it once the line has been quiet for 300 ms.
+    ByteArray block = oComm->GetData();
+    QPointer<cAutoComm> self(this);
+    if (DetectStep_ == kAnswered) {
+        // More bytes after the answer: shown, and the 300 ms start again so the line settles.
+        emit StrayData(block);
+        if (self && borrowedAlive())
+            restartTimer(kAfterReportMs);
+        return;
+    }
+    // A reply may come in more than one block, behind an echo or behind noise: judged with
+    // what came before it in this trial, then on its own.
+    const std::size_t before = Unanswered.size();
+    Unanswered.insert(Unanswered.end(), block.begin(), block.end());
+    BlockJudgement judged = JudgeBlock(ProbeFrame, Unanswered, false);
+    std::size_t answerStart = 0;
+    if (!judged.answered() && before > 0) {
+        judged = JudgeBlock(ProbeFrame, block, false);
+        answerStart = before;
+    }
+    if (!judged.answered()) {
+        // The trial's own wait goes on: only a module's answer ends it early. What came is
+        // shown when the trial ends, or now when it is too long to be the start of an answer.
+        if (Unanswered.size() >= kLongestBlockBytes)
+            reportUnanswered();
+        return;
+    }
+    const auto answer = Unanswered.begin() + static_cast<std::ptrdiff_t>(answerStart);
+    const auto echoEnd = answer + static_cast<std::ptrdiff_t>(judged.echoBytes);
+    const ByteArray earlier(Unanswered.begin(), answer);
+    AnswerEcho.assign(answer, echoEnd);
+    AnswerBytes.assign(echoEnd, Unanswered.end());
+    Unanswered = earlier;
+    reportUnanswered();
+    if (!self || !borrowedAlive())
+        return;
+    // The answer is reported once the line has been quiet for 300 ms.
     restartTimer(kAfterReportMs);
     DetectStep_ = kAnswered;
 }

@@ -58,7 +58,13 @@ public:
     static int TrialWaitMs(std::size_t probeBytes, std::int32_t rate);
 
 signals:
+    // A well-formed reply to the probe (an exception reply counts: a module answered), its
+    // echo taken off.
     void RecvData(kx72::ByteArray& outData, bool& isContinue);
+    // The probe's own echo, sent back by an RS-485 adapter.
+    void EchoData(const kx72::ByteArray& echo);
+    // Bytes that answer nothing (noise, stray bytes): the trial goes on waiting.
+    void StrayData(const kx72::ByteArray& bytes);
     void StartDetect(std::int32_t CurCommPort, std::int32_t CurBaudrate);
     void EndDetect(std::int32_t CurCommPort, std::int32_t CurBaudrate, bool isOK);
     void AllOK();
@@ -69,6 +75,7 @@ private:
     void startNextTrial();
     void endWaitWithoutAnswer();
     void takeAnswer();
+    void reportUnanswered();
     void restartTimer(int ms);
     bool borrowedAlive() const;
 
@@ -79,6 +86,8 @@ private:
     std::int32_t BaudIndex = -1;
     ByteArray ProbeFrame;
     ByteArray AnswerBytes;
+    ByteArray AnswerEcho;  // the probe's echo that stood before the answer
+    ByteArray Unanswered;  // what came in this trial and answers nothing yet
     bool ContinueScan = false;
     QPointer<cComm> oComm;
     QPointer<Timer> oTimer;

@@ -41,6 +41,10 @@ public:
             log("Recv " + GetHEXString(data));
             goOn = continueOnAnswer;
         });
+        QObject::connect(det.get(), &cAutoComm::EchoData,
+                         [this](const ByteArray& echo) { log("Echo " + GetHEXString(echo)); });
+        QObject::connect(det.get(), &cAutoComm::StrayData,
+                         [this](const ByteArray& bytes) { log("Stray " + GetHEXString(bytes)); });
         QObject::connect(det.get(), &cAutoComm::AllOK, [this] {
             log("AllOK");
             det.reset();
@@ -61,26 +65,38 @@ public:
     bool continueOnAnswer = false;
 };
 
-// The detector does not look at what comes back: a reply, an echo and noise all end it.
+// Only a well-formed reply to the probe ends the search: a module's reply, or its exception
+// reply (a module answered). Behind an echoing adapter the echo is taken off first.
 struct AnswerCase {
     const char* name;
-    ByteArray bytes;
+    ByteArray bytes;     // what comes back for the probe
+    ByteArray answer;    // what RecvData gets
+    bool echoed;
 };
 
-class AnswerOfAnyKind : public ::testing::TestWithParam<AnswerCase> {};
+class AnswerEndsTheSearch : public ::testing::TestWithParam<AnswerCase> {};
 
-TEST_P(AnswerOfAnyKind, EndsTheSearchAtThePortAndRateOfItsTrial) {
+ByteArray Joined(ByteArray a, const ByteArray& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+TEST_P(AnswerEndsTheSearch, AtThePortAndRateOfItsTrial) {
+    const AnswerCase& c = GetParam();
     DetectorRig rig;
     rig.lib.setOpenable(1);
-    rig.lib.addResponder({1, ProbeBytes(), {}, 10, {GetParam().bytes}});
+    rig.lib.addResponder({1, ProbeBytes(), {}, 10, {c.bytes}});
     rig.start();
     rig.vt.advance(5000);
 
     // Trial at 300 ms; bytes at 310, taken by the poll at 350, reported at 500 (more than
     // 100 ms quiet), handled 300 ms later.
-    const std::string hex = GetHEXString(GetParam().bytes);
-    EXPECT_EQ(rig.events, (std::vector<std::string>{"300 Start 1 300", "800 Recv " + hex,
-                                                    "800 End 1 300 ok", "800 AllOK"}));
+    std::vector<std::string> expected = {"300 Start 1 300"};
+    if (c.echoed)
+        expected.push_back("800 Echo " + GetHEXString(ProbeBytes()));
+    for (const char* e : {"Recv ", "End 1 300 ok", "AllOK"}) expected.push_back(std::string("800 ") + e);
+    expected[expected.size() - 3] += GetHEXString(c.answer);
+    EXPECT_EQ(rig.events, expected);
     EXPECT_EQ(rig.det, nullptr);
     EXPECT_FALSE(rig.lib.isOpen(1));
     EXPECT_FALSE(rig.comm->PortOpen());
@@ -88,11 +104,93 @@ TEST_P(AnswerOfAnyKind, EndsTheSearchAtThePortAndRateOfItsTrial) {
     EXPECT_EQ(rig.pace->Interval(), 300);
 }
 
-INSTANTIATE_TEST_SUITE_P(Detector, AnswerOfAnyKind,
-                         ::testing::Values(AnswerCase{"ModuleReply", ProbeReply()},
-                                           AnswerCase{"EchoOfTheProbe", ProbeBytes()},
-                                           AnswerCase{"OneNoiseByte", {0xFF}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Detector, AnswerEndsTheSearch,
+    ::testing::Values(AnswerCase{"ModuleReply", ProbeReply(), ProbeReply(), false},
+                      AnswerCase{"ExceptionReply", WithCrc({0x00, 0x83, 0x04}),
+                                 WithCrc({0x00, 0x83, 0x04}), false},
+                      AnswerCase{"ReplyBehindTheEcho", Joined(ProbeBytes(), ProbeReply()),
+                                 ProbeReply(), true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Bytes that answer nothing are reported as such, when the trial has waited out its time (a
+// reply may still follow them).
+struct NoAnswerCase {
+    const char* name;
+    ByteArray bytes;
+    std::string reported;  // the event they give
+};
+
+class NoAnswerLetsTheTrialWait : public ::testing::TestWithParam<NoAnswerCase> {};
+
+TEST_P(NoAnswerLetsTheTrialWait, AndTheSearchGoesOn) {
+    const NoAnswerCase& c = GetParam();
+    DetectorRig rig;
+    rig.lib.setOpenable(1);
+    rig.lib.addResponder({1, ProbeBytes(), {300}, 10, {c.bytes}});
+    rig.start();
+    rig.vt.advance(60000);
+
+    ASSERT_GE(rig.events.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(rig.events.begin(), rig.events.begin() + 4),
+              (std::vector<std::string>{"300 Start 1 300", "1800 " + c.reported + GetHEXString(c.bytes),
+                                        "1800 End 1 300 fail", "1810 Start 1 600"}));
+    EXPECT_EQ(std::count_if(rig.events.begin(), rig.events.end(),
+                            [](const std::string& e) {
+                                return e.find("Recv") != std::string::npos ||
+                                       e.find(" ok") != std::string::npos;
+                            }),
+              0);
+    EXPECT_EQ(rig.events.back().substr(rig.events.back().find(' ') + 1), "AllOK");
+    EXPECT_EQ(rig.det, nullptr);
+}
+
+// Noise, then the reply in a block of its own; a reply split by a pause into two blocks.
+TEST(Detector, AReplyAfterNoiseOrInTwoBlocksIsStillTheAnswer) {
+    const ByteArray reply = ProbeReply();
+    const ByteArray head(reply.begin(), reply.begin() + 5), tail(reply.begin() + 5, reply.end());
+    struct Case {
+        const char* name;
+        std::vector<ByteArray> pieces;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"NoiseFirst",
+         {{0xFF}, reply},
+         {"300 Start 1 300", "700 Stray FF", "1000 Recv " + GetHEXString(reply),
+          "1000 End 1 300 ok", "1000 AllOK"}},
+        {"TwoBlocks",
+         {head, tail},
+         {"300 Start 1 300", "1000 Recv " + GetHEXString(reply), "1000 End 1 300 ok",
+          "1000 AllOK"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DetectorRig rig;
+        rig.lib.setOpenable(1);
+        // Pieces 200 ms apart: the port object reports each as a block of its own.
+        rig.lib.addResponder({1, ProbeBytes(), {300}, 10, c.pieces, 200});
+        rig.start();
+        rig.vt.advance(5000);
+        EXPECT_EQ(rig.events, c.expected);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Detector, NoAnswerLetsTheTrialWait,
+    ::testing::Values(NoAnswerCase{"EchoOfTheProbe", ProbeBytes(), "Echo "},
+                      NoAnswerCase{"OneNoiseByte", {0xFF}, "Stray "},
+                      NoAnswerCase{"ReplyWithABadCrc",
+                                   [] {
+                                       ByteArray b = ProbeReply();
+                                       b.back() ^= 0xFF;
+                                       return b;
+                                   }(),
+                                   "Stray "},
+                      NoAnswerCase{"ReplyOfAnotherFunction", WithCrc({0x00, 0x04, 0x02, 0x00, 0x01}),
+                                   "Stray "},
+                      NoAnswerCase{"ReplyOfAnotherLength",
+                                   WithCrc({0x00, 0x03, 0x02, 0x00, 0x01}), "Stray "}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Detector, ListenerThatAsksToGoOnGetsTheNextRateOfTheSamePort) {
     DetectorRig rig;
@@ -117,43 +215,41 @@ TEST(Detector, ListenerThatAsksToGoOnGetsTheNextRateOfTheSamePort) {
     EXPECT_EQ(rig.pace->Interval(), 10);
 }
 
-// A module too slow for its trial: the port object still reports the block after the close,
-// and the search takes it where it stands then.
+// A module too slow for its trial: what it sends goes with the close that ends the trial, and
+// is never laid at the door of the next one.
 struct LateCase {
     const char* name;
     std::uint64_t replyDelayMs;
-    std::vector<std::string> expected;
 };
 
-class LateReport : public ::testing::TestWithParam<LateCase> {};
+class LateReply : public ::testing::TestWithParam<LateCase> {};
 
-TEST_P(LateReport, IsTakenWithThePortAndRateInForceAtTheReport) {
+TEST_P(LateReply, IsDroppedWithItsTrial) {
     DetectorRig rig;
     rig.lib.setOpenable(1);
     rig.lib.addResponder({1, ProbeBytes(), {300}, GetParam().replyDelayMs, {ProbeReply()}});
     rig.start();
-    rig.vt.advance(10000);
-    EXPECT_EQ(rig.events, GetParam().expected);
+    rig.vt.advance(60000);
+    ASSERT_GE(rig.events.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(rig.events.begin(), rig.events.begin() + 4),
+              (std::vector<std::string>{"300 Start 1 300", "1800 End 1 300 fail",
+                                        "1810 Start 1 600", "2710 End 1 600 fail"}));
+    EXPECT_EQ(std::count_if(rig.events.begin(), rig.events.end(),
+                            [](const std::string& e) {
+                                return e.find("Recv") != std::string::npos ||
+                                       e.find("Stray") != std::string::npos;
+                            }),
+              0);
+    EXPECT_EQ(rig.events.back().substr(rig.events.back().find(' ') + 1), "AllOK");
 }
 
-const std::string kReplyHex = GetHEXString(ProbeReply());
-
-INSTANTIATE_TEST_SUITE_P(
-    Detector, LateReport,
-    ::testing::Values(
-        // Taken by the poll at 1650, reported at 1800 just after the wait ran out (the pacing
-        // timer was armed first): the ended trial's port and rate, in the 10 ms pause.
-        LateCase{"InThePauseAfterItsTrial",
-                 1310,
-                 {"300 Start 1 300", "1800 End 1 300 fail", "2100 Recv " + kReplyHex,
-                  "2100 End 1 300 ok", "2100 AllOK"}},
-        // Taken at 1750; the next trial reopens at 1810 and its first poll (1860) reports it:
-        // the block is laid at the door of the 600 bit/s trial.
-        LateCase{"DuringTheNextTrial",
-                 1410,
-                 {"300 Start 1 300", "1800 End 1 300 fail", "1810 Start 1 600",
-                  "2160 Recv " + kReplyHex, "2160 End 1 600 ok", "2160 AllOK"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Detector, LateReply,
+                         ::testing::Values(
+                             // Taken by the poll at 1650, not yet reported at the close (1800).
+                             LateCase{"TakenButNotReportedAtTheClose", 1310},
+                             // Still on its way at the close: the closed port reads nothing.
+                             LateCase{"OnItsWayAtTheClose", 1510}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A port that stops opening in the middle of its rates. At a rate the port object supports the
 // port is left at once; at 56000, which it does not support, its next rate is still tried.

@@ -186,7 +186,9 @@ INSTANTIATE_TEST_SUITE_P(SearchView, ModuleOnCom3,
                          ::testing::Values(300, 600, 1200, 2400, 4800, 9600, 19200, 38400, 57600,
                                            115200));
 
-TEST(SearchView, FoundPortWithoutAnEntryLeavesThePortChoiceButChoosesTheRate) {
+// The list is made anew when the search starts: a port that came after the load gets its
+// entry and is chosen when the module answers there; the ports that went are gone.
+TEST(SearchView, APortThatCameAfterTheLoadIsListedAndChosen) {
     WindowRig rig({1, 3});
     rig.load();
     rig.w->ComboPort->setCurrentIndex(1);
@@ -196,10 +198,12 @@ TEST(SearchView, FoundPortWithoutAnEntryLeavesThePortChoiceButChoosesTheRate) {
     rig.lib.setOpenable(5);
     rig.lib.addResponder({5, ProbeBytes(), {9600}, 10, {ProbeReply()}});
     rig.clickSearch();
+    EXPECT_EQ(rig.lib.refreshCount, 1);
     ASSERT_TRUE(rig.runSearch());
 
     EXPECT_TRUE(rig.monitor->contains(EndLine(5, 9600, true)));
-    EXPECT_EQ(rig.w->ComboPort->currentIndex(), 1);
+    ASSERT_EQ(rig.w->ComboPort->count(), 1);
+    EXPECT_EQ(rig.w->ComboPort->currentText(), QStringLiteral("COM5"));
     EXPECT_EQ(rig.w->Combt->currentText(), QStringLiteral("9600"));
 }
 
@@ -220,7 +224,9 @@ TEST(SearchView, SecondReportBeforeTheAnswerIsTakenStartsThe300msAgain) {
                                     Timed(1000, EndLine(1, 300, true)), Timed(1000, DoneLine())}));
 }
 
-TEST(SearchView, ReportBeforeTheFirstTrialEndsTheSearchWithRate0) {
+// Bytes that came in before the search go with the close: they neither end the search nor
+// pass for the first trial's answer.
+TEST(SearchView, BytesFromBeforeTheSearchGoWithTheClose) {
     WindowRig rig({1});
     rig.load();
     rig.w->Combt->setCurrentIndex(3);
@@ -235,14 +241,137 @@ TEST(SearchView, ReportBeforeTheFirstTrialEndsTheSearchWithRate0) {
     rig.vt.advance(120);
     rig.button("cmdClosePort")->click();
     rig.vt.advance(10);
-    rig.clickSearch();  // at +130; the block is reported at +250, before the first trial
+    rig.clickSearch();
     ASSERT_TRUE(rig.runSearch());
 
-    EXPECT_EQ(rig.timedLines(), (std::vector<std::string>{
-                                    Timed(420, ReceivedHead()), Timed(420, ReceivedBytes(noise)),
-                                    Timed(420, EndLine(0, 0, true)), Timed(420, DoneLine())}));
+    const auto lines = rig.timedLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), Timed(300, StartLine(1, 300)));
+    EXPECT_FALSE(rig.monitor->contains(ReceivedBytes(noise)));
+    EXPECT_FALSE(rig.monitor->contains(EndLine(1, 300, true)));
+    EXPECT_EQ(rig.monitor->texts().back(), DoneLine());
     EXPECT_EQ(rig.w->ComboPort->currentIndex(), portChoice);
     EXPECT_EQ(rig.w->Combt->currentIndex(), 3);
+}
+
+// What the probe gets back that is no answer is shown, and the trial waits out its time; a
+// module behind an echoing adapter is found at its own rate.
+struct NoAnswerCase {
+    const char* name;
+    std::vector<ByteArray> pieces;  // what comes back for the probe at 300 bit/s on COM1
+    QStringList shown;              // the lines before the trial's end
+};
+
+class ProbeGetsNoAnswer : public ::testing::TestWithParam<NoAnswerCase> {};
+
+TEST_P(ProbeGetsNoAnswer, TheTrialTimesOutAndTheSearchGoesOn) {
+    const NoAnswerCase& c = GetParam();
+    WindowRig rig({1});
+    rig.lib.addResponder({1, ProbeBytes(), {300}, 10, c.pieces});
+    rig.load();
+    rig.clickSearch();
+    ASSERT_TRUE(rig.runSearch());
+
+    QStringList expected{StartLine(1, 300)};
+    expected << c.shown << EndLine(1, 300, false) << StartLine(1, 600);
+    EXPECT_EQ(rig.monitor->texts().mid(0, expected.size()), expected);
+    EXPECT_FALSE(rig.monitor->texts().join('\n').contains(QString::fromUtf8("通讯正常")));
+    EXPECT_EQ(rig.monitor->texts().back(), DoneLine());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SearchView, ProbeGetsNoAnswer,
+    ::testing::Values(
+        NoAnswerCase{"EchoedProbe",
+                     {ProbeBytes()},
+                     {QString::fromUtf8("回波: "), ReceivedBytes(ProbeBytes())}},
+        NoAnswerCase{"OneNoiseByte", {{0xFF}}, {ReceivedHead(), ReceivedBytes({0xFF})}},
+        NoAnswerCase{"AnotherFunctionsFrame",
+                     {WithCrc({0x00, 0x04, 0x02, 0x12, 0x34})},
+                     {ReceivedHead(), ReceivedBytes(WithCrc({0x00, 0x04, 0x02, 0x12, 0x34}))}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SearchView, AModuleBehindAnEchoingAdapterIsFoundAtItsOwnRate) {
+    WindowRig rig({1});
+    ByteArray echoed = ProbeBytes();
+    const ByteArray reply = ProbeReply();
+    echoed.insert(echoed.end(), reply.begin(), reply.end());
+    // Every probe comes back; the module answers at 9600 only.
+    rig.lib.addResponder({1, ProbeBytes(), {9600}, 10, {echoed}});
+    rig.lib.addResponder({1, ProbeBytes(), {}, 0, {ProbeBytes()}});
+    rig.load();
+    rig.clickSearch();
+    ASSERT_TRUE(rig.runSearch());
+
+    EXPECT_EQ(rig.monitor->last(7),
+              (QStringList{StartLine(1, 9600), QString::fromUtf8("回波: "),
+                           ReceivedBytes(ProbeBytes()), ReceivedHead(), ReceivedBytes(reply),
+                           EndLine(1, 9600, true), DoneLine()}));
+    EXPECT_TRUE(rig.monitor->contains(EndLine(1, 4800, false)));
+    EXPECT_EQ(rig.w->Combt->currentText(), QStringLiteral("9600"));
+}
+
+// A port that chatters comes before the module's: its bytes are shown as its own and never
+// end the search there, nor are they taken for the next port's answer.
+TEST(SearchView, AChatteringPortBeforeTheModulesPort) {
+    WindowRig rig({1, 2});
+    rig.lib.addResponder({2, ProbeBytes(), {1200}, 10, {ProbeReply()}});
+    rig.load();
+    // COM1 sends a burst every 100 ms for the whole search.
+    for (std::uint64_t at = 0; at < 60000; at += 100) rig.lib.deliver(1, at, {0x55, 0xAA});
+    rig.clickSearch();
+    ASSERT_TRUE(rig.runSearch());
+
+    const QStringList lines = rig.monitor->texts();
+    for (int rate : {300, 600, 1200, 2400, 115200})
+        EXPECT_TRUE(lines.contains(EndLine(1, rate, false))) << rate;
+    EXPECT_FALSE(lines.contains(EndLine(1, 300, true)));
+    EXPECT_TRUE(lines.contains(EndLine(2, 300, false)));
+    EXPECT_EQ(rig.monitor->last(5),
+              (QStringList{StartLine(2, 1200), ReceivedHead(), ReceivedBytes(ProbeReply()),
+                           EndLine(2, 1200, true), DoneLine()}));
+    EXPECT_EQ(rig.w->ComboPort->currentText(), QStringLiteral("COM2"));
+    EXPECT_EQ(rig.w->Combt->currentText(), QStringLiteral("1200"));
+}
+
+// From the click until "检测完成!" the port controls and the device buttons rest; after it
+// they come back as the port is (closed).
+TEST(SearchView, ThePortControlsAndDeviceButtonsRestDuringTheSearch) {
+    WindowRig rig({1});
+    rig.lib.addResponder({1, ProbeBytes(), {1200}, 10, {ProbeReply()}});
+    rig.load();
+    rig.clickSearch();
+    const QStringList resting = {"ComboPort", "Combt", "cmdOpenPort", "cmdClosePort", "Command8",
+                                 "Command21", "Command6", "Command12", "Command15", "Command26"};
+    bool restedThroughout = true;
+    int clicks = 0;
+    ASSERT_TRUE(rig.vt.advanceUntil(
+        [&] {
+            if (!rig.w->oAC)
+                return true;
+            for (const QString& name : resting)
+                if (rig.w->control(name)->isEnabled())
+                    restedThroughout = false;
+            // A click on a resting button does nothing.
+            if (rig.vt.now() % 250 == 0) {
+                rig.button("Command8")->click();
+                rig.button("cmdOpenPort")->click();
+                ++clicks;
+            }
+            return false;
+        },
+        60000));
+    EXPECT_GT(clicks, 5);
+    EXPECT_TRUE(restedThroughout);
+    // The probe was the only frame written, and no click reached the port or said anything.
+    const ByteArray probe = ProbeBytes();
+    for (const auto& w : rig.lib.callsNamed("sio_write"))
+        EXPECT_EQ(w.args, std::vector<long long>(probe.begin(), probe.end()));
+    EXPECT_TRUE(rig.vt.recordedDialogs().messages.empty());
+    EXPECT_EQ(rig.monitor->texts().back(), DoneLine());
+    // Back as the port is: closed.
+    for (const QString& name : resting)
+        EXPECT_EQ(rig.w->control(name)->isEnabled(), name != "cmdClosePort") << name.toStdString();
 }
 
 TEST(SearchView, ClickBlanksTheBoxesAndSendsNothingUntilTheFirstTrial) {
@@ -277,7 +406,9 @@ TEST(SearchView, ClickBlanksTheBoxesAndSendsNothingUntilTheFirstTrial) {
     EXPECT_EQ(writes[0].args, std::vector<long long>(probe.begin(), probe.end()));
 }
 
-TEST(SearchView, ReplyAfterTheSearchIsNeitherDecodedNorLoggedUntilACommandButton) {
+// After a search nothing is outstanding: a reply that comes before any button is shown as
+// received and decodes nothing.
+TEST(SearchView, ReplyAfterTheSearchIsShownButNotDecoded) {
     WindowRig rig({1});
     rig.lib.addResponder({1, ProbeBytes(), {}, 10, {ProbeReply()}});
     rig.load();
@@ -289,8 +420,8 @@ TEST(SearchView, ReplyAfterTheSearchIsNeitherDecodedNorLoggedUntilACommandButton
     rig.lib.deliver(1, rig.vt.now() + 10, ReadCh1Reply());
     rig.vt.advance(3000);
     EXPECT_EQ(rig.w->CH1->text(), QStringLiteral(" "));
-    for (const QString& line : rig.monitor->texts())
-        EXPECT_FALSE(line.startsWith(QString::fromUtf8("接收"))) << line.toStdString();
+    EXPECT_EQ(rig.monitor->last(2), (QStringList{QString::fromUtf8("接收: "), Hex(ReadCh1Reply())}));
+    EXPECT_EQ(rig.w->CmdType, -1);
 }
 
 // The search leaves its last interval on Timer1, which is the window's reply delay.
