@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "Fonts.h"
+#include "PortList.h"
 
 namespace kx72 {
 
@@ -42,7 +43,7 @@ const std::vector<ControlRow>& MainLayoutTable() {
         {"txtMonitor", K::Monitor, nullptr, "本软件不支持43000波特率\r\n自动查找功能只能接一个设备\r\n", 270, 4860, 10230, 1605, 9, nullptr, E::None, NoNote, kDefaultColour},
         {"Command23", K::Button, nullptr, "CLR", 9405, 4815, 825, 330, 0, nullptr, E::None, OnTop, kDefaultColour},
 
-        {"ComboPort", K::List, "Frame1", "", 120, 240, 975, 300, 9, nullptr, E::None, NoNote, kDefaultColour},
+        {"ComboPort", K::List, "Frame1", "", 120, 240, 975, 300, 9, nullptr, E::None, RebuiltOnOpen, kDefaultColour},
         {"Combt", K::List, "Frame1", "", 1200, 240, 1215, 330, 10.5, kNo43000Tip, E::BaudRates, NoNote, kDefaultColour},
         {"Command1", K::Button, "Frame1", "自动查找", 2475, 225, 1335, 735, 0, "请先关闭串口", E::None, NoNote, kDefaultColour},
         {"cmdClosePort", K::Button, "Frame1", "关闭", 480, 600, 555, 345, 9, nullptr, E::None, NoNote, kDefaultColour},
@@ -218,7 +219,7 @@ QWidget* CreateControl(const ControlRow& row, QWidget* parent) {
         }
         case K::List:
         case K::EditableList: {
-            auto* list = new QComboBox(parent);
+            auto* list = (row.notes & RebuiltOnOpen) ? new PortList(parent) : new QComboBox(parent);
             if (row.kind == K::EditableList) {
                 list->setEditable(true);
                 // Typed text never becomes a new entry; the entries are fixed.

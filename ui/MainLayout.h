@@ -44,6 +44,7 @@ enum Note : unsigned {
     Centred = 1u << 1,        // label text centred
     NothingChosen = 1u << 2,  // a list that starts with no entry chosen
     OnTop = 1u << 3,          // drawn over the controls it overlaps, so it stays clickable
+    RebuiltOnOpen = 1u << 4,  // a list (a PortList) whose entries are made anew as it opens
 };
 
 // Default text colour.

@@ -15,6 +15,8 @@
 #include <QStringList>
 #include <QTextCursor>
 #include <QUrl>
+#include <algorithm>
+#include <climits>
 #include <vector>
 
 #include "DeviceCommands.h"
@@ -22,6 +24,8 @@
 #include "Host.h"
 #include "MainLayout.h"
 #include "MakerInfo.h"
+#include "ReplyCheck.h"
+#include "RequestQueue.h"
 #include "SerialLibrary.h"
 #include "Settings.h"
 #include "Timer.h"
@@ -38,6 +42,9 @@ const char* const kCrLf = "\r\n";
 constexpr int kBaud43000 = 8;
 constexpr int kBaud9600 = 5;
 constexpr int kReplyDelayMs = 300;
+// A reply's last bytes are taken by the poll up to 50 ms after they come; the block ends at
+// the first poll more than 100 ms after that.
+constexpr int kSilenceOnPollGridMs = 200;
 
 const QString kConfigComPort = QStringLiteral("Config/ComPort");
 const QString kConfigBaudrate = QStringLiteral("Config/Baudrate");
@@ -56,6 +63,25 @@ QString WindowTitle() {
 }
 
 }  // namespace
+
+// The window's port object as the request queue's line.
+class frmMain::Line : public RequestLine {
+public:
+    explicit Line(frmMain& window) : w_(window) {}
+    void writeFrame(ByteArray& frame) override { w_.oComm->SendData(frame); }
+    std::int32_t lineRate() const override { return w_.oComm->Baudrate(); }
+    int handOverMs() const override { return kSilenceOnPollGridMs + w_.Timer1->Interval(); }
+    int quietMs() const override {
+        const cComm& comm = *w_.oComm;
+        // A block gathered or waiting for the reply delay is not silence yet.
+        if (!comm.RecvIdle() || comm.DataLen() > 0 || w_.Timer1->Enabled())
+            return 0;
+        return static_cast<int>(std::min<std::uint32_t>(comm.MsSinceLastReceive(), INT_MAX));
+    }
+
+private:
+    frmMain& w_;
+};
 
 frmMain::frmMain(Host& host, SerialLibrary& library, QWidget* parent)
     : QWidget(parent), host_(host), library_(library) {
@@ -106,7 +132,7 @@ void frmMain::buildControls() {
     Frame6 = qobject_cast<QGroupBox*>(find("Frame6"));
     Frame7 = qobject_cast<QGroupBox*>(find("Frame7"));
     txtMonitor = qobject_cast<QPlainTextEdit*>(find("txtMonitor"));
-    ComboPort = qobject_cast<QComboBox*>(find("ComboPort"));
+    ComboPort = qobject_cast<PortList*>(find("ComboPort"));
     Combt = qobject_cast<QComboBox*>(find("Combt"));
     bt = qobject_cast<QComboBox*>(find("bt"));
     Array_type_CH1 = qobject_cast<QComboBox*>(find("Array_type_CH1"));
@@ -134,6 +160,7 @@ void frmMain::buildControls() {
     connect(Command23, &QPushButton::clicked, this, &frmMain::Command23_Click);
     connect(Command24, &QPushButton::clicked, this, &frmMain::Command24_Click);
     // Command10 ("Reset" of the sensor types) has no action.
+    connect(ComboPort, &PortList::aboutToShowPopup, this, &frmMain::RebuildPortList);
 
     // The table is static, so each button can keep its own row.
     for (const DeviceCommand& command : DeviceCommandTable()) {
@@ -176,6 +203,11 @@ void frmMain::Form_Load() {
     connect(oComm.get(), &cComm::OnComm, this, &frmMain::oComm_OnComm);
     connect(oComm.get(), &cComm::PortLost, this, &frmMain::oComm_PortLost);
     oComm->InitObject(*timerPCComm);
+    line_ = std::make_unique<Line>(*this);
+    requests = std::make_unique<RequestQueue>(*line_, host_.createTimer());
+    connect(requests.get(), &RequestQueue::Sent, this, &frmMain::requests_Sent);
+    connect(requests.get(), &RequestQueue::BlockJudged, this, &frmMain::requests_BlockJudged);
+    connect(requests.get(), &RequestQueue::Ended, this, &frmMain::requests_Ended);
     SetButtonState();
     GetComPortList();
 }
@@ -223,6 +255,7 @@ void frmMain::Form_Unload() {
     unloaded_ = true;
     if (oComm)
         oComm->CloseComm();
+    requests.reset();
     oAC.reset();
     oComm.reset();
 }
@@ -242,13 +275,67 @@ void frmMain::cmdOpenPort_Click() {
         return;
     const std::int32_t port = portText.mid(3).toInt();
     const std::int32_t baudrate = Combt->currentText().toInt();
-    // The result is not shown: the port controls tell the operator whether it opened.
-    oComm->OpenComm(port, baudrate);
+    // The device behind the number may have changed since the list was made.
+    RebuildPortList();
+    const std::int32_t result = oComm->OpenComm(port, baudrate);
     SetButtonState();
     SaveSettings();
-    // The search needs the port closed; after a failed attempt it stays available.
-    if (oComm->PortOpen())
+    if (oComm->PortOpen()) {
+        // The search needs the port closed; after a failed attempt it stays available.
         Command1->setEnabled(false);
+        requests->setEchoing(echoPorts_.count(port) > 0);
+    } else {
+        AppendMonitor(OpenFailureLine(port, result));
+    }
+}
+
+QString frmMain::OpenFailureLine(std::int32_t port, std::int32_t result) const {
+    QString reason;
+    if (result == 3) {
+        reason = QStringLiteral("不支持该波特率");
+    } else {
+        switch (library_.lastOpenFailure(port)) {
+            case SerialLibrary::OpenFailure::Missing:
+                reason = QStringLiteral("设备不存在");
+                break;
+            case SerialLibrary::OpenFailure::Busy:
+                reason = QStringLiteral("设备被占用");
+                break;
+            case SerialLibrary::OpenFailure::NoPermission:
+                reason = QStringLiteral("无访问权限");
+                break;
+            default:
+                reason = QStringLiteral("无法打开");
+                break;
+        }
+    }
+    const std::string device = library_.deviceName(port);
+    return QStringLiteral("串口打开失败: COM%1 (%2): %3")
+        .arg(port)
+        .arg(device.empty() ? QStringLiteral("无设备") : QString::fromStdString(device))
+        .arg(reason);
+}
+
+void frmMain::RebuildPortList() {
+    if (!oComm || oComm->PortOpen())
+        return;
+    const QString chosen = ComboPort->currentText();
+    library_.refreshPorts();
+    std::vector<std::int32_t> ports;
+    const std::int32_t found = oComm->GetComPortList(ports);
+    ComboPort->clear();
+    for (std::int32_t i = 0; i < found && i < static_cast<std::int32_t>(ports.size()); ++i) {
+        const std::int32_t port = ports[static_cast<std::size_t>(i)];
+        ComboPort->addItem(QStringLiteral("COM") + QString::number(port));
+        const std::string device = library_.deviceName(port);
+        if (!device.empty()) {
+            ComboPort->setItemData(ComboPort->count() - 1, QString::fromStdString(device),
+                                   Qt::ToolTipRole);
+        }
+    }
+    // The same port keeps its entry; a port that is gone leaves nothing chosen, so that no
+    // other port is opened in its place.
+    ComboPort->setCurrentIndex(chosen.isEmpty() ? -1 : ComboPort->findText(chosen));
 }
 
 void frmMain::SaveSettings() {
@@ -261,12 +348,21 @@ void frmMain::SaveSettings() {
 void frmMain::cmdClosePort_Click() {
     if (oComm)
         oComm->CloseComm();
+    DropRequests();
     SetButtonState();
     Command1->setEnabled(true);
 }
 
+void frmMain::DropRequests() {
+    if (requests)
+        requests->dropAll();
+}
+
 void frmMain::oComm_PortLost() {
-    // cComm has closed the port already; show it and free the search again.
+    // cComm has closed the port already; show it and free the search again. A reply that
+    // came in before the device went away is still shown.
+    if (requests)
+        requests->dropHeld();
     SetButtonState();
     if (!oAC)
         Command1->setEnabled(true);
@@ -315,17 +411,22 @@ void frmMain::DeviceCommand_Click(const DeviceCommand& command) {
     inputs.Array_type_CH1 = Array_type_CH1->currentIndex();
     inputs.Array_type_CH2 = Array_type_CH2->currentIndex();
 
-    // Built first: a request that cannot be sent changes nothing in the window.
+    // Built first, from the values at the press: a request that cannot be sent changes
+    // nothing in the window.
     const BuiltRequest built = BuildRequest(command, inputs);
+    const QString title = QString::fromUtf8(kApplicationTitle);
     if (!built.request) {
         host_.dialogs().MsgBox(
-            QString::fromStdString(built.message), QString::fromUtf8(kApplicationTitle),
+            QString::fromStdString(built.message), title,
             built.messageHasIcon ? Dialogs::Icon::Information : Dialogs::Icon::None);
         return;
     }
+    if (!built.question.empty() &&
+        !host_.dialogs().Ask(QString::fromStdString(built.question), title))
+        return;
     for (const char* name : command.blanks) blankControl(name);
     CmdType = command.cmdType;
-    SendHexCommand(*built.request);
+    SendRequest(command.button, *built.request, command.cmdType);
 }
 
 void frmMain::blankControl(const std::string& name) {
@@ -340,6 +441,10 @@ void frmMain::blankControl(const std::string& name) {
 }
 
 void frmMain::SendHexCommand(const std::string& text) {
+    SendRequest(text, text, CmdType);
+}
+
+void frmMain::SendRequest(const std::string& key, const std::string& text, int kind) {
     std::optional<ByteArray> parsed = GetByteArrForHexString(text, " ");
     if (!parsed) {
         host_.dialogs().MsgBox(QStringLiteral("命令格式错误: ") + QString::fromStdString(text),
@@ -349,21 +454,25 @@ void frmMain::SendHexCommand(const std::string& text) {
     ByteArray frame = std::move(*parsed);
     AppendCRC(frame);
 
-    if (oComm && oComm->PortOpen()) {
-        oComm->SendData(frame);
-        if (AllowMonitor) {
-            AppendMonitor(QStringLiteral("发送: ") + kCrLf +
-                          QString::fromStdString(GetHEXString(frame)));
-        }
+    if (oComm && oComm->PortOpen() && requests) {
+        // Goes out now, or when the request before it has ended.
+        requests->submit(Request{key, std::move(frame), kind});
     } else {
         host_.dialogs().MsgBox(QStringLiteral("串口未打开!"), QString::fromUtf8(kApplicationTitle),
                                Dialogs::Icon::Information);
     }
 }
 
+void frmMain::requests_Sent(const Request& request) {
+    if (AllowMonitor) {
+        AppendMonitor(QStringLiteral("发送: ") + kCrLf +
+                      QString::fromStdString(GetHEXString(request.frame)));
+    }
+}
+
 void frmMain::oComm_OnComm() {
     // During a search the detector takes this event.
-    if (CmdType == CmdTypes::Search)
+    if (oAC)
         return;
     // A restart: another block before the tick starts the wait again from zero.
     Timer1->setEnabled(false);
@@ -374,21 +483,98 @@ void frmMain::Timer1_Timer() {
     // Stopping first makes the timer fire once per start; during a search the detector's
     // handler runs next and starts it again.
     Timer1->setEnabled(false);
-    if (CmdType != CmdTypes::Search)
+    if (!oAC)
         ParseReceive();
 }
 
 void frmMain::ParseReceive() {
-    if (CmdType == CmdTypes::Search || !oComm)
+    if (oAC || !oComm || !requests)
         return;
+    // With nothing gathered there is no block; GetData would hand out a stale byte.
+    const bool nothingCame = oComm->DataLen() == 0;
     RecvBytes = oComm->GetData();
-    if (RecvBytes.size() < 2)
-        return;
-    // Replies are recognised by their CRC alone; anything else is dropped without a trace.
-    if (!CheckCRC(RecvBytes, static_cast<int>(RecvBytes.size())))
-        return;
+    const std::int64_t dropped = oComm->TakeDroppedCount();
+    if (!nothingCame) {
+        requests->takeBlock(RecvBytes);
+        if (oComm && oComm->PortOpen() && requests && requests->echoing())
+            echoPorts_.insert(oComm->CurPort());
+    }
+    if (dropped > 0)
+        AppendMonitor(QStringLiteral("丢弃 %1 字节(接收缓冲区已满)").arg(dropped));
+}
 
-    for (const ControlUpdate& update : DecodeReply(CmdType, RecvBytes)) {
+void frmMain::requests_BlockJudged(const ByteArray& block, const BlockJudgement& judgement,
+                                   const Request* request) {
+    const auto hex = [](ByteArray::const_iterator from, ByteArray::const_iterator to) {
+        return QString::fromStdString(GetHEXString(ByteArray(from, to)));
+    };
+    const auto replyStart = block.begin() + static_cast<std::ptrdiff_t>(judgement.echoBytes);
+    switch (judgement.kind) {
+        case BlockKind::Answer:
+        case BlockKind::Exception:
+            if (judgement.echoBytes > 0 && AllowMonitor)
+                AppendMonitor(QStringLiteral("回波: ") + kCrLf + hex(block.begin(), replyStart));
+            if (judgement.kind == BlockKind::Answer && request)
+                ApplyReply(request->kind, ByteArray(replyStart, block.end()));
+            if (AllowMonitor)
+                AppendMonitor(QStringLiteral("接收: ") + kCrLf + hex(replyStart, block.end()));
+            if (judgement.kind == BlockKind::Exception) {
+                AppendMonitor(QString::fromStdString(
+                    ExceptionText(judgement.exceptionFunction, judgement.exceptionCode)));
+            }
+            return;
+        case BlockKind::Unrequested:
+            // Nothing was asked: shown as received, and nothing is decoded.
+            if (AllowMonitor)
+                AppendMonitor(QStringLiteral("接收: ") + kCrLf + hex(block.begin(), block.end()));
+            return;
+        case BlockKind::EchoOnly:
+        case BlockKind::BadCrc:
+        case BlockKind::WrongLength:
+        case BlockKind::NotThisRequest:
+            // Refused bytes are shown with the reason, so that noise and wiring faults can be
+            // told from a module that is not there.
+            AppendMonitor(QString::fromStdString(BlockHead(judgement.kind)) + kCrLf +
+                          QString::fromStdString(BlockHexText(block)));
+            return;
+    }
+}
+
+void frmMain::requests_Ended(const Request& request, const RequestResult& result) {
+    if (result.end == RequestEnd::NoAnswer)
+        AppendMonitor(QStringLiteral("无应答"));
+    if (result.end == RequestEnd::Answered)
+        return;
+    // A read without an answer leaves its boxes blank; a write must say that it failed.
+    const DeviceCommand* command = FindDeviceCommand(request.key);
+    if (!command || command->cmdType != CmdTypes::Write)
+        return;
+    QString reason;
+    if (result.end == RequestEnd::Exception) {
+        reason = QString::fromStdString(
+            ExceptionText(result.judgement.exceptionFunction, result.judgement.exceptionCode));
+    } else if (!result.refused) {
+        reason = QStringLiteral("无应答");
+    } else if (*result.refused == BlockKind::EchoOnly) {
+        reason = QStringLiteral("只收到回波, 模块无应答");
+    } else {
+        QString head = QString::fromStdString(BlockHead(*result.refused));
+        reason = QStringLiteral("应答被") + head.left(head.indexOf(QChar(')')) + 1);
+    }
+    host_.dialogs().MsgBox(QStringLiteral("写入失败: ") + WriteCaption(*command) + kCrLf + reason,
+                           QString::fromUtf8(kApplicationTitle), Dialogs::Icon::Information);
+}
+
+QString frmMain::WriteCaption(const DeviceCommand& command) const {
+    const auto* button = qobject_cast<QPushButton*>(control(QString::fromUtf8(command.button)));
+    const auto* frame = button ? qobject_cast<QGroupBox*>(button->parentWidget()) : nullptr;
+    if (!button)
+        return QString::fromUtf8(command.button);
+    return frame ? frame->title() + QStringLiteral(" ") + button->text() : button->text();
+}
+
+void frmMain::ApplyReply(int kind, const ByteArray& reply) {
+    for (const ControlUpdate& update : DecodeReply(kind, reply)) {
         QWidget* target = control(QString::fromStdString(update.control));
         if (update.kind == ControlUpdate::Kind::Text) {
             if (auto* box = qobject_cast<QLineEdit*>(target)) {
@@ -402,10 +588,6 @@ void frmMain::ParseReceive() {
             if (list->isEditable())
                 list->setEditText(list->itemText(update.position));
         }
-    }
-    if (AllowMonitor) {
-        AppendMonitor(QStringLiteral("接收: ") + kCrLf +
-                      QString::fromStdString(GetHEXString(RecvBytes)));
     }
 }
 

@@ -7,9 +7,12 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "FrameCodec.h"
+#include "PortList.h"
+#include "ReplyCheck.h"
 
 class QComboBox;
 class QGroupBox;
@@ -21,8 +24,11 @@ class QPushButton;
 namespace kx72 {
 
 class Host;
+class RequestQueue;
 class SerialLibrary;
 struct DeviceCommand;
+struct Request;
+struct RequestResult;
 class Timer;
 class cAutoComm;
 class cComm;
@@ -41,9 +47,12 @@ public:
     static constexpr int kMonitorMaxLines = 100000;
     // The monitor's text with its line breaks written as CR LF, as they were appended.
     QString MonitorText() const;
-    // Request text (frame hex text without CRC) -> frame with CRC -> the line, when open.
+    // Request text (frame hex text without CRC) -> frame with CRC -> the request queue, when
+    // the port is open; its reply is decoded by the CmdType in force now.
     void SendHexCommand(const std::string& text);
-    // Takes the reply from oComm, checks its CRC, decodes it by CmdType and logs it.
+    // Takes the block from oComm and hands it to the request queue, which judges it against
+    // the outstanding request; the window shows what it was and decodes an answer by the
+    // layout of the request it answers.
     void ParseReceive();
     // ComboPort and cmdOpenPort enabled exactly when the port is closed, cmdClosePort when open.
     void SetButtonState();
@@ -61,6 +70,8 @@ public:
     void oAC_StartDetect(std::int32_t CurCommPort, std::int32_t CurBaudrate);
     void oAC_EndDetect(std::int32_t CurCommPort, std::int32_t CurBaudrate, bool isOK);
     void oAC_RecvData(kx72::ByteArray& outData, bool& isContinue);
+    void oAC_EchoData(const kx72::ByteArray& echo);
+    void oAC_StrayData(const kx72::ByteArray& bytes);
     void oAC_AllOK();
 
     // Kind of the outstanding request (codes in DeviceCommands.h); -1 while a search runs.
@@ -74,6 +85,8 @@ public:
     std::unique_ptr<Timer> timerPCComm;
     std::unique_ptr<Timer> Timer1;
     std::unique_ptr<cComm> oComm;
+    // One request at a time on oComm; made at the load, ends before the port object.
+    std::unique_ptr<RequestQueue> requests;
     std::unique_ptr<cAutoComm> oAC;
 
     // Controls, by their window names (objectName is the same).
@@ -86,7 +99,7 @@ public:
     QGroupBox* Frame6 = nullptr;
     QGroupBox* Frame7 = nullptr;
     QPlainTextEdit* txtMonitor = nullptr;
-    QComboBox* ComboPort = nullptr;
+    PortList* ComboPort = nullptr;
     QComboBox* Combt = nullptr;
     QComboBox* bt = nullptr;
     QComboBox* Array_type_CH1 = nullptr;
@@ -125,6 +138,27 @@ private:
     void blankControl(const std::string& name);
     void GetComPortList();
     void SaveSettings();
+
+    // The request flow through the queue.
+    void SendRequest(const std::string& key, const std::string& text, int kind);
+    void requests_Sent(const Request& request);
+    void requests_BlockJudged(const ByteArray& block, const BlockJudgement& judgement,
+                              const Request* request);
+    void requests_Ended(const Request& request, const RequestResult& result);
+    void ApplyReply(int kind, const ByteArray& reply);
+    QString WriteCaption(const DeviceCommand& command) const;
+
+    // Ports that come and go: the list made anew from the ports present, keeping the chosen
+    // entry by its port number.
+    void RebuildPortList();
+    QString OpenFailureLine(std::int32_t port, std::int32_t result) const;
+    // While a search runs the port controls and the device buttons rest.
+    void SetSearchRunning(bool running);
+    void DropRequests();
+
+    class Line;
+    std::unique_ptr<Line> line_;
+    std::set<std::int32_t> echoPorts_;  // ports that have shown an echo of what was sent
 
     Host& host_;
     SerialLibrary& library_;

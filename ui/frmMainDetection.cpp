@@ -6,7 +6,9 @@
 #include <QPushButton>
 #include <QString>
 
+#include "DeviceCommands.h"
 #include "Host.h"
+#include "ReplyCheck.h"
 #include "Timer.h"
 #include "cAutoComm.h"
 #include "cComm.h"
@@ -43,16 +45,35 @@ void frmMain::Command1_Click() {
     fhGPRSaddr->setText(QStringLiteral(" "));
     const ByteArray probe = BuildProbe();
     Command1->setEnabled(false);
-    // Keeps the window's own reply handling still while the detector drives the port.
     CmdType = -1;
+    // The ports present now are the ones the search finds entries for.
+    RebuildPortList();
 
     oAC = std::make_unique<cAutoComm>(host().events());
     connect(oAC.get(), &cAutoComm::StartDetect, this, &frmMain::oAC_StartDetect);
     connect(oAC.get(), &cAutoComm::EndDetect, this, &frmMain::oAC_EndDetect);
     connect(oAC.get(), &cAutoComm::RecvData, this, &frmMain::oAC_RecvData);
+    connect(oAC.get(), &cAutoComm::EchoData, this, &frmMain::oAC_EchoData);
+    connect(oAC.get(), &cAutoComm::StrayData, this, &frmMain::oAC_StrayData);
     connect(oAC.get(), &cAutoComm::AllOK, this, &frmMain::oAC_AllOK);
+    // The detector drives the port from now on; nothing else may use it meanwhile.
+    DropRequests();
+    SetSearchRunning(true);
     oAC->InitComm(*oComm, *Timer1, probe);
     oAC->StartAutoDetect();
+}
+
+void frmMain::SetSearchRunning(bool running) {
+    for (const DeviceCommand& command : DeviceCommandTable())
+        control(QString::fromUtf8(command.button))->setEnabled(!running);
+    Combt->setEnabled(!running);
+    if (running) {
+        ComboPort->setEnabled(false);
+        cmdOpenPort->setEnabled(false);
+        cmdClosePort->setEnabled(false);
+    } else {
+        SetButtonState();
+    }
 }
 
 void frmMain::oAC_StartDetect(std::int32_t CurCommPort, std::int32_t CurBaudrate) {
@@ -83,10 +104,21 @@ void frmMain::oAC_RecvData(kx72::ByteArray& outData, bool& isContinue) {
         Combt->setCurrentIndex(rateEntry);
 }
 
+void frmMain::oAC_EchoData(const kx72::ByteArray& echo) {
+    AppendMonitor(QString::fromUtf8("回波: \r\n    ") + QString::fromStdString(GetHEXString(echo)));
+}
+
+void frmMain::oAC_StrayData(const kx72::ByteArray& bytes) {
+    // Not an answer to the probe: shown, and the trial waits on.
+    AppendMonitor(QString::fromUtf8("收到: \r\n    ") +
+                  QString::fromStdString(BlockHexText(bytes)));
+}
+
 void frmMain::oAC_AllOK() {
     AppendMonitor(QString::fromUtf8("检测完成!"));
     // Released inside its own event: the detector touches nothing of itself after raising it.
     oAC.reset();
+    SetSearchRunning(false);
     Command1->setEnabled(true);
 }
 

@@ -123,6 +123,10 @@ public:
             closeEnabled = window->cmdClosePort->isEnabled();
             baudPosition = window->Combt->currentIndex();
         }
+        bool Ask(const QString& text, const QString&) override {
+            texts << text;
+            return false;
+        }
         frmMain* window = nullptr;
         QStringList texts;
         bool allowMonitor = false, haveComm = false, openEnabled = false, closeEnabled = true;
