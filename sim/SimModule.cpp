@@ -49,6 +49,11 @@ ByteArray Slice(const ByteArray& b, std::size_t from, std::size_t count) {
                      b.begin() + static_cast<std::ptrdiff_t>(from + count));
 }
 
+std::string Hex2(std::uint8_t v) {
+    static const char kDigits[] = "0123456789ABCDEF";
+    return {kDigits[v >> 4], kDigits[v & 0x0F]};
+}
+
 std::string Rate(std::int32_t rate) {
     return rate > 0 ? std::to_string(rate) + " bit/s" : std::string("an unknown rate");
 }
@@ -240,7 +245,14 @@ void SimModule::handleFrame(const ByteArray& frame, FeedResult& out) {
     }
     Reply reply;
     reply.request = frame;
-    reply.bytes = answer(frame, reply.change);
+    if (const auto reg = forcedRegister(frame)) {
+        const std::uint8_t code = faults_.exceptions.at(*reg);
+        reply.bytes = Exception(frame, code);
+        out.log.push_back("NOTE exception " + Hex2(code) + " forced (--exception " +
+                          std::to_string(*reg) + ":" + std::to_string(code) + ")");
+    } else {
+        reply.bytes = answer(frame, reply.change);
+    }
     ++replies_;
     if (faults_.badCrcEvery > 0 && replies_ % faults_.badCrcEvery == 0) {
         reply.bytes.back() ^= 0xFF;
@@ -254,6 +266,31 @@ void SimModule::handleFrame(const ByteArray& frame, FeedResult& out) {
     }
     out.log.push_back("TX " + GetHEXString(reply.bytes));
     out.replies.push_back(std::move(reply));
+}
+
+std::optional<std::uint16_t> SimModule::forcedRegister(const ByteArray& frame) const {
+    if (faults_.exceptions.empty())
+        return std::nullopt;
+    std::uint32_t count = 0;  // registers the request names, from its start register
+    switch (frame[1]) {
+        case kReadHolding:
+        case kWriteMultiple:
+            count = Be16(frame, 4);
+            break;
+        case kWriteSingle:
+            count = 1;
+            break;
+        default:
+            return std::nullopt;
+    }
+    if (count == 0)
+        return std::nullopt;
+    const std::uint16_t start = Be16(frame, 2);
+    const std::uint32_t last = std::min<std::uint32_t>(std::uint32_t{start} + count - 1, 0xFFFF);
+    const auto it = faults_.exceptions.lower_bound(start);
+    if (it == faults_.exceptions.end() || it->first > last)
+        return std::nullopt;
+    return it->first;
 }
 
 ByteArray SimModule::answer(const ByteArray& frame, PendingChange& change) {

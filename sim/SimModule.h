@@ -5,6 +5,7 @@
 // clock and the pacing, so everything here can be driven by a unit test or a fuzzer.
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -68,6 +69,10 @@ struct Faults {
     int silentEvery = 0;  // every Nth request to this module gets no reply
     int noiseEvery = 0;   // every Nth reply is preceded by a few noise bytes
     bool echo = false;    // every received byte comes straight back, as an RS-485 adapter echoes
+    // Register -> exception code (1..255): a request of function 03, 06 or 10 to this module
+    // whose registers include one of these is answered with that exception (the code of the
+    // lowest such register), before the module's own checks, and writes nothing.
+    std::map<std::uint16_t, std::uint8_t> exceptions;
 };
 
 // Settings written by a request that take effect only after its reply has gone out.
@@ -118,6 +123,8 @@ private:
     void scan(FeedResult& out);
     void handleFrame(const ByteArray& frame, FeedResult& out);
     ByteArray answer(const ByteArray& frame, PendingChange& change);
+    // The lowest register of the request that has an exception forced on it, if any.
+    std::optional<std::uint16_t> forcedRegister(const ByteArray& frame) const;
     ByteArray readHolding(const ByteArray& frame);
     ByteArray writeSingle(const ByteArray& frame, PendingChange& change);
     ByteArray writeMultiple(const ByteArray& frame, PendingChange& change);

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -55,6 +56,13 @@ Faults:
   --noise-every N       every Nth reply is preceded, in the same block, by FF 00 FF
   --echo                every received byte is sent straight back, as an RS-485
                         adapter echoes the request, before the reply
+  --exception REG:CODE  every request (03, 06 or 10) whose registers include REG (0 to
+                        65535, decimal) is answered with exception CODE (1 to 255, decimal
+                        or 0x hex): address, function + 80 hex, CODE, CRC; such a request
+                        writes none of its registers. Checked before the module's own
+                        exceptions; the other faults still apply to the reply. Give it
+                        again for other registers; when a request covers several, the
+                        lowest one's code is used
   --hangup-after N      after the Nth reply: once the reader has taken the reply (at
                         most 2 s), close the terminal as an unplugged adapter would
                         (the other side reads end of file), remove the link, exit 0
@@ -76,8 +84,9 @@ The module:
   Exceptions (function + 80 hex, code): 01 unknown function; 02 a register it does not
   have, or a write to a read-only one; 03 a read count of 0 or above 125, a write count
   of 0 or above 123 or a byte count that does not match it, a baud-rate code above 11 or
-  8 (43000), a sensor type above 1. The station address takes any 16-bit value (above 255
-  only 0 reaches the module). A write of several registers writes all or none.
+  8 (43000), a sensor type above 1; any code --exception asks for. The station address
+  takes any 16-bit value (above 255 only 0 reaches the module). A write of several
+  registers writes all or none.
 
 Frame log (bytes as upper-case hex pairs separated by single spaces):
   RX <bytes>            a request (right CRC) received while the line ran at the rate
@@ -87,6 +96,7 @@ Frame log (bytes as upper-case hex pairs separated by single spaces):
   IGNORED <bytes>       a request received while the line was at another rate
   DROP <bytes>          bytes that formed no request
   NOTE <text>           why there was no reply, a fault applied, a setting changed, ...
+                        such as NOTE exception 04 forced (--exception 41:4)
   for example "RX 00 03 00 28 00 01 05 D3" and "TX 00 03 02 00 FD 44 05".
 
 Exit status: 0 when stopped by a signal or after --hangup-after; 1 when the terminal,
@@ -127,6 +137,54 @@ int IntegerOption(const std::string& name, const std::string& text, long lo, lon
                           std::to_string(hi) + ", not \"" + text + "\""};
     }
     return static_cast<int>(*v);
+}
+
+// Digits only, in base 10 or (after "0x") base 16; no sign, no spaces.
+std::optional<unsigned long> ParseUnsigned(const std::string& text, bool hexAllowed) {
+    std::string digits = text;
+    int base = 10;
+    if (hexAllowed && (text.rfind("0x", 0) == 0 || text.rfind("0X", 0) == 0)) {
+        digits = text.substr(2);
+        base = 16;
+    }
+    if (digits.empty() || digits.size() > 8)
+        return std::nullopt;
+    for (const char c : digits) {
+        if (!(base == 16 ? std::isxdigit(static_cast<unsigned char>(c))
+                         : std::isdigit(static_cast<unsigned char>(c))))
+            return std::nullopt;
+    }
+    return std::stoul(digits, nullptr, base);
+}
+
+// --exception REG:CODE, added to the faults; a register may be named once.
+void ExceptionOption(const std::string& text, Faults& faults) {
+    const auto colon = text.find(':');
+    if (colon == std::string::npos) {
+        throw OptionError{
+            "--exception wants REG:CODE (a register 0 to 65535, an exception code "
+            "1 to 255), not \"" +
+            text + "\""};
+    }
+    const std::string regText = text.substr(0, colon), codeText = text.substr(colon + 1);
+    const auto reg = ParseUnsigned(regText, false);
+    if (!reg || *reg > 0xFFFF) {
+        throw OptionError{"--exception " + text +
+                          ": the register wants a whole number from 0 to 65535, not \"" + regText +
+                          "\""};
+    }
+    const auto code = ParseUnsigned(codeText, true);
+    if (!code || *code < 1 || *code > 255) {
+        throw OptionError{"--exception " + text +
+                          ": the code wants a number from 1 to 255 (decimal or 0x hex), not \"" +
+                          codeText + "\""};
+    }
+    const auto added = faults.exceptions.emplace(static_cast<std::uint16_t>(*reg),
+                                                 static_cast<std::uint8_t>(*code));
+    if (!added.second) {
+        throw OptionError{"--exception: register " + std::to_string(*reg) +
+                          " is given more than once"};
+    }
 }
 
 double TemperatureOption(const std::string& name, const std::string& text) {
@@ -204,6 +262,8 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
             o.faults.silentEvery = IntegerOption(arg, value(), 1, 1000000);
         } else if (arg == "--noise-every") {
             o.faults.noiseEvery = IntegerOption(arg, value(), 1, 1000000);
+        } else if (arg == "--exception") {
+            ExceptionOption(value(), o.faults);
         } else if (arg == "--hangup-after") {
             o.hangupAfter = IntegerOption(arg, value(), 1, 1000000);
         } else {

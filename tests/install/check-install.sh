@@ -43,7 +43,7 @@ done
 
 man=$prefix/share/man/man1/kx72sim.1
 if [ -f "$man" ]; then
-  for opt in link baud address ch1 ch2 ntc reply-delay-ms split bad-crc-every silent-every noise-every echo hangup-after log; do
+  for opt in link baud address ch1 ch2 ntc reply-delay-ms split bad-crc-every silent-every noise-every echo exception hangup-after log; do
     # Every hyphen of an option is escaped in roff.
     grep -qF -- "\\-\\-${opt//-/\\-}" "$man" || problem "manual page does not describe --$opt"
   done

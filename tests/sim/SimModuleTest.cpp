@@ -176,6 +176,133 @@ INSTANTIATE_TEST_SUITE_P(
               0, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// --exception: registers 41, 501, 1000 (one the module lacks) and 65535 answer with a chosen
+// code. Each case also names a register and the value it holds afterwards.
+struct Forced {
+    const char* name;
+    const char* request;
+    const char* reply;
+    const char* note;  // the NOTE of a forced exception, or nullptr when none is forced
+    std::uint16_t reg;
+    std::uint16_t value;
+};
+
+class ForcedExceptionTable : public SimModuleTest, public ::testing::WithParamInterface<Forced> {
+protected:
+    ForcedExceptionTable() {
+        sim::Faults f;
+        f.exceptions = {{41, 0x04}, {501, 0x06}, {1000, 0x0B}, {65535, 0xFF}};
+        module_ = SimModule(SampleState(), f);
+    }
+};
+
+TEST_P(ForcedExceptionTable, AnswersTheChosenRegistersWithTheirCodeAndWritesNothing) {
+    const Forced& c = GetParam();
+    const ModuleState before = module_.state();
+    EXPECT_EQ(ask(c.request), std::vector<std::string>{c.reply});
+    ASSERT_EQ(last_.replies.size(), 1u);
+    std::vector<std::string> log = {std::string("RX ") + c.request, std::string("TX ") + c.reply};
+    if (c.note) {
+        log.insert(log.begin() + 1, c.note);
+        EXPECT_TRUE(last_.replies[0].change.empty());
+        const ModuleState after = module_.state();
+        EXPECT_EQ(after.stationAddress, before.stationAddress);
+        EXPECT_EQ(after.baudCode, before.baudCode);
+        EXPECT_EQ(after.channel1Offset, before.channel1Offset);
+        EXPECT_EQ(after.channel2Offset, before.channel2Offset);
+        EXPECT_EQ(after.channel1SensorType, before.channel1SensorType);
+        EXPECT_EQ(after.channel2SensorType, before.channel2SensorType);
+    }
+    EXPECT_EQ(last_.log, log);
+    replySent();
+    EXPECT_EQ(reg(c.reg), c.value);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SimForcedExceptions, ForcedExceptionTable,
+    ::testing::Values(
+        Forced{"ReadOfTheRegister", "00 03 00 29 00 01 54 13", "00 83 04 11 33",
+               "NOTE exception 04 forced (--exception 41:4)", 41, 0xF800},
+        Forced{"TwoRegisterReadCoveringIt", "00 03 00 28 00 02 45 D2", "00 83 04 11 33",
+               "NOTE exception 04 forced (--exception 41:4)", 40, 248},
+        // 41 and 42: the module lacks 42 (02), the forced code comes first.
+        Forced{"BeforeTheModulesOwnException", "00 03 00 29 00 02 14 12", "00 83 04 11 33",
+               "NOTE exception 04 forced (--exception 41:4)", 41, 0xF800},
+        Forced{"AtTheStationAddress", "07 03 00 29 00 01 55 A4", "07 83 04 A0 F2",
+               "NOTE exception 04 forced (--exception 41:4)", 41, 0xF800},
+        Forced{"ReadOfARegisterTheModuleLacks", "00 03 03 E8 00 01 05 AB", "00 83 0B 51 37",
+               "NOTE exception 0B forced (--exception 1000:11)", 0, 0},
+        Forced{"HighestRegister", "00 03 FF FF 00 01 85 FF", "00 83 FF 50 B0",
+               "NOTE exception FF forced (--exception 65535:255)", 0, 0},
+        Forced{"SingleWrite", "00 06 01 F5 00 07 D8 17", "00 86 06 93 A2",
+               "NOTE exception 06 forced (--exception 501:6)", 501, 0},
+        Forced{"MultipleWriteOfIt", "00 10 01 F5 00 01 02 00 07 EE 67", "00 90 06 9D C2",
+               "NOTE exception 06 forced (--exception 501:6)", 501, 0},
+        // 500 and 501: 500 is not written either.
+        Forced{"MultipleWriteCoveringIt", "00 10 01 F4 00 02 04 00 0F 00 07 85 B5",
+               "00 90 06 9D C2", "NOTE exception 06 forced (--exception 501:6)", 500, 0xFFFB},
+        // Requests next to a forced register, or naming none, are answered as always.
+        Forced{"ReadNextToIt", "00 03 00 28 00 01 05 D3", "00 03 02 00 F8 84 06", nullptr, 40, 248},
+        Forced{"ReadAfterIt", "00 03 00 2A 00 01 A4 13", "00 83 02 91 31", nullptr, 41, 0xF800},
+        Forced{"ReadOfNoRegisterAtIt", "00 03 00 29 00 00 95 D3", "00 83 03 50 F1", nullptr, 41,
+               0xF800},
+        Forced{"UnknownFunctionAtIt", "00 01 00 29 00 01 2D D3", "00 81 01 D0 50", nullptr, 41,
+               0xF800},
+        Forced{"WriteNextToIt", "00 06 01 F4 00 07 89 D7", "00 06 01 F4 00 07 89 D7", nullptr, 500,
+               7}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SimModuleFaults, SeveralForcedRegistersTheLowestInTheRangeGivesTheCode) {
+    sim::Faults f;
+    f.exceptions = {{40, 0x04}, {41, 0x06}};
+    SimModule module(ModuleState{}, f);
+    auto replyTo = [&](const char* request, std::int64_t at) {
+        const auto r = module.feed(Hex(request), 9600, at);
+        return r.replies.size() == 1 ? GetHEXString(r.replies[0].bytes) : std::string("none");
+    };
+    EXPECT_EQ(replyTo("00 03 00 28 00 02 45 D2", 1000), "00 83 04 11 33");  // 40 and 41
+    EXPECT_EQ(replyTo("00 03 00 29 00 01 54 13", 1100), "00 83 06 90 F2");  // 41
+    EXPECT_EQ(replyTo("00 03 00 28 00 01 05 D3", 1200), "00 83 04 11 33");  // 40
+}
+
+TEST(SimModuleFaults, ForcedExceptionTakesBadCrcNoiseAndEchoLikeAnyReply) {
+    sim::Faults f;
+    f.exceptions = {{40, 0x04}};
+    f.badCrcEvery = 2;
+    f.noiseEvery = 3;
+    f.echo = true;
+    SimModule module(ModuleState{}, f);
+    std::vector<std::string> replies;
+    for (int i = 0; i < 6; ++i) {
+        const auto r = module.feed(Hex("00 03 00 28 00 01 05 D3"), 9600, 1000 + 100 * i);
+        EXPECT_EQ(GetHEXString(r.echo), "00 03 00 28 00 01 05 D3");
+        ASSERT_EQ(r.replies.size(), 1u);
+        replies.push_back(GetHEXString(r.replies[0].bytes));
+        if (i == 1) {
+            EXPECT_EQ(r.log, (std::vector<std::string>{
+                                 "ECHO 00 03 00 28 00 01 05 D3", "RX 00 03 00 28 00 01 05 D3",
+                                 "NOTE exception 04 forced (--exception 40:4)",
+                                 "NOTE CRC spoiled (--bad-crc-every 2)", "TX 00 83 04 11 CC"}));
+        }
+    }
+    const std::string good = "00 83 04 11 33", bad = "00 83 04 11 CC";
+    EXPECT_EQ(replies, (std::vector<std::string>{good, bad, "FF 00 FF " + good, bad, good,
+                                                 "FF 00 FF " + bad}));
+}
+
+TEST(SimModuleFaults, SilentEveryWithholdsForcedExceptionsToo) {
+    sim::Faults f;
+    f.exceptions = {{40, 0x04}};
+    f.silentEvery = 2;
+    SimModule module(ModuleState{}, f);
+    std::vector<std::size_t> counts;
+    for (int i = 0; i < 4; ++i) {
+        counts.push_back(
+            module.feed(Hex("00 03 00 28 00 01 05 D3"), 9600, 1000 + 100 * i).replies.size());
+    }
+    EXPECT_EQ(counts, (std::vector<std::size_t>{1, 0, 1, 0}));
+}
+
 TEST_F(SimModuleTest, OffsetWriteShowsInTheChannelReadThroughTheLine) {
     ask("00 10 01 F4 00 02 04 00 0F FF F1 44 03");
     // 253 + 15 = 268 = 01 0C; -2048 - 15 = -2063 = F7 F1.

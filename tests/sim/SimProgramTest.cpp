@@ -137,6 +137,62 @@ TEST_F(SimLine, EchoPutsTheRequestBeforeTheReply) {
     EXPECT_TRUE(CrcOk(ByteArray(got.begin() + 8, got.end())));
 }
 
+TEST_F(SimLine, ExceptionOptionsAnswerTheirRegistersAndWriteNothing) {
+    startSim({"--exception", "41:4", "--exception=501:0x06"});
+    struct Case {
+        ByteArray request;
+        const char* reply;
+    };
+    const std::vector<Case> cases = {
+        // Channel 2, forced.
+        {{0x00, 0x03, 0x00, 0x29, 0x00, 0x01, 0x54, 0x13}, "00 83 04 11 33"},
+        // Both offsets to 15 and 7: 501 is forced, so 500 is not written either.
+        {{0x00, 0x10, 0x01, 0xF4, 0x00, 0x02, 0x04, 0x00, 0x0F, 0x00, 0x07, 0x85, 0xB5},
+         "00 90 06 9D C2"},
+        // Offset 1 still 0.
+        {{0x00, 0x03, 0x01, 0xF4, 0x00, 0x01, 0xC5, 0xD5}, "00 03 02 00 00 85 84"},
+        // Channel 1, next to the forced register: 25.3 degrees.
+        {kReadChannel1, "00 03 02 00 FD 44 05"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Hex(c.request));
+        ASSERT_TRUE(line_.send(c.request));
+        const std::string reply(c.reply);
+        EXPECT_EQ(Hex(line_.receive((reply.size() + 1) / 3, kLimitMs)), reply);
+        EXPECT_TRUE(WaitForLogLine(*sim_, "TX " + reply));
+    }
+    const std::vector<std::string> expected = {"RX 00 03 00 29 00 01 54 13",
+                                               "NOTE exception 04 forced (--exception 41:4)",
+                                               "TX 00 83 04 11 33",
+                                               "RX 00 10 01 F4 00 02 04 00 0F 00 07 85 B5",
+                                               "NOTE exception 06 forced (--exception 501:6)",
+                                               "TX 00 90 06 9D C2"};
+    const auto log = sim_->logLines();
+    ASSERT_GE(log.size(), expected.size());
+    EXPECT_EQ(std::vector<std::string>(log.begin(), log.begin() + 6), expected);
+}
+
+TEST_F(SimLine, EchoSplitAndBadCrcApplyToAForcedException) {
+    startSim({"--exception", "40:2", "--echo", "--split", "200", "--bad-crc-every", "1"});
+    ASSERT_TRUE(line_.send(kReadChannel1));
+    const auto pieces = line_.receivePieces(13, kLimitMs);
+    ByteArray got;
+    double firstHalfAt = -1, secondHalfAt = -1;
+    for (const auto& p : pieces) {
+        if (got.size() == 10)
+            secondHalfAt = p.atMs;
+        got.insert(got.end(), p.bytes.begin(), p.bytes.end());
+        if (got.size() == 10)
+            firstHalfAt = p.atMs;
+    }
+    // The echoed request, then the exception with its CRC spoiled, in halves of 2 and 3.
+    EXPECT_EQ(Hex(got), "00 03 00 28 00 01 05 D3 00 83 02 91 CE");
+    ASSERT_GE(firstHalfAt, 0) << "no piece ends after the first half";
+    ASSERT_GE(secondHalfAt, 0);
+    EXPECT_GE(secondHalfAt - firstHalfAt, 150.0);
+    EXPECT_TRUE(WaitForLogLine(*sim_, "NOTE exception 02 forced (--exception 40:2)"));
+}
+
 TEST_F(SimLine, ClosingAndReopeningTheLineDoesNotHangItUp) {
     startSim({});
     for (int round = 0; round < 3; ++round) {
@@ -270,7 +326,7 @@ TEST_F(SimCommandLine, HelpDescribesTheOptionsAndTheLog) {
     const RunResult r = RunProgram(command({"--help"}), kLimitMs);
     EXPECT_EQ(r.status, 0);
     for (const char* text : {"Usage: kx72sim --link PATH", "--hangup-after N", "RX <bytes>",
-                             "TX <bytes>", "--bad-crc-every N"}) {
+                             "TX <bytes>", "--bad-crc-every N", "--exception REG:CODE"}) {
         EXPECT_NE(r.output.find(text), std::string::npos) << text;
     }
 }
@@ -293,6 +349,23 @@ TEST_F(SimCommandLine, BadOptionsExitWith2AndSayWhy) {
         {{"--split", "0"}, "--split wants a whole number"},
         {{"--hangup-after", "x"}, "--hangup-after wants a whole number"},
         {{"--echo=1"}, "--echo takes no value"},
+        {{"--exception"}, "--exception needs a value"},
+        {{"--exception", "40"}, "--exception wants REG:CODE"},
+        {{"--exception", "40-4"}, "--exception wants REG:CODE"},
+        {{"--exception", ":4"}, "the register wants a whole number from 0 to 65535, not \"\""},
+        {{"--exception", "x:4"}, "the register wants a whole number from 0 to 65535, not \"x\""},
+        {{"--exception", "-1:4"}, "the register wants a whole number from 0 to 65535"},
+        {{"--exception", "65536:4"}, "the register wants a whole number from 0 to 65535"},
+        {{"--exception", "0x28:4"}, "the register wants a whole number from 0 to 65535"},
+        {{"--exception", "40:"}, "the code wants a number from 1 to 255"},
+        {{"--exception", "40:0"}, "the code wants a number from 1 to 255"},
+        {{"--exception", "40:256"}, "the code wants a number from 1 to 255"},
+        {{"--exception", "40:0x100"}, "the code wants a number from 1 to 255"},
+        {{"--exception", "40:0x"}, "the code wants a number from 1 to 255"},
+        {{"--exception", "40:four"}, "the code wants a number from 1 to 255"},
+        {{"--exception", "40:4:5"}, "the code wants a number from 1 to 255"},
+        {{"--exception", "40:4", "--exception", "40:0x06"},
+         "--exception: register 40 is given more than once"},
         {{"--bogus"}, "unknown option \"--bogus\""},
         {{"extra"}, "unknown option \"extra\""},
     };
