@@ -6,13 +6,19 @@
 // is what simulating it costs. In real time (the window offscreen, Qt timers, the real port
 // library, kx72sim on a pseudo-terminal) the time column is the wall-clock search itself.
 //
+// Every run also checks what the search found, and fails the benchmark when it is wrong: the
+// module's port and rate in the window's lists and as the one "通讯正常" of the monitor, or,
+// where there is no module, no "通讯正常" at all.
+//
 // Run: build/bench/detect/kx72_bench_detect   (offscreen is chosen when nothing is set)
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QPushButton>
+#include <QStringList>
 #include <QTest>
 #include <map>
 #include <memory>
@@ -32,11 +38,58 @@
 namespace kx72 {
 namespace {
 
-const ByteArray kProbe = {0x00, 0x03, 0x00, 0x00, 0x00, 0x05, 0x84, 0x18};
-const ByteArray kReply = {0x00, 0x03, 0x0A, 0x00, 0x00, 0x00, 0x01, 0x00,
-                          0x00, 0x00, 0x05, 0x00, 0x00, 0x00, 0x00};
+ByteArray WithCRC(ByteArray frame) {
+    AppendCRC(frame);
+    return frame;
+}
+
+// The search's probe (registers 0000 to 0004) and a module's well-formed answer to it.
+const ByteArray kProbe = WithCRC({0x00, 0x03, 0x00, 0x00, 0x00, 0x05});
+const ByteArray kReply =
+    WithCRC({0x00, 0x03, 0x0A, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x05, 0x00, 0x00});
 
 enum class Setting { NoPort, OpenPortNothingAttached, ModuleAt9600OnCom3 };
+
+constexpr int kModulePort = 3;
+constexpr int kModuleRate = 9600;
+
+// Puts the rate list on another rate than the module's, so that only the search can bring
+// it back. (The port list cannot be moved the same way: COM3 may be its only entry; the
+// monitor line checked below names the port on its own.)
+void ChooseAnotherRate(frmMain& window) {
+    const int module = window.Combt->findText(QString::number(kModuleRate));
+    window.Combt->setCurrentIndex(module == 0 ? 1 : 0);
+}
+
+// What the window shows after the search, against what the setting should give: empty when
+// it agrees, else what is wrong.
+std::string CheckFound(frmMain& window, Setting setting) {
+    QStringList lines = window.MonitorText().split(QStringLiteral("\r\n"));
+    while (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    const QString ok = QString::fromUtf8("通讯正常");
+    const int found = static_cast<int>(lines.filter(ok).size());
+    if (lines.isEmpty() || lines.last() != QString::fromUtf8("检测完成!"))
+        return "the monitor does not end with 检测完成!";
+    if (setting != Setting::ModuleAt9600OnCom3) {
+        if (found != 0)
+            return "reported a module where there is none: " +
+                   lines.filter(ok).first().toStdString();
+        return {};
+    }
+    const QString expected = QString::fromUtf8("完成检测: COM-%1, 波特率 = %2, 通讯正常")
+                                 .arg(kModulePort)
+                                 .arg(kModuleRate);
+    const QString result = lines.size() < 2 ? QString() : lines[lines.size() - 2];
+    if (result != expected || found != 1)
+        return "expected \"" + expected.toStdString() + "\" as the only success, before " +
+               "检测完成!; the monitor has " + std::to_string(found) + " and ends with \"" +
+               result.toStdString() + "\"";
+    if (window.ComboPort->currentText() != QStringLiteral("COM%1").arg(kModulePort))
+        return "the port list shows " + window.ComboPort->currentText().toStdString();
+    if (window.Combt->currentText() != QString::number(kModuleRate))
+        return "the rate list shows " + window.Combt->currentText().toStdString();
+    return {};
+}
 
 // ---- virtual time ---------------------------------------------------------------------
 
@@ -49,19 +102,25 @@ void VirtualSearch(benchmark::State& state, Setting setting) {
         if (setting == Setting::OpenPortNothingAttached)
             lib.setOpenable(1);
         if (setting == Setting::ModuleAt9600OnCom3) {
-            lib.setOpenable(3);
-            ByteArray reply = kReply;
-            GetCRC(reply, 13, reply[13], reply[14]);
-            lib.addResponder({3, kProbe, {9600}, 10, {reply}});
+            lib.setOpenable(kModulePort);
+            lib.addResponder({kModulePort, kProbe, {kModuleRate}, 10, {kReply}});
         }
         frmMain window(time, lib);
         window.show();
+        ChooseAnotherRate(window);
         const std::uint64_t start = time.now();
         window.Command1->click();
         while (window.oAC && time.now() - start < 600000) time.advance(1);
         searchMs = time.now() - start;
-        if (window.oAC)
+        if (window.oAC) {
             state.SkipWithError("the search did not end");
+            break;
+        }
+        const std::string wrong = CheckFound(window, setting);
+        if (!wrong.empty()) {
+            state.SkipWithError(wrong.c_str());
+            break;
+        }
     }
     state.counters["search_ms"] = static_cast<double>(searchMs);
 }
@@ -81,8 +140,9 @@ void RealSearch(benchmark::State& state, Setting setting) {
                 std::vector<std::string>{"--baud", "9600", "--silent-every", "1"});
             simPort = 1;
         } else if (setting == Setting::ModuleAt9600OnCom3) {
-            sim = std::make_unique<test::SimProcess>(std::vector<std::string>{"--baud", "9600"});
-            simPort = 3;
+            sim = std::make_unique<test::SimProcess>(
+                std::vector<std::string>{"--baud", std::to_string(kModuleRate)});
+            simPort = kModulePort;
         }
         std::string error;
         if (sim && !sim->start(&error)) {
@@ -101,14 +161,20 @@ void RealSearch(benchmark::State& state, Setting setting) {
         QtSerialLibrary lib(PortMap::fromSystem());
         frmMain window(host, lib);
         window.show();
+        ChooseAnotherRate(window);
         QElapsedTimer clock;
         clock.start();
         window.Command1->click();
         const bool ended = QTest::qWaitFor([&] { return !window.oAC; }, 120000);
         state.SetIterationTime(static_cast<double>(clock.nsecsElapsed()) / 1e9);
+        const std::string wrong = ended ? CheckFound(window, setting) : std::string();
         window.close();
         if (!ended) {
             state.SkipWithError("the search did not end within 120 s");
+            break;
+        }
+        if (!wrong.empty()) {
+            state.SkipWithError(wrong.c_str());
             break;
         }
     }

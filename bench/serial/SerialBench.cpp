@@ -1,6 +1,7 @@
 // One poll tick of cComm with an open, idle port, on the scripted library and on the real one
 // against kx72sim; and GetComPortList over the 100 numbers on this machine. The counter
-// "allocs" is the number of allocations per iteration.
+// "allocs" is the number of allocations per iteration, by operator new and malloc alike
+// (Qt's containers use malloc).
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>

@@ -1,6 +1,9 @@
 // Click to value: how long the operator waits from a click on Command8 until CH1 shows the
 // reading, with the real window, Qt's timers and the real port library against kx72sim at
-// 9600 bit/s, set beside the delay the design itself asks for.
+// 9600 bit/s, set beside the delay the design itself asks for. That delay is worked out for
+// each read from what its block did, as the window's port object and its poll timer show it
+// from outside: the poll that took the reply's last bytes, the silence on the poll grid until
+// OnComm (100 or 150 ms), then Timer1's 300 ms. The overhead is the rest.
 //
 // Run: build/bench/ui/kx72_click_to_value [--reads N] [--sim PATH]
 
@@ -33,7 +36,7 @@ constexpr int kRequestBytes = 8;     // 00 03 00 28 00 01 + CRC
 constexpr int kReplyBytes = 7;       // 00 03 02 HH LL + CRC
 constexpr int kReplyDelayMs = 10;    // the simulator's, given on its command line
 constexpr double kPollMs = 50;       // the port object's poll
-constexpr double kSilenceMs = 100;   // more than this ends a block
+constexpr double kSilenceMs = 100;   // more than this since the last bytes ends a block
 constexpr double kTimer1Ms = 300;    // the window's reply delay
 const QString kValue = QStringLiteral("25.3");
 
@@ -59,10 +62,24 @@ Stats Of(std::vector<double> v) {
 // The moments of one read, as the window's own objects report them.
 struct Moments {
     Clock::time_point click;
-    std::optional<Clock::time_point> firstBytes;  // the poll that took the reply's first bytes
-    std::optional<Clock::time_point> lastBytes;   // the poll that took its last bytes
-    std::optional<Clock::time_point> blockEnd;    // OnComm: the silence was seen
-    std::optional<Clock::time_point> value;       // CH1 shows the reading
+    std::optional<Clock::time_point> lastBytes;  // the poll that took the reply's last bytes
+    std::optional<Clock::time_point> blockEnd;   // OnComm: the silence was seen
+    int silencePolls = 0;  // polls after the last-bytes poll up to the one raising OnComm
+    std::optional<Clock::time_point> value;  // CH1 shows the reading
+};
+
+// One read in figures (ms). The design's delay for it follows what its block did: the poll
+// that took the last bytes, then the silence on the 50 ms poll grid as that read saw it
+// (OnComm on the second poll after, 100 ms, or on the third, 150 ms), then Timer1.
+struct Read {
+    int pause;
+    double toLastBytes;    // click -> the poll that took the last bytes
+    double silenceDesign;  // polls from there to OnComm, 50 ms each
+    double silence;        // last bytes polled -> OnComm, measured
+    double timer1;         // OnComm -> CH1 shows the value
+    double total;          // click -> CH1 shows the value
+    double designed() const { return toLastBytes + silenceDesign + kTimer1Ms; }
+    double overhead() const { return total - designed(); }
 };
 
 // Runs the event loop for ms, to the millisecond.
@@ -86,12 +103,15 @@ public:
             return false;
         }
         frmMain& w = live_.window();
-        // Connected after the port object's own poll handler: it runs once the poll has read.
+        // Connected after the port object's own poll handler: it runs once the poll has read,
+        // and on the poll that raises OnComm it runs after OnComm.
         QObject::connect(w.timerPCComm.get(), &Timer::Tick, w.timerPCComm.get(),
                          [this] { afterPoll(); });
         QObject::connect(w.oComm.get(), &cComm::OnComm, w.oComm.get(), [this] {
-            if (armed_ && !m_.blockEnd)
+            if (armed_ && m_.lastBytes && !m_.blockEnd) {
                 m_.blockEnd = Clock::now();
+                m_.silencePolls = pollsSinceLastBytes_ + 1;  // this poll's afterPoll is to come
+            }
         });
         QObject::connect(w.CH1, &QLineEdit::textChanged, w.CH1, [this](const QString& text) {
             if (armed_ && text == kValue && !m_.value)
@@ -104,13 +124,14 @@ public:
     bool read(Moments& out) {
         m_ = Moments{};
         lastLen_ = live_.window().oComm->DataLen();
+        pollsSinceLastBytes_ = 0;
         armed_ = true;
         m_.click = Clock::now();
         qobject_cast<QPushButton*>(live_.window().control("Command8"))->click();
         const bool shown = RunEventsUntil([this] { return m_.value.has_value(); }, 5000);
         armed_ = false;
         out = m_;
-        return shown && m_.firstBytes && m_.lastBytes && m_.blockEnd;
+        return shown && m_.lastBytes && m_.blockEnd;
     }
 
     std::size_t messages() { return live_.host().dialogs_.messages.size(); }
@@ -118,10 +139,11 @@ public:
 private:
     void afterPoll() {
         const int len = live_.window().oComm->DataLen();
-        if (armed_ && len > lastLen_) {
-            if (!m_.firstBytes)
-                m_.firstBytes = Clock::now();
+        if (armed_ && len > lastLen_ && !m_.blockEnd) {
             m_.lastBytes = Clock::now();
+            pollsSinceLastBytes_ = 0;
+        } else {
+            ++pollsSinceLastBytes_;
         }
         lastLen_ = len;
     }
@@ -130,25 +152,23 @@ private:
     Moments m_;
     bool armed_ = false;
     int lastLen_ = 0;
+    int pollsSinceLastBytes_ = 0;
 };
 
-void PrintExpected(double expectedAverage, double expectedWorst) {
-    std::printf("Expected by the design (9600 bit/s, 8N1: %g bits a byte):\n", kBitsPerByte);
-    std::printf("  request on the line      %d bytes   %6.2f ms\n", kRequestBytes,
-                ByteTimeMs(kRequestBytes));
+void PrintDesign() {
     std::printf(
-        "  module's reply delay               %6.2f ms  (kx72sim --reply-delay-ms %d, its "
-        "default)\n",
-        static_cast<double>(kReplyDelayMs), kReplyDelayMs);
-    std::printf("  reply on the line        %d bytes   %6.2f ms\n", kReplyBytes,
-                ByteTimeMs(kReplyBytes));
-    std::printf("  first poll after the reply      0 to %2.0f ms  (25 on average)\n", kPollMs);
-    std::printf("  silence that ends the block     > %3.0f ms\n", kSilenceMs);
-    std::printf("  the window's Timer1 delay         %3.0f ms\n", kTimer1Ms);
-    std::printf(
-        "  total                           %6.1f ms with the average poll phase (25 ms),\n"
-        "                                  %6.1f ms with the worst (50 ms)\n\n",
-        expectedAverage, expectedWorst);
+        "Designed delay of each read = click to the poll that took the reply's last bytes\n"
+        "  + the silence its block saw: OnComm comes on the first %.0f ms poll more than %.0f ms\n"
+        "    after that poll, the second (%.0f ms) or the third (%.0f ms) as the tick count\n"
+        "    falls; the read's own count of polls gives which\n"
+        "  + the window's Timer1 delay, %.0f ms\n"
+        "Overhead = click to CH1 measured - designed: late polls, a late Timer1, the reply's\n"
+        "decoding and display.\n"
+        "Inside click to last bytes: the request on the line, %d bytes, %.2f ms (a pseudo-\n"
+        "terminal carries it at once; kx72sim paces only its reply), the module's reply\n"
+        "delay %d ms, the reply, %d bytes, %.2f ms, then 0 to %.0f ms to the next poll.\n\n",
+        kPollMs, kSilenceMs, 2 * kPollMs, 3 * kPollMs, kTimer1Ms, kRequestBytes,
+        ByteTimeMs(kRequestBytes), kReplyDelayMs, kReplyBytes, ByteTimeMs(kReplyBytes), kPollMs);
 }
 
 int Run(const std::string& sim, int reads) {
@@ -161,10 +181,16 @@ int Run(const std::string& sim, int reads) {
                      kValue.toStdString().c_str());
         return 1;
     }
-    std::vector<double> total, toBytes, silence, timer1;
     std::printf(
-        "read  pause ms  click->first bytes polled  last bytes->OnComm  OnComm->CH1  "
-        "click->CH1 (ms)\n");
+        "kx72_click_to_value: %d reads of Command8 against kx72sim at 9600 bit/s, real window "
+        "offscreen\n\n",
+        reads);
+    PrintDesign();
+    std::printf(
+        "      pause  click to    silence    last bytes  OnComm   click   designed  overhead\n"
+        "read     ms  last bytes  designed   to OnComm   to CH1   to CH1\n"
+        "                         (polls)\n");
+    std::vector<Read> all;
     for (int i = 0; i < reads; ++i) {
         // The previous value came on a Timer1 tick, which keeps the poll's phase (300 ms is six
         // polls); pausing a spread of extra milliseconds moves the click across the poll phase.
@@ -176,62 +202,57 @@ int Run(const std::string& sim, int reads) {
                          i + 1, kValue.toStdString().c_str());
             return 1;
         }
-        total.push_back(Ms(m.click, *m.value));
-        toBytes.push_back(Ms(m.click, *m.firstBytes));
-        silence.push_back(Ms(*m.lastBytes, *m.blockEnd));
-        timer1.push_back(Ms(*m.blockEnd, *m.value));
-        std::printf("%4d  %8d  %25.1f  %18.1f  %11.1f  %15.1f\n", i + 1, pause, toBytes.back(),
-                    silence.back(), timer1.back(), total.back());
+        const Read r{pause,
+                     Ms(m.click, *m.lastBytes),
+                     m.silencePolls * kPollMs,
+                     Ms(*m.lastBytes, *m.blockEnd),
+                     Ms(*m.blockEnd, *m.value),
+                     Ms(m.click, *m.value)};
+        all.push_back(r);
+        std::printf("%4d  %5d  %10.1f  %4.0f (%d)  %10.1f  %7.1f  %7.1f  %9.1f  %+8.1f\n", i + 1,
+                    r.pause, r.toLastBytes, r.silenceDesign, m.silencePolls, r.silence, r.timer1,
+                    r.total, r.designed(), r.overhead());
     }
     if (bench.messages() != 0) {
         std::fprintf(stderr, "kx72_click_to_value: the window showed a message box\n");
         return 1;
     }
 
-    const double fixed = ByteTimeMs(kRequestBytes) + kReplyDelayMs + ByteTimeMs(kReplyBytes) +
-                         kSilenceMs + kTimer1Ms;
-    const double expectedAverage = fixed + kPollMs / 2, expectedWorst = fixed + kPollMs;
-    const Stats s = Of(total);
-    std::printf(
-        "\nkx72_click_to_value: %d reads of Command8 against kx72sim at 9600 bit/s, real "
-        "window offscreen\n\n",
-        reads);
-    PrintExpected(expectedAverage, expectedWorst);
-    std::printf("Measured, click to CH1 showing %s (%d reads):\n", kValue.toStdString().c_str(),
-                reads);
-    std::printf("  median %.1f ms, min %.1f ms, max %.1f ms\n", s.median, s.min, s.max);
-    const auto part = [](const char* name, const std::vector<double>& v) {
-        const Stats p = Of(v);
-        std::printf("  %-34s median %6.1f  min %6.1f  max %6.1f ms\n", name, p.median, p.min,
-                    p.max);
+    const auto column = [&all](double (*of)(const Read&)) {
+        std::vector<double> v;
+        for (const Read& r : all) v.push_back(of(r));
+        return v;
     };
-    part("click to first bytes polled", toBytes);
-    part("last bytes polled to OnComm", silence);
-    part("OnComm to CH1 (Timer1)", timer1);
-    // The silence is counted from the poll that took the last bytes, and OnComm comes on the
-    // first poll more than 100 ms after it: with polls exactly 50 ms apart, the third (150 ms).
-    const double thirdPoll = 3 * kPollMs - kSilenceMs;
-    std::printf("\nOverhead = median - expected:\n");
-    std::printf(
-        "  %+6.1f ms against the average poll phase (%.1f), %+6.1f ms against the worst "
-        "(%.1f)\n",
-        s.median - expectedAverage, expectedAverage, s.median - expectedWorst, expectedWorst);
-    std::printf(
-        "  The poll phase (where the reply falls between two 50 ms polls) makes the wait vary\n"
-        "  by 0 to 50 ms from read to read; the pauses above move the click across it.\n"
-        "  Two known differences from the list above:\n"
-        "  - the silence: the port object counts it from the poll that took the last bytes\n"
-        "    and reports the block at the first poll more than 100 ms after that one; with\n"
-        "    polls exactly 50 ms apart that is the third, 150 ms later (measured median %.1f).\n"
-        "    With 150 ms the design expects %.1f ms (average phase), %.1f ms (worst): overhead\n"
-        "    %+.1f and %+.1f ms.\n"
-        "  - the pseudo-terminal carries the request at once (kx72sim paces only its reply):\n"
-        "    the %.1f ms of the request's line time are not spent here. Without them the\n"
-        "    overhead against the average phase is %+.1f ms.\n",
-        Of(silence).median, expectedAverage + thirdPoll, expectedWorst + thirdPoll,
-        s.median - expectedAverage - thirdPoll, s.median - expectedWorst - thirdPoll,
-        ByteTimeMs(kRequestBytes),
-        s.median - (expectedAverage + thirdPoll - ByteTimeMs(kRequestBytes)));
+    const auto line = [](const char* name, const std::vector<double>& v, bool sign) {
+        const Stats p = Of(v);
+        if (sign)
+            std::printf("  %-44s median %+7.1f  min %+7.1f  max %+7.1f ms\n", name, p.median, p.min,
+                        p.max);
+        else
+            std::printf("  %-44s median %7.1f  min %7.1f  max %7.1f ms\n", name, p.median, p.min,
+                        p.max);
+    };
+    std::printf("\nSummary of %d reads:\n", reads);
+    line("click to CH1, measured", column([](const Read& r) { return r.total; }), false);
+    line("designed", column([](const Read& r) { return r.designed(); }), false);
+    line("overhead (measured - designed)", column([](const Read& r) { return r.overhead(); }),
+         true);
+    std::printf("  of it:\n");
+    line("  late polls (silence - its design)",
+         column([](const Read& r) { return r.silence - r.silenceDesign; }), true);
+    line("  Timer1 and display (OnComm to CH1 - 300)",
+         column([](const Read& r) { return r.timer1 - kTimer1Ms; }), true);
+    line("click to last bytes polled", column([](const Read& r) { return r.toLastBytes; }), false);
+    const auto silenceOf = [&all](double ms) {
+        return std::count_if(all.begin(), all.end(),
+                             [ms](const Read& r) { return r.silenceDesign == ms; });
+    };
+    const long at100 = silenceOf(2 * kPollMs), at150 = silenceOf(3 * kPollMs);
+    std::printf("  silence seen: %ld reads %.0f ms, %ld reads %.0f ms", at100, 2 * kPollMs, at150,
+                3 * kPollMs);
+    if (at100 + at150 != reads)
+        std::printf(", %ld reads other", static_cast<long>(reads) - at100 - at150);
+    std::printf("\n");
     return 0;
 }
 
