@@ -32,6 +32,8 @@ public:
     std::string deviceName(int port) const override;
     std::string lastOpenError(int port) const override;
     std::vector<std::string> permissionDeniedDevices() const override;
+    void refreshPorts() override;
+    OpenFailure lastOpenFailure(int port) const override;
 
 private:
     struct Port;
@@ -39,6 +41,7 @@ private:
     PortMap map_;
     std::map<int, std::unique_ptr<Port>> open_;
     std::map<int, std::string> lastOpenError_;
+    std::map<int, OpenFailure> lastOpenFailure_;
     std::set<std::string> denied_;  // devices whose last open lacked the access rights
 };
 

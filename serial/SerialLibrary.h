@@ -33,6 +33,20 @@ public:
     virtual std::string lastOpenError(int /*port*/) const { return {}; }
     // Serial devices present that this user may not open (for the dialout hint).
     virtual std::vector<std::string> permissionDeniedDevices() const { return {}; }
+
+    // Looks again which devices the numbers stand for, for adapters plugged in, pulled out or
+    // re-plugged since. An open port keeps its number and stays usable.
+    virtual void refreshPorts() {}
+
+    // What kind of reason made the last open of a number fail.
+    enum class OpenFailure {
+        None,          // it did not fail
+        Missing,       // no device stands for the number, or its node does not exist
+        Busy,          // the device is in use: another program holds it, or it is open here
+        NoPermission,  // this user lacks the access rights
+        Other,
+    };
+    virtual OpenFailure lastOpenFailure(int /*port*/) const { return OpenFailure::None; }
 };
 
 }  // namespace kx72
