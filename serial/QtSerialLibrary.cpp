@@ -124,6 +124,8 @@ int QtSerialLibrary::sio_open(int port) {
     auto p = std::make_unique<Port>();
     p->device = device;
     p->serial.setPortName(device);
+    // Set before the open, so that Qt never takes more than this from the driver.
+    p->serial.setReadBufferSize(kReadBufferBytes);
     if (!p->serial.open(QIODevice::ReadWrite)) {
         const std::string dev = device.toStdString();
         lastOpenError_[port] = dev + ": " + p->serial.errorString().toStdString();
@@ -288,7 +290,9 @@ int QtSerialLibrary::sio_read(int port, std::uint8_t* buffer, int maxCount) {
     QSerialPort& sp = p->serial;
     if (!p->lost && sp.bytesAvailable() < maxCount && somethingWaiting(sp)) {
         // Takes what the driver holds now, without waiting, even when no event loop ran since
-        // the last poll. Nothing there is a time-out, not an error.
+        // the last poll. Nothing there is a time-out, not an error. This is also what keeps a
+        // flood moving: once Qt's buffer was at its bound, Qt reads the driver again only after a
+        // read empties the buffer, and a read that leaves bytes behind does not.
         if (!sp.waitForReadyRead(0) && sp.error() == QSerialPort::TimeoutError)
             sp.clearError();
     }
@@ -333,6 +337,13 @@ void QtSerialLibrary::refreshPorts() {
 SerialLibrary::OpenFailure QtSerialLibrary::lastOpenFailure(int port) const {
     auto it = lastOpenFailure_.find(port);
     return it == lastOpenFailure_.end() ? OpenFailure::None : it->second;
+}
+
+qint64 QtSerialLibrary::bufferedBytes(int port) const {
+    const Port* p = find(port);
+    if (!p)
+        return 0;
+    return p->leftover.size() + (p->serial.isOpen() ? p->serial.bytesAvailable() : 0);
 }
 
 }  // namespace kx72

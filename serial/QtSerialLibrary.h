@@ -1,4 +1,5 @@
 #pragma once
+#include <QtGlobal>
 #include <map>
 #include <memory>
 #include <set>
@@ -34,6 +35,12 @@ public:
     std::vector<std::string> permissionDeniedDevices() const override;
     void refreshPorts() override;
     OpenFailure lastOpenFailure(int port) const override;
+
+    // Received bytes held for an open port, not read yet (0 when it is not open).
+    qint64 bufferedBytes(int port) const;
+
+    // Bound on what QSerialPort holds: a device that ignores the line rate can outrun the reads.
+    static constexpr qint64 kReadBufferBytes = 64 * 1024;
 
 private:
     struct Port;

@@ -349,6 +349,102 @@ TEST(QtSerialLibrary, ARefreshReadsThePinsAgainAndLeavesAnOpenPortAlone) {
     EXPECT_EQ(lib.lastOpenFailure(98), SerialLibrary::OpenFailure::Missing);
 }
 
+// Bytes that cannot be mistaken for one another when shifted, dropped or doubled.
+std::vector<std::uint8_t> floodPattern(std::size_t size) {
+    std::vector<std::uint8_t> bytes(size);
+    std::uint32_t x = 12345;
+    for (auto& b : bytes) {
+        x = x * 1103515245u + 12345u;
+        b = static_cast<std::uint8_t>(x >> 16);
+    }
+    return bytes;
+}
+
+// How the flood is read: reads below the bound leave the buffer part full, so Qt's event loop
+// stops taking from the driver and only sio_read does; reads above it meet a full buffer. With
+// or without the event loop running between the reads.
+struct FloodReads {
+    int size;
+    bool eventLoop;
+};
+void PrintTo(const FloodReads& r, std::ostream* os) {
+    *os << "reads of " << r.size << (r.eventLoop ? " with" : " without") << " the event loop";
+}
+
+// A device that sends faster than the tool reads (a pseudo-terminal ignores the line rate):
+// QSerialPort holds no more than the bound, and reads still take every byte, in order.
+class QtSerialLibraryFlood : public ::testing::TestWithParam<FloodReads> {};
+
+TEST_P(QtSerialLibraryFlood, TheReadBufferStaysBoundedAndNothingIsLost) {
+    const int readSize = GetParam().size;
+    constexpr qint64 kBound = QtSerialLibrary::kReadBufferBytes;
+    Pty pty;
+    ASSERT_TRUE(pty.ok());
+    ASSERT_EQ(::fcntl(pty.master, F_SETFL, ::fcntl(pty.master, F_GETFL) | O_NONBLOCK), 0);
+    QtSerialLibrary lib(PortMap({{4, pty.slave}}, {}));
+    ASSERT_EQ(lib.sio_open(4), 0) << lib.lastOpenError(4);
+
+    const std::vector<std::uint8_t> payload = floodPattern(1 << 20);
+    std::size_t written = 0;
+    const auto feed = [&] {
+        while (written < payload.size()) {
+            const std::size_t chunk = std::min<std::size_t>(16384, payload.size() - written);
+            const ssize_t n = ::write(pty.master, payload.data() + written, chunk);
+            if (n <= 0)
+                break;  // the terminal is full for now
+            written += static_cast<std::size_t>(n);
+        }
+    };
+    qint64 most = 0;
+    const auto sample = [&] { most = std::max(most, lib.bufferedBytes(4)); };
+
+    // Nobody reads: the event loop alone fills Qt's buffer up to the bound, and no further.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            feed();
+            sample();
+            return lib.bufferedBytes(4) >= kBound;
+        },
+        kLimitMs));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    while (std::chrono::steady_clock::now() < end) {
+        feed();
+        QCoreApplication::processEvents();
+        sample();
+    }
+    EXPECT_LE(most, kBound);
+    EXPECT_LT(written, payload.size());  // the sender was held up, not Qt's buffer grown
+
+    // Now read, as the window's polls do.
+    std::vector<std::uint8_t> got;
+    got.reserve(payload.size());
+    std::vector<std::uint8_t> buf(static_cast<std::size_t>(readSize));
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (got.size() < payload.size() && std::chrono::steady_clock::now() < limit) {
+        feed();
+        if (GetParam().eventLoop)
+            QCoreApplication::processEvents();
+        sample();
+        const int n = lib.sio_read(4, buf.data(), readSize);
+        ASSERT_GE(n, 0);
+        got.insert(got.end(), buf.begin(), buf.begin() + n);
+        sample();
+    }
+    EXPECT_LE(most, kBound);
+    ASSERT_EQ(got.size(), payload.size());
+    const auto diff = std::mismatch(got.begin(), got.end(), payload.begin());
+    EXPECT_TRUE(diff.first == got.end()) << "first wrong byte at " << (diff.first - got.begin());
+    EXPECT_EQ(lib.sio_read(4, buf.data(), readSize), 0);  // nothing more came
+}
+
+INSTANTIATE_TEST_SUITE_P(Reads, QtSerialLibraryFlood,
+                         ::testing::Values(FloodReads{256, true}, FloodReads{100000, true},
+                                           FloodReads{256, false}, FloodReads{100000, false}),
+                         [](const auto& info) {
+                             return "Of" + std::to_string(info.param.size) +
+                                    (info.param.eventLoop ? "WithEventLoop" : "WithoutEventLoop");
+                         });
+
 TEST(QtSerialLibrary, AnUnmappedNumberFailsAtOnce) {
     QtSerialLibrary lib(PortMap({}, {}));
     EXPECT_NE(lib.sio_open(1), 0);
