@@ -79,8 +79,63 @@ PortMap::PortMap(std::map<int, QString> pinned, std::vector<QString> devicesPres
             byNumber_[number] = *next++;
 }
 
-// The map is made once, when the port library is created at start: pins written to the
-// settings store later take effect at the next start.
+PortMap PortMap::rebuilt(const PortMap& previous, const std::map<int, QString>& pinned,
+                         const std::vector<QString>& devicesPresent,
+                         const std::map<int, QString>& inUse) {
+    const PortMap fresh(pinned, devicesPresent);
+    PortMap map({}, {});
+    map.present_ = fresh.present_;
+    auto& taken = map.byNumber_;
+    const auto mapped = [&](const QString& dev) {
+        return std::any_of(taken.begin(), taken.end(),
+                           [&](const auto& p) { return sameDevice(p.second, dev); });
+    };
+    const auto claim = [&](int number, const QString& dev) {
+        if (number >= kFirstPort && number <= kLastPort && !dev.isEmpty() && !taken.count(number))
+            taken[number] = dev;
+    };
+
+    // An open port is never disturbed: a pin written for its number waits until it closes.
+    for (const auto& [number, dev] : inUse) claim(number, dev);
+    for (const auto& [number, dev] : pinned) claim(number, dev);
+
+    // The numbers the operator has seen stay with their devices while these remain.
+    for (const auto& [number, dev] : previous.byNumber_) {
+        const bool present = std::any_of(map.present_.begin(), map.present_.end(),
+                                         [&](const QString& d) { return sameDevice(d, dev); });
+        if (present && !mapped(dev))
+            claim(number, dev);
+    }
+
+    // New devices first take the numbers a fresh start gives them, so a tool that runs long
+    // numbers as one just started would wherever it can. One whose number is taken gets the
+    // lowest free number: numbers stay small and a gap left by a pulled adapter is filled, as
+    // a start fills them.
+    std::vector<QString> waiting;
+    for (const QString& dev : map.present_) {
+        if (mapped(dev))
+            continue;
+        int freshNumber = 0;
+        for (const auto& [number, d] : fresh.byNumber_)
+            if (d == dev)
+                freshNumber = number;
+        if (freshNumber != 0 && !taken.count(freshNumber))
+            taken[freshNumber] = dev;
+        else
+            waiting.push_back(dev);
+    }
+    int number = kFirstPort;
+    for (const QString& dev : waiting) {
+        while (number <= kLastPort && taken.count(number)) ++number;
+        if (number > kLastPort)
+            break;
+        taken[number] = dev;
+    }
+    return map;
+}
+
+// The map is made when the port library is created at start, and rebuilt by
+// refreshedFromSystem when the library is asked to look again.
 PortMap PortMap::fromSystem() {
 #ifdef Q_OS_WIN
     // Windows names its ports COMn itself.
@@ -89,6 +144,15 @@ PortMap PortMap::fromSystem() {
     return PortMap(std::move(identity), {});
 #else
     return PortMap(readPins(), listSerialDevices());
+#endif
+}
+
+PortMap PortMap::refreshedFromSystem(const PortMap& previous, const std::map<int, QString>& inUse) {
+#ifdef Q_OS_WIN
+    Q_UNUSED(inUse);
+    return previous;  // COMn is always "COMn"
+#else
+    return rebuilt(previous, readPins(), listSerialDevices(), inUse);
 #endif
 }
 

@@ -8,17 +8,28 @@ namespace kx72 {
 // Port numbers <-> devices. On Windows COMn is "COMn". Elsewhere the numbers pinned in the
 // settings store (section "Ports", key "COM3", value a device path) come first; the other
 // numbers are filled in order from the serial devices present, USB and ACM adapters first,
-// then the others, in natural order.
+// then the others, in natural order. While the tool runs the map is rebuilt as adapters come
+// and go, and a device keeps the number it was given.
 class PortMap {
 public:
     // Reads the pins from the tool's settings store and lists the devices present.
     static PortMap fromSystem();
-    // For tests: explicit pins and devices present.
+    // previous rebuilt from the pins and devices now in the system; see rebuilt().
+    static PortMap refreshedFromSystem(const PortMap& previous,
+                                       const std::map<int, QString>& inUse);
+    // The numbering of a fresh start, from explicit pins and devices present.
     PortMap(std::map<int, QString> pinned, std::vector<QString> devicesPresent);
+    // previous brought up to date: inUse (numbers open now, with their devices) stay as they
+    // are; then the pins; a device still present keeps its number; a new device takes the
+    // number a fresh start would give it, or, when that is taken, the lowest free number; a
+    // device that is gone frees its number.
+    static PortMap rebuilt(const PortMap& previous, const std::map<int, QString>& pinned,
+                           const std::vector<QString>& devicesPresent,
+                           const std::map<int, QString>& inUse = {});
 
     // The device of a port number 1..100, or an empty text when the number stands for none.
     QString device(int port) const;
-    // Devices in the order they fill the unpinned numbers.
+    // Devices present that no pin names, in the order a fresh start gives them numbers.
     const std::vector<QString>& presentInOrder() const { return present_; }
 
     static std::map<int, QString> readPins();

@@ -9,7 +9,10 @@
 
 #ifdef Q_OS_UNIX
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 #endif
 
 namespace kx72 {
@@ -55,10 +58,34 @@ bool somethingWaiting(const QSerialPort& sp) {
     return true;
 #endif
 }
+
+// Why an open failed. Qt says PermissionError also for a device that another program holds
+// (its lock file, TIOCEXCL); only missing access rights are a permission problem.
+SerialLibrary::OpenFailure classifyOpenFailure(QSerialPort::SerialPortError error,
+                                               const QString& device) {
+    using F = SerialLibrary::OpenFailure;
+#ifdef Q_OS_UNIX
+    const QByteArray path = device.toLocal8Bit();
+    struct stat st {};
+    // stat follows a link: a link whose target went away is as missing as an absent node.
+    if (::stat(path.constData(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR))
+        return F::Missing;
+    const bool noAccess = ::access(path.constData(), R_OK | W_OK) != 0;
+#else
+    Q_UNUSED(device);
+    const bool noAccess = false;
+#endif
+    if (error == QSerialPort::DeviceNotFoundError)
+        return F::Missing;
+    if (error == QSerialPort::PermissionError)
+        return noAccess ? F::NoPermission : F::Busy;
+    return F::Other;
+}
 }  // namespace
 
 struct QtSerialLibrary::Port {
     QSerialPort serial;
+    QString device;  // what the number stood for when it was opened
     std::int32_t writeTimeoutMs = kDefaultWriteTimeoutMs;
     bool lost = false;    // the device went away; the next read reports it
     QByteArray leftover;  // what was received before the device went away, not yet read
@@ -84,30 +111,29 @@ QtSerialLibrary::Port* QtSerialLibrary::find(int port) const {
 int QtSerialLibrary::sio_open(int port) {
     if (find(port)) {
         lastOpenError_[port] = "COM" + std::to_string(port) + " is already open";
+        lastOpenFailure_[port] = OpenFailure::Busy;
         return kOpenFailed;
     }
     const QString device = map_.device(port);
     if (device.isEmpty()) {
         // Never fall back to a made-up path such as /dev/COM1.
         lastOpenError_[port] = "no serial device stands for COM" + std::to_string(port);
+        lastOpenFailure_[port] = OpenFailure::Missing;
         return kOpenFailed;
     }
     auto p = std::make_unique<Port>();
+    p->device = device;
     p->serial.setPortName(device);
+    // Set before the open, so that Qt never takes more than this from the driver.
+    p->serial.setReadBufferSize(kReadBufferBytes);
     if (!p->serial.open(QIODevice::ReadWrite)) {
         const std::string dev = device.toStdString();
         lastOpenError_[port] = dev + ": " + p->serial.errorString().toStdString();
-        if (p->serial.error() == QSerialPort::PermissionError) {
-            // Qt also says PermissionError for a device that another program holds (its lock
-            // file, TIOCEXCL); only missing access rights call for the dialout hint.
-#ifdef Q_OS_UNIX
-            const bool noAccess = ::access(device.toLocal8Bit().constData(), R_OK | W_OK) != 0;
-#else
-            const bool noAccess = false;
-#endif
-            if (noAccess)
-                denied_.insert(dev);
-        }
+        const OpenFailure kind = classifyOpenFailure(p->serial.error(), device);
+        lastOpenFailure_[port] = kind;
+        // Only missing access rights call for the dialout hint.
+        if (kind == OpenFailure::NoPermission)
+            denied_.insert(dev);
         return kOpenFailed;
     }
     Port* raw = p.get();
@@ -130,6 +156,7 @@ int QtSerialLibrary::sio_open(int port) {
                      });
     denied_.erase(device.toStdString());
     lastOpenError_.erase(port);
+    lastOpenFailure_.erase(port);
     open_[port] = std::move(p);
     return kDone;
 }
@@ -263,7 +290,9 @@ int QtSerialLibrary::sio_read(int port, std::uint8_t* buffer, int maxCount) {
     QSerialPort& sp = p->serial;
     if (!p->lost && sp.bytesAvailable() < maxCount && somethingWaiting(sp)) {
         // Takes what the driver holds now, without waiting, even when no event loop ran since
-        // the last poll. Nothing there is a time-out, not an error.
+        // the last poll. Nothing there is a time-out, not an error. This is also what keeps a
+        // flood moving: once Qt's buffer was at its bound, Qt reads the driver again only after a
+        // read empties the buffer, and a read that leaves bytes behind does not.
         if (!sp.waitForReadyRead(0) && sp.error() == QSerialPort::TimeoutError)
             sp.clearError();
     }
@@ -295,6 +324,26 @@ std::string QtSerialLibrary::lastOpenError(int port) const {
 
 std::vector<std::string> QtSerialLibrary::permissionDeniedDevices() const {
     return {denied_.begin(), denied_.end()};
+}
+
+// Only the map changes: the QSerialPort of an open port is left as it is, and its number keeps
+// standing for its device until it is closed.
+void QtSerialLibrary::refreshPorts() {
+    std::map<int, QString> inUse;
+    for (const auto& [number, p] : open_) inUse[number] = p->device;
+    map_ = PortMap::refreshedFromSystem(map_, inUse);
+}
+
+SerialLibrary::OpenFailure QtSerialLibrary::lastOpenFailure(int port) const {
+    auto it = lastOpenFailure_.find(port);
+    return it == lastOpenFailure_.end() ? OpenFailure::None : it->second;
+}
+
+qint64 QtSerialLibrary::bufferedBytes(int port) const {
+    const Port* p = find(port);
+    if (!p)
+        return 0;
+    return p->leftover.size() + (p->serial.isOpen() ? p->serial.bytesAvailable() : 0);
 }
 
 }  // namespace kx72

@@ -1,4 +1,5 @@
 #pragma once
+#include <QtGlobal>
 #include <map>
 #include <memory>
 #include <set>
@@ -32,6 +33,14 @@ public:
     std::string deviceName(int port) const override;
     std::string lastOpenError(int port) const override;
     std::vector<std::string> permissionDeniedDevices() const override;
+    void refreshPorts() override;
+    OpenFailure lastOpenFailure(int port) const override;
+
+    // Received bytes held for an open port, not read yet (0 when it is not open).
+    qint64 bufferedBytes(int port) const;
+
+    // Bound on what QSerialPort holds: a device that ignores the line rate can outrun the reads.
+    static constexpr qint64 kReadBufferBytes = 64 * 1024;
 
 private:
     struct Port;
@@ -39,6 +48,7 @@ private:
     PortMap map_;
     std::map<int, std::unique_ptr<Port>> open_;
     std::map<int, std::string> lastOpenError_;
+    std::map<int, OpenFailure> lastOpenFailure_;
     std::set<std::string> denied_;  // devices whose last open lacked the access rights
 };
 

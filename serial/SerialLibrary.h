@@ -26,13 +26,6 @@ public:
     virtual int sio_write(int port, const std::uint8_t* data, int count) = 0;
     virtual int sio_read(int port, std::uint8_t* buffer, int maxCount) = 0;
 
-    // Builds the map from numbers to devices anew (devices plugged in or out since).
-    virtual void refreshPorts() {}
-
-    // Why the last open of a number failed, as a kind the operator can act on.
-    enum class OpenFailure { None, Missing, Busy, NoPermission, Other };
-    virtual OpenFailure lastOpenFailure(int /*port*/) const { return OpenFailure::None; }
-
     // Beyond the port library: what a number stands for, for the operator.
     // The device a port number stands for ("" when none).
     virtual std::string deviceName(int /*port*/) const { return {}; }
@@ -40,6 +33,20 @@ public:
     virtual std::string lastOpenError(int /*port*/) const { return {}; }
     // Serial devices present that this user may not open (for the dialout hint).
     virtual std::vector<std::string> permissionDeniedDevices() const { return {}; }
+
+    // Looks again which devices the numbers stand for, for adapters plugged in, pulled out or
+    // re-plugged since. An open port keeps its number and stays usable.
+    virtual void refreshPorts() {}
+
+    // What kind of reason made the last open of a number fail.
+    enum class OpenFailure {
+        None,          // it did not fail
+        Missing,       // no device stands for the number, or its node does not exist
+        Busy,          // the device is in use: another program holds it, or it is open here
+        NoPermission,  // this user lacks the access rights
+        Other,
+    };
+    virtual OpenFailure lastOpenFailure(int /*port*/) const { return OpenFailure::None; }
 };
 
 }  // namespace kx72

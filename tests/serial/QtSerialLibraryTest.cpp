@@ -223,9 +223,11 @@ TEST(QtSerialLibrarySim, AHeldPortDoesNotOpenAndIsNotAPermissionProblem) {
     SimRig r({});
     ASSERT_TRUE(r.start());
     ASSERT_EQ(r.lib->sio_open(kSimPort), 0);
+    EXPECT_EQ(r.lib->lastOpenFailure(kSimPort), SerialLibrary::OpenFailure::None);
     QtSerialLibrary other(PortMap::fromSystem());
     EXPECT_NE(other.sio_open(kSimPort), 0);
     EXPECT_FALSE(other.lastOpenError(kSimPort).empty());
+    EXPECT_EQ(other.lastOpenFailure(kSimPort), SerialLibrary::OpenFailure::Busy);
     EXPECT_TRUE(other.permissionDeniedDevices().empty());
     std::vector<std::int32_t> list;
     cComm probe(other, r.host.ticks());
@@ -236,6 +238,212 @@ TEST(QtSerialLibrarySim, AHeldPortDoesNotOpenAndIsNotAPermissionProblem) {
     EXPECT_GE(probe.GetComPortList(list), 1);
     EXPECT_EQ(std::count(list.begin(), list.end(), kSimPort), 1);
 }
+
+// A pseudo-terminal made by the test: it writes and reads the master side itself.
+struct Pty {
+    Pty() {
+        master = ::posix_openpt(O_RDWR | O_NOCTTY);
+        if (master >= 0 && ::grantpt(master) == 0 && ::unlockpt(master) == 0)
+            slave = QString::fromLocal8Bit(::ptsname(master));
+    }
+    ~Pty() {
+        if (master >= 0)
+            ::close(master);
+    }
+    bool ok() const { return !slave.isEmpty(); }
+    int master = -1;
+    QString slave;
+};
+
+TEST(QtSerialLibrary, AFailedOpenSaysWhatKindOfFailureItWas) {
+    using F = SerialLibrary::OpenFailure;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    Pty pty;
+    ASSERT_TRUE(pty.ok());
+    const QString plainFile = dir.filePath("ttyPLAIN");  // a node that is no terminal
+    QFile f(plainFile);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    ASSERT_TRUE(QFile::link(dir.filePath("gone"), dir.filePath("ttyDANGLING")));
+    QtSerialLibrary lib(PortMap({{2, dir.filePath("ttyNONE")},
+                                 {3, dir.filePath("ttyDANGLING")},
+                                 {4, dir.filePath("no-dir/ttyUSB0")},
+                                 {5, plainFile},
+                                 {6, pty.slave}},
+                                {}));
+    ASSERT_EQ(lib.sio_open(6), 0) << lib.lastOpenError(6);
+    const std::pair<int, F> cases[] = {
+        {1, F::Missing},  // no device stands for the number
+        {2, F::Missing},  // the node does not exist
+        {3, F::Missing},  // a link whose target went away
+        {4, F::Missing},  // not even its directory exists
+        {5, F::Other},    // there, but no terminal
+        {6, F::Busy},     // open here already
+    };
+    for (const auto& [port, kind] : cases) {
+        EXPECT_NE(lib.sio_open(port), 0) << port;
+        EXPECT_EQ(lib.lastOpenFailure(port), kind) << port << ": " << lib.lastOpenError(port);
+        EXPECT_FALSE(lib.lastOpenError(port).empty()) << port;
+    }
+    EXPECT_TRUE(lib.permissionDeniedDevices().empty());
+    EXPECT_EQ(lib.lastOpenFailure(6 + 1), F::None);  // never tried
+}
+
+// A device that turns up where the number's link points clears the failure at the next open.
+TEST(QtSerialLibrary, ASuccessfulOpenClearsTheFailure) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    Pty pty;
+    ASSERT_TRUE(pty.ok());
+    const QString link = dir.filePath("ttySIM");
+    QtSerialLibrary lib(PortMap({{3, link}}, {}));
+    EXPECT_NE(lib.sio_open(3), 0);
+    EXPECT_EQ(lib.lastOpenFailure(3), SerialLibrary::OpenFailure::Missing);
+    ASSERT_TRUE(QFile::link(pty.slave, link));
+    ASSERT_EQ(lib.sio_open(3), 0) << lib.lastOpenError(3);
+    EXPECT_EQ(lib.lastOpenFailure(3), SerialLibrary::OpenFailure::None);
+    EXPECT_TRUE(lib.lastOpenError(3).empty());
+}
+
+// Pins are read again at a refresh; a port open at the time keeps its device and stays usable,
+// and a pin changed for its number applies once it is closed.
+TEST(QtSerialLibrary, ARefreshReadsThePinsAgainAndLeavesAnOpenPortAlone) {
+    TempSettings settings;
+    Pty a, b, c;
+    ASSERT_TRUE(a.ok() && b.ok() && c.ok());
+    settings.pin({{97, a.slave}});
+    QtSerialLibrary lib(PortMap::fromSystem());
+    EXPECT_TRUE(lib.deviceName(98).empty());
+    ASSERT_EQ(lib.sio_open(97), 0) << lib.lastOpenError(97);
+
+    settings.pin({{97, b.slave}, {98, c.slave}});
+    lib.refreshPorts();
+    EXPECT_EQ(lib.deviceName(97), a.slave.toStdString());
+    EXPECT_EQ(lib.deviceName(98), c.slave.toStdString());
+    ASSERT_EQ(::write(a.master, "ping", 4), 4);
+    ByteArray got;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            std::uint8_t buf[16];
+            const int n = lib.sio_read(97, buf, 16);
+            if (n > 0)
+                got.insert(got.end(), buf, buf + n);
+            return got.size() >= 4;
+        },
+        kLimitMs));
+    EXPECT_EQ(got, (ByteArray{'p', 'i', 'n', 'g'}));
+    ASSERT_EQ(lib.sio_open(98), 0) << lib.lastOpenError(98);
+
+    ASSERT_EQ(lib.sio_close(97), 0);
+    settings.set("Ports/COM98", "");  // unpinned while open: 98 keeps its device till closed
+    lib.refreshPorts();
+    EXPECT_EQ(lib.deviceName(97), b.slave.toStdString());
+    EXPECT_EQ(lib.deviceName(98), c.slave.toStdString());
+    ASSERT_EQ(lib.sio_open(97), 0) << lib.lastOpenError(97);
+
+    ASSERT_EQ(lib.sio_close(98), 0);
+    lib.refreshPorts();
+    EXPECT_TRUE(lib.deviceName(98).empty());
+    EXPECT_NE(lib.sio_open(98), 0);
+    EXPECT_EQ(lib.lastOpenFailure(98), SerialLibrary::OpenFailure::Missing);
+}
+
+// Bytes that cannot be mistaken for one another when shifted, dropped or doubled.
+std::vector<std::uint8_t> floodPattern(std::size_t size) {
+    std::vector<std::uint8_t> bytes(size);
+    std::uint32_t x = 12345;
+    for (auto& b : bytes) {
+        x = x * 1103515245u + 12345u;
+        b = static_cast<std::uint8_t>(x >> 16);
+    }
+    return bytes;
+}
+
+// How the flood is read: reads below the bound leave the buffer part full, so Qt's event loop
+// stops taking from the driver and only sio_read does; reads above it meet a full buffer. With
+// or without the event loop running between the reads.
+struct FloodReads {
+    int size;
+    bool eventLoop;
+};
+void PrintTo(const FloodReads& r, std::ostream* os) {
+    *os << "reads of " << r.size << (r.eventLoop ? " with" : " without") << " the event loop";
+}
+
+// A device that sends faster than the tool reads (a pseudo-terminal ignores the line rate):
+// QSerialPort holds no more than the bound, and reads still take every byte, in order.
+class QtSerialLibraryFlood : public ::testing::TestWithParam<FloodReads> {};
+
+TEST_P(QtSerialLibraryFlood, TheReadBufferStaysBoundedAndNothingIsLost) {
+    const int readSize = GetParam().size;
+    constexpr qint64 kBound = QtSerialLibrary::kReadBufferBytes;
+    Pty pty;
+    ASSERT_TRUE(pty.ok());
+    ASSERT_EQ(::fcntl(pty.master, F_SETFL, ::fcntl(pty.master, F_GETFL) | O_NONBLOCK), 0);
+    QtSerialLibrary lib(PortMap({{4, pty.slave}}, {}));
+    ASSERT_EQ(lib.sio_open(4), 0) << lib.lastOpenError(4);
+
+    const std::vector<std::uint8_t> payload = floodPattern(1 << 20);
+    std::size_t written = 0;
+    const auto feed = [&] {
+        while (written < payload.size()) {
+            const std::size_t chunk = std::min<std::size_t>(16384, payload.size() - written);
+            const ssize_t n = ::write(pty.master, payload.data() + written, chunk);
+            if (n <= 0)
+                break;  // the terminal is full for now
+            written += static_cast<std::size_t>(n);
+        }
+    };
+    qint64 most = 0;
+    const auto sample = [&] { most = std::max(most, lib.bufferedBytes(4)); };
+
+    // Nobody reads: the event loop alone fills Qt's buffer up to the bound, and no further.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            feed();
+            sample();
+            return lib.bufferedBytes(4) >= kBound;
+        },
+        kLimitMs));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    while (std::chrono::steady_clock::now() < end) {
+        feed();
+        QCoreApplication::processEvents();
+        sample();
+    }
+    EXPECT_LE(most, kBound);
+    EXPECT_LT(written, payload.size());  // the sender was held up, not Qt's buffer grown
+
+    // Now read, as the window's polls do.
+    std::vector<std::uint8_t> got;
+    got.reserve(payload.size());
+    std::vector<std::uint8_t> buf(static_cast<std::size_t>(readSize));
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (got.size() < payload.size() && std::chrono::steady_clock::now() < limit) {
+        feed();
+        if (GetParam().eventLoop)
+            QCoreApplication::processEvents();
+        sample();
+        const int n = lib.sio_read(4, buf.data(), readSize);
+        ASSERT_GE(n, 0);
+        got.insert(got.end(), buf.begin(), buf.begin() + n);
+        sample();
+    }
+    EXPECT_LE(most, kBound);
+    ASSERT_EQ(got.size(), payload.size());
+    const auto diff = std::mismatch(got.begin(), got.end(), payload.begin());
+    EXPECT_TRUE(diff.first == got.end()) << "first wrong byte at " << (diff.first - got.begin());
+    EXPECT_EQ(lib.sio_read(4, buf.data(), readSize), 0);  // nothing more came
+}
+
+INSTANTIATE_TEST_SUITE_P(Reads, QtSerialLibraryFlood,
+                         ::testing::Values(FloodReads{256, true}, FloodReads{100000, true},
+                                           FloodReads{256, false}, FloodReads{100000, false}),
+                         [](const auto& info) {
+                             return "Of" + std::to_string(info.param.size) +
+                                    (info.param.eventLoop ? "WithEventLoop" : "WithoutEventLoop");
+                         });
 
 TEST(QtSerialLibrary, AnUnmappedNumberFailsAtOnce) {
     QtSerialLibrary lib(PortMap({}, {}));
@@ -261,6 +469,8 @@ std::string CheckAccessDenied(const QString& dev) {
         return "reason not kept: " + reason;
     if (lib.permissionDeniedDevices() != std::vector<std::string>{dev.toStdString()})
         return "device not named for the hint";
+    if (lib.lastOpenFailure(2) != SerialLibrary::OpenFailure::NoPermission)
+        return "not told apart as a missing access right";
     return {};
 }
 

@@ -31,6 +31,10 @@ void FakeSerialLibrary::setOpenable(int port, bool openable) {
     state(port).openable = openable;
 }
 
+void FakeSerialLibrary::setOpenFailure(int port, OpenFailure kind) {
+    state(port).failsAs = kind;
+}
+
 void FakeSerialLibrary::failCall(const std::string& name, bool fail) {
     if (fail)
         failing_.insert(name);
@@ -112,7 +116,15 @@ bool FakeSerialLibrary::gone(const PortState& st) const {
 int FakeSerialLibrary::sio_open(int port) {
     calls.push_back({"sio_open", port, {}});
     auto& st = state(port);
-    if (!st.openable || st.open || gone(st))
+    if (st.open)
+        st.lastFailure = OpenFailure::Busy;
+    else if (st.failsAs != OpenFailure::None)
+        st.lastFailure = st.failsAs;
+    else if (!st.openable || gone(st))
+        st.lastFailure = OpenFailure::Missing;
+    else
+        st.lastFailure = OpenFailure::None;
+    if (st.lastFailure != OpenFailure::None)
         return kOpenFail;
     st.open = true;
     dropArrived(st);
@@ -248,9 +260,23 @@ int FakeSerialLibrary::sio_read(int port, std::uint8_t* buffer, int maxCount) {
 
 std::string FakeSerialLibrary::deviceName(int port) const {
     auto it = ports_.find(port);
-    if (it == ports_.end() || !it->second.openable)
+    if (it == ports_.end())
+        return {};
+    const OpenFailure kind = it->second.failsAs;
+    const bool exists = kind == OpenFailure::Busy || kind == OpenFailure::NoPermission;
+    if (!it->second.openable && !exists)
         return {};
     return "/dev/ttyFAKE" + std::to_string(port);
+}
+
+void FakeSerialLibrary::refreshPorts() {
+    ++refreshCount;
+    callsAtLastRefresh = calls.size();
+}
+
+SerialLibrary::OpenFailure FakeSerialLibrary::lastOpenFailure(int port) const {
+    auto it = ports_.find(port);
+    return it == ports_.end() ? OpenFailure::None : it->second.lastFailure;
 }
 
 }  // namespace kx72::test

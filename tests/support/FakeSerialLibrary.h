@@ -34,8 +34,11 @@ class FakeSerialLibrary : public SerialLibrary {
 public:
     explicit FakeSerialLibrary(VirtualTime& time);
 
-    // Which numbers open (default: none).
+    // Which numbers open (default: none). A number that does not open fails as Missing.
     void setOpenable(int port, bool openable = true);
+    // A kind other than None makes opens of this number fail so (for Busy and NoPermission its
+    // device exists, and deviceName names it); None gives the choice back to setOpenable.
+    void setOpenFailure(int port, OpenFailure kind);
     // A call that fails (returns 1) on every port: "sio_ioctl", "sio_flowctrl", "sio_DTR",
     // "sio_RTS".
     void failCall(const std::string& name, bool fail = true);
@@ -70,6 +73,8 @@ public:
 
     std::uint64_t readCount = 0;  // sio_read calls, on any port
     int refreshCount = 0;         // refreshPorts calls
+    // calls.size() when refreshPorts last ran: the calls before it are those recorded earlier.
+    std::size_t callsAtLastRefresh = 0;
     int lastReadPort = 0;
     int lastReadMax = 0;
 
@@ -86,7 +91,8 @@ public:
     int sio_write(int port, const std::uint8_t* data, int count) override;
     int sio_read(int port, std::uint8_t* buffer, int maxCount) override;
     std::string deviceName(int port) const override;
-    void refreshPorts() override { ++refreshCount; }
+    void refreshPorts() override;
+    OpenFailure lastOpenFailure(int port) const override;
 
 private:
     struct Pending {
@@ -98,8 +104,10 @@ private:
         bool open = false;
         int baudCode = -1;
         std::int32_t writeTimeout = 0;
-        std::optional<int> getBaud;           // what sio_getbaud gives, when a test set it
-        std::optional<std::uint64_t> lostAt;  // when the device goes away, if it does
+        std::optional<int> getBaud;                   // what sio_getbaud gives, when a test set it
+        std::optional<std::uint64_t> lostAt;          // when the device goes away, if it does
+        OpenFailure failsAs = OpenFailure::None;      // as set by setOpenFailure
+        OpenFailure lastFailure = OpenFailure::None;  // of the last open
         std::deque<Pending> pending;
         std::size_t headTaken = 0;  // bytes of pending.front() already read
     };
