@@ -37,21 +37,24 @@ void RequestQueue::dropAll() {
     held_.clear();
     refused_.reset();
     quietNeeded_ = false;
+    waitedForQuietMs_ = 0;
 }
 
 void RequestQueue::pump() {
     if (outstanding_ || held_.empty())
         return;
-    if (quietNeeded_) {
-        const int quiet = line_.quietMs();
-        if (quiet < kQuietAfterNoAnswerMs) {
-            timer_->setEnabled(false);
-            timer_->setInterval(kQuietAfterNoAnswerMs - quiet);
-            timer_->setEnabled(true);
-            return;
-        }
-        quietNeeded_ = false;
+    const int needed = quietNeeded_ ? kQuietAfterNoAnswerMs : 1;
+    const int quiet = line_.quietMs();
+    if (quiet < needed && waitedForQuietMs_ < kLongestWaitForQuietMs) {
+        const int wait = quiet > 0 ? needed - quiet : kQuietCheckMs;
+        waitedForQuietMs_ += wait;
+        timer_->setEnabled(false);
+        timer_->setInterval(wait);
+        timer_->setEnabled(true);
+        return;
     }
+    quietNeeded_ = false;
+    waitedForQuietMs_ = 0;
     outstanding_ = std::move(held_.front());
     held_.pop_front();
     refused_.reset();
@@ -86,8 +89,7 @@ void RequestQueue::takeBlock(const ByteArray& block) {
         return;
     }
     const Request request = *outstanding_;
-    const BlockJudgement judgement =
-        JudgeBlock(request.frame, block, echoing_ && !echoArrived_);
+    const BlockJudgement judgement = JudgeBlock(request.frame, block, echoing_ && !echoArrived_);
     if (judgement.echoBytes > 0) {
         echoing_ = true;
         echoArrived_ = true;
@@ -106,8 +108,8 @@ void RequestQueue::takeBlock(const ByteArray& block) {
         return;
     timer_->setEnabled(false);
     RequestResult result;
-    result.end = judgement.kind == BlockKind::Exception ? RequestEnd::Exception
-                                                        : RequestEnd::Answered;
+    result.end =
+        judgement.kind == BlockKind::Exception ? RequestEnd::Exception : RequestEnd::Answered;
     result.reply.assign(block.begin() + static_cast<std::ptrdiff_t>(judgement.echoBytes),
                         block.end());
     result.judgement = judgement;

@@ -81,8 +81,13 @@ public:
     // take up to about 100 ms after a write to their memory).
     static constexpr int kModuleMarginMs = 250;
     // After a request ended without an answer, the line must be silent this long before the
-    // next one goes out, so that a late reply cannot pass for the next request's.
+    // next one goes out, so that a late reply cannot pass for the next request's. At other
+    // times a request waits only while bytes are coming in or wait to be handed over, so that
+    // its reply does not join them.
     static constexpr int kQuietAfterNoAnswerMs = 150;
+    // A line that never falls silent (a chattering port) does not hold requests for ever.
+    static constexpr int kLongestWaitForQuietMs = 2000;
+    static constexpr int kQuietCheckMs = 50;
 
 signals:
     // The frame has been written.
@@ -106,6 +111,7 @@ private:
     bool echoing_ = false;
     bool echoArrived_ = false;  // the outstanding request's echo came
     bool quietNeeded_ = false;  // the last request ended without an answer
+    int waitedForQuietMs_ = 0;  // how long the next request has waited for a quiet line
 };
 
 }  // namespace kx72

@@ -69,8 +69,8 @@ public:
 // reply (a module answered). Behind an echoing adapter the echo is taken off first.
 struct AnswerCase {
     const char* name;
-    ByteArray bytes;     // what comes back for the probe
-    ByteArray answer;    // what RecvData gets
+    ByteArray bytes;   // what comes back for the probe
+    ByteArray answer;  // what RecvData gets
     bool echoed;
 };
 
@@ -94,7 +94,8 @@ TEST_P(AnswerEndsTheSearch, AtThePortAndRateOfItsTrial) {
     std::vector<std::string> expected = {"300 Start 1 300"};
     if (c.echoed)
         expected.push_back("800 Echo " + GetHEXString(ProbeBytes()));
-    for (const char* e : {"Recv ", "End 1 300 ok", "AllOK"}) expected.push_back(std::string("800 ") + e);
+    for (const char* e : {"Recv ", "End 1 300 ok", "AllOK"})
+        expected.push_back(std::string("800 ") + e);
     expected[expected.size() - 3] += GetHEXString(c.answer);
     EXPECT_EQ(rig.events, expected);
     EXPECT_EQ(rig.det, nullptr);
@@ -132,9 +133,10 @@ TEST_P(NoAnswerLetsTheTrialWait, AndTheSearchGoesOn) {
     rig.vt.advance(60000);
 
     ASSERT_GE(rig.events.size(), 4u);
-    EXPECT_EQ(std::vector<std::string>(rig.events.begin(), rig.events.begin() + 4),
-              (std::vector<std::string>{"300 Start 1 300", "1800 " + c.reported + GetHEXString(c.bytes),
-                                        "1800 End 1 300 fail", "1810 Start 1 600"}));
+    EXPECT_EQ(
+        std::vector<std::string>(rig.events.begin(), rig.events.begin() + 4),
+        (std::vector<std::string>{"300 Start 1 300", "1800 " + c.reported + GetHEXString(c.bytes),
+                                  "1800 End 1 300 fail", "1810 Start 1 600"}));
     EXPECT_EQ(std::count_if(rig.events.begin(), rig.events.end(),
                             [](const std::string& e) {
                                 return e.find("Recv") != std::string::npos ||
@@ -177,19 +179,18 @@ TEST(Detector, AReplyAfterNoiseOrInTwoBlocksIsStillTheAnswer) {
 
 INSTANTIATE_TEST_SUITE_P(
     Detector, NoAnswerLetsTheTrialWait,
-    ::testing::Values(NoAnswerCase{"EchoOfTheProbe", ProbeBytes(), "Echo "},
-                      NoAnswerCase{"OneNoiseByte", {0xFF}, "Stray "},
-                      NoAnswerCase{"ReplyWithABadCrc",
-                                   [] {
-                                       ByteArray b = ProbeReply();
-                                       b.back() ^= 0xFF;
-                                       return b;
-                                   }(),
-                                   "Stray "},
-                      NoAnswerCase{"ReplyOfAnotherFunction", WithCrc({0x00, 0x04, 0x02, 0x00, 0x01}),
-                                   "Stray "},
-                      NoAnswerCase{"ReplyOfAnotherLength",
-                                   WithCrc({0x00, 0x03, 0x02, 0x00, 0x01}), "Stray "}),
+    ::testing::Values(
+        NoAnswerCase{"EchoOfTheProbe", ProbeBytes(), "Echo "},
+        NoAnswerCase{"OneNoiseByte", {0xFF}, "Stray "},
+        NoAnswerCase{"ReplyWithABadCrc",
+                     [] {
+                         ByteArray b = ProbeReply();
+                         b.back() ^= 0xFF;
+                         return b;
+                     }(),
+                     "Stray "},
+        NoAnswerCase{"ReplyOfAnotherFunction", WithCrc({0x00, 0x04, 0x02, 0x00, 0x01}), "Stray "},
+        NoAnswerCase{"ReplyOfAnotherLength", WithCrc({0x00, 0x03, 0x02, 0x00, 0x01}), "Stray "}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Detector, ListenerThatAsksToGoOnGetsTheNextRateOfTheSamePort) {

@@ -303,10 +303,10 @@ TEST(SearchView, AModuleBehindAnEchoingAdapterIsFoundAtItsOwnRate) {
     rig.clickSearch();
     ASSERT_TRUE(rig.runSearch());
 
-    EXPECT_EQ(rig.monitor->last(7),
-              (QStringList{StartLine(1, 9600), QString::fromUtf8("回波: "),
-                           ReceivedBytes(ProbeBytes()), ReceivedHead(), ReceivedBytes(reply),
-                           EndLine(1, 9600, true), DoneLine()}));
+    EXPECT_EQ(
+        rig.monitor->last(7),
+        (QStringList{StartLine(1, 9600), QString::fromUtf8("回波: "), ReceivedBytes(ProbeBytes()),
+                     ReceivedHead(), ReceivedBytes(reply), EndLine(1, 9600, true), DoneLine()}));
     EXPECT_TRUE(rig.monitor->contains(EndLine(1, 4800, false)));
     EXPECT_EQ(rig.w->Combt->currentText(), QStringLiteral("9600"));
 }
@@ -341,8 +341,9 @@ TEST(SearchView, ThePortControlsAndDeviceButtonsRestDuringTheSearch) {
     rig.lib.addResponder({1, ProbeBytes(), {1200}, 10, {ProbeReply()}});
     rig.load();
     rig.clickSearch();
-    const QStringList resting = {"ComboPort", "Combt", "cmdOpenPort", "cmdClosePort", "Command8",
-                                 "Command21", "Command6", "Command12", "Command15", "Command26"};
+    const QStringList resting = {"ComboPort", "Combt",     "cmdOpenPort", "cmdClosePort",
+                                 "Command8",  "Command21", "Command6",    "Command12",
+                                 "Command15", "Command26"};
     bool restedThroughout = true;
     int clicks = 0;
     ASSERT_TRUE(rig.vt.advanceUntil(
@@ -420,7 +421,8 @@ TEST(SearchView, ReplyAfterTheSearchIsShownButNotDecoded) {
     rig.lib.deliver(1, rig.vt.now() + 10, ReadCh1Reply());
     rig.vt.advance(3000);
     EXPECT_EQ(rig.w->CH1->text(), QStringLiteral(" "));
-    EXPECT_EQ(rig.monitor->last(2), (QStringList{QString::fromUtf8("接收: "), Hex(ReadCh1Reply())}));
+    EXPECT_EQ(rig.monitor->last(2),
+              (QStringList{QString::fromUtf8("接收: "), Hex(ReadCh1Reply())}));
     EXPECT_EQ(rig.w->CmdType, -1);
 }
 

@@ -63,8 +63,9 @@ struct Judged {
 class RequestQueueTest : public ::testing::Test {
 protected:
     RequestQueueTest() {
-        QObject::connect(&queue, &RequestQueue::Sent,
-                         [this](const Request& r) { sent.push_back({r.key, vt.now()}); });
+        QObject::connect(&queue, &RequestQueue::Sent, [this](const Request& r) {
+            sent.push_back({r.key, vt.now()});
+        });
         QObject::connect(&queue, &RequestQueue::Ended,
                          [this](const Request& r, const RequestResult& res) {
                              endings.push_back({r.key, res.end, vt.now(), res.refused, res.reply});
@@ -74,8 +75,9 @@ protected:
                              judged.push_back({j.kind, r ? r->key : ""});
                          });
     }
-    void bytesCome(const ByteArray& block) {
-        line.lastBytesAt = static_cast<long long>(vt.now());
+    // A block handed over by the holder, which ended it after silenceMs without bytes.
+    void bytesCome(const ByteArray& block, long long silenceMs = 100) {
+        line.lastBytesAt = static_cast<long long>(vt.now()) - silenceMs;
         queue.takeBlock(block);
     }
     std::vector<std::string> sentKeys() const {
@@ -173,7 +175,7 @@ TEST_F(RequestQueueTest, AfterNoAnswerTheNextWaitsForAQuietLine) {
     EXPECT_EQ(line.written.size(), 1u);  // the line was not quiet yet
     // A late reply in the gap is nobody's answer.
     vt.advance(60);
-    bytesCome(kReplyCh1);
+    bytesCome(kReplyCh1, 0);
     EXPECT_EQ(judged.back().kind, BlockKind::Unrequested);
     EXPECT_EQ(line.written.size(), 1u);
     vt.advance(149);
@@ -181,6 +183,29 @@ TEST_F(RequestQueueTest, AfterNoAnswerTheNextWaitsForAQuietLine) {
     vt.advance(1);
     ASSERT_EQ(line.written.size(), 2u);
     EXPECT_EQ(line.written[1], kReadCh2);
+}
+
+// With nothing outstanding a request still waits while bytes come in or wait to be handed
+// over, so that its reply does not join them; a line that never falls silent holds it 2 s.
+TEST_F(RequestQueueTest, ARequestWaitsWhileBytesAreComingIn) {
+    line.waiting = true;
+    queue.submit({"ch1", kReadCh1, 2});
+    EXPECT_TRUE(line.written.empty());
+    vt.advance(120);
+    line.waiting = false;
+    line.lastBytesAt = static_cast<long long>(vt.now());
+    vt.advance(29);
+    EXPECT_TRUE(line.written.empty());
+    vt.advance(1);  // the check after the bytes stopped
+    EXPECT_EQ(line.written.size(), 1u);
+
+    bytesCome(kReplyCh1);
+    line.waiting = true;  // chatter from now on
+    queue.submit({"ch2", kReadCh2, 3});
+    vt.advance(1999);
+    EXPECT_EQ(line.written.size(), 1u);
+    vt.advance(1);
+    EXPECT_EQ(line.written.size(), 2u);
 }
 
 TEST_F(RequestQueueTest, ARefusedBlockLeavesTheRequestOutstanding) {

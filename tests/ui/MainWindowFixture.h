@@ -9,15 +9,22 @@
 #include <QPushButton>
 #include <QStringList>
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "FakeSerialLibrary.h"
 #include "Fonts.h"
+#include "RequestQueue.h"
 #include "TempSettings.h"
 #include "Timer.h"
 #include "VirtualTime.h"
 #include "cComm.h"
 #include "frmMain.h"
+
+// Readable failures for the window's texts.
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
 
 namespace kx72::test {
 

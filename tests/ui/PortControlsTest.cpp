@@ -202,12 +202,13 @@ struct FailedOpenCase {
     const char* name;
     int baudPosition;
     bool portGoneAfterLoad;
+    const char* line;  // what the monitor says
 };
 
 class FailedOpenTest : public PortControlsTest,
                        public ::testing::WithParamInterface<FailedOpenCase> {};
 
-TEST_P(FailedOpenTest, LeavesThePortClosedQuietlyAndTheSearchAvailable) {
+TEST_P(FailedOpenTest, LeavesThePortClosedSaysWhyAndTheSearchAvailable) {
     const FailedOpenCase& c = GetParam();
     lib.setOpenable(1);
     lib.setOpenable(3);
@@ -222,18 +223,83 @@ TEST_P(FailedOpenTest, LeavesThePortClosedQuietlyAndTheSearchAvailable) {
     EXPECT_FALSE(lib.isOpen(3));
     expectPortControls(false);
     EXPECT_TRUE(time.recordedDialogs().messages.empty());
-    EXPECT_EQ(window->MonitorText(), kMonitorStart);
-    EXPECT_EQ(settings.get("Config/ComPort"), "1");
+    EXPECT_EQ(window->MonitorText(), kMonitorStart + QString::fromUtf8(c.line) + "\r\n");
     EXPECT_EQ(settings.get("Config/Baudrate"), QString::number(c.baudPosition));
     // A failed attempt leaves the search available: nothing is open that it would disturb.
     EXPECT_TRUE(window->Command1->isEnabled());
+    if (c.portGoneAfterLoad) {
+        // The list was made anew: the port that went is no entry, and none is chosen in its
+        // place, so a second click cannot open another port by surprise.
+        EXPECT_EQ(window->ComboPort->count(), 1);
+        EXPECT_EQ(window->ComboPort->currentIndex(), -1);
+    } else {
+        EXPECT_EQ(settings.get("Config/ComPort"), "1");
+        EXPECT_EQ(window->ComboPort->currentText(), "COM3");
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Open, FailedOpenTest,
-                         ::testing::Values(FailedOpenCase{"Rate43000", 8, false},
-                                           FailedOpenCase{"Rate56000", 9, false},
-                                           FailedOpenCase{"PortGone", 5, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Open, FailedOpenTest,
+    ::testing::Values(
+        FailedOpenCase{"Rate43000", 8, false, "串口打开失败: COM3 (/dev/ttyFAKE3): 不支持该波特率"},
+        FailedOpenCase{"Rate56000", 9, false, "串口打开失败: COM3 (/dev/ttyFAKE3): 不支持该波特率"},
+        FailedOpenCase{"PortGone", 5, true, "串口打开失败: COM3 (无设备): 设备不存在"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The other reasons a device gives: held by another program, or not this user's to open.
+TEST_F(PortControlsTest, AFailedOpenNamesTheDeviceAndTheReason) {
+    using F = SerialLibrary::OpenFailure;
+    const std::pair<F, const char*> cases[] = {
+        {F::Busy, "串口打开失败: COM3 (/dev/ttyFAKE3): 设备被占用"},
+        {F::NoPermission, "串口打开失败: COM3 (/dev/ttyFAKE3): 无访问权限"},
+        {F::Other, "串口打开失败: COM3 (/dev/ttyFAKE3): 无法打开"},
+    };
+    lib.setOpenable(1);
+    lib.setOpenable(3);
+    load();
+    for (const auto& [kind, line] : cases) {
+        lib.setOpenable(3);
+        lib.setOpenFailure(3, F::None);
+        window->ComboPort->setCurrentIndex(window->ComboPort->findText("COM3"));
+        ASSERT_EQ(window->ComboPort->currentText(), "COM3");
+        lib.setOpenFailure(3, kind);
+        const QString before = window->MonitorText();
+        window->cmdOpenPort->click();
+        EXPECT_FALSE(lib.isOpen(3));
+        EXPECT_EQ(window->MonitorText(), before + QString::fromUtf8(line) + "\r\n");
+        lib.setOpenFailure(3, F::None);
+        window->ComboPort->showPopup();  // the list is made anew: COM3 is back
+        window->ComboPort->hidePopup();
+    }
+}
+
+// Ports that come and go: the list is made anew when it opens, before an open and at a
+// search; the chosen entry keeps its port number.
+TEST_F(PortControlsTest, AnAdapterPluggedInAfterTheStartCanBeOpened) {
+    lib.setOpenable(2);
+    load();
+    ASSERT_EQ(window->ComboPort->count(), 1);
+    EXPECT_EQ(lib.refreshCount, 0);
+    lib.setOpenable(1);  // plugged in after the start
+    window->ComboPort->showPopup();
+    window->ComboPort->hidePopup();
+    EXPECT_EQ(lib.refreshCount, 1);
+    ASSERT_EQ(window->ComboPort->count(), 2);
+    EXPECT_EQ(window->ComboPort->itemText(0), "COM1");
+    EXPECT_EQ(window->ComboPort->currentText(), "COM2");  // kept by number, now at 1
+    EXPECT_EQ(window->ComboPort->itemData(0, Qt::ToolTipRole).toString(), "/dev/ttyFAKE1");
+
+    window->ComboPort->setCurrentIndex(0);
+    window->cmdOpenPort->click();
+    EXPECT_EQ(lib.refreshCount, 2);
+    // The map was looked at again before the open, and the open came after it.
+    const auto opens = lib.callsNamed("sio_open");
+    EXPECT_EQ(lib.calls.back().name, "sio_SetWriteTimeouts");
+    EXPECT_LT(lib.callsAtLastRefresh, lib.calls.size());
+    EXPECT_TRUE(lib.isOpen(1));
+    EXPECT_EQ(window->ComboPort->currentText(), "COM1");
+    EXPECT_EQ(settings.get("Config/ComPort"), "0");
+}
 
 TEST_F(PortControlsTest, LostPortShowsTheClosedState) {
     loadAndOpen();

@@ -86,17 +86,19 @@ TEST_F(RequestFlowTest, ClosedPortShowsTheMessageAndSendsNothing) {
     EXPECT_EQ(window->MonitorText(), kMonitorStart);
 }
 
-// Replies that must leave no trace: the boxes stay blank and no line is logged.
-struct DroppedReply {
+// Replies that fail the checks are shown with the reason, decode nothing, and leave the
+// request outstanding until its answer time, which then says so.
+struct RefusedReply {
     const char* name;
     std::vector<std::string> pieces;
     std::uint64_t gapMs;
+    const char* shown;  // the monitor's line of the block
 };
 
-class DroppedReplyTest : public RequestFlowTest,
-                         public ::testing::WithParamInterface<DroppedReply> {};
+class RefusedReplyTest : public RequestFlowTest,
+                         public ::testing::WithParamInterface<RefusedReply> {};
 
-TEST_P(DroppedReplyTest, LeavesNoTrace) {
+TEST_P(RefusedReplyTest, IsShownWithItsReason) {
     loadAndOpen();
     watch();
     answer(kReadCh1, GetParam().pieces, 20, GetParam().gapMs);
@@ -104,26 +106,32 @@ TEST_P(DroppedReplyTest, LeavesNoTrace) {
     const QString afterSend = window->MonitorText();
 
     time.advance(2000);
-    EXPECT_FALSE(tickAt.empty());  // the reply was handled, and dropped
+    EXPECT_FALSE(tickAt.empty());  // the reply was handled, and refused
     EXPECT_EQ(window->CH1->text(), " ");
-    EXPECT_EQ(window->MonitorText(), afterSend);
-    EXPECT_TRUE(window->RecvBytes == [&] {
-        ByteArray all;
-        for (const auto& p : GetParam().pieces) {
-            const ByteArray b = Bytes(p);
-            all.insert(all.end(), b.begin(), b.end());
-        }
-        return all;
-    }());
+    ByteArray all;
+    for (const auto& p : GetParam().pieces) {
+        const ByteArray b = Bytes(p);
+        all.insert(all.end(), b.begin(), b.end());
+    }
+    EXPECT_EQ(window->MonitorText(), afterSend + GetParam().shown + "\r\n" +
+                                         QString::fromStdString(GetHEXString(all)) +
+                                         "\r\n无应答\r\n");
+    EXPECT_TRUE(window->RecvBytes == all);
     EXPECT_EQ(window->oComm->DataLen(), 0);
+    EXPECT_TRUE(time.recordedDialogs().messages.empty());  // a read says nothing more
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Replies, DroppedReplyTest,
-    ::testing::Values(DroppedReply{"BadCrc", {"00 03 02 00 FD 44 06"}, 0},
-                      DroppedReply{"OneByte", {"00"}, 0}, DroppedReply{"TwoBytes", {"00 03"}, 0},
-                      // A second frame inside the silence: one block, checked as one frame.
-                      DroppedReply{"TwoFramesInOneBlock", {kReplyCh1, kReplyCh1}, 30}),
+    Replies, RefusedReplyTest,
+    ::testing::Values(
+        RefusedReply{"BadCrc", {"00 03 02 00 FD 44 06"}, 0, "拒收(CRC错误): "},
+        RefusedReply{"OneByte", {"00"}, 0, "拒收(CRC错误): "},
+        RefusedReply{"TwoBytes", {"00 03"}, 0, "拒收(CRC错误): "},
+        // A second frame inside the silence: one block, checked as one frame.
+        RefusedReply{"TwoFramesInOneBlock", {kReplyCh1, kReplyCh1}, 30, "拒收(CRC错误): "},
+        // Another function's frame is no reading.
+        RefusedReply{"AnotherFunction", {"00 04 02 12 34 89 87"}, 0, "拒收(非本次应答): "},
+        RefusedReply{"TwoRegistersForOne", {"00 03 04 00 FD FF 38 3B 21"}, 0, "拒收(长度不符): "}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RequestFlowTest, TwoBlocksInsideTheDelayAreOneReply) {
@@ -144,20 +152,86 @@ TEST_F(RequestFlowTest, TwoBlocksInsideTheDelayAreOneReply) {
               "发送: \r\n00 03 00 28 00 01 05 D3\r\n接收: \r\n00 03 02 00 FD 44 05\r\n");
 }
 
-TEST_F(RequestFlowTest, ReplyAfterALaterButtonIsDecodedByTheNewerKind) {
+// The station address read while channel 1's reply is awaited: held until that reply came,
+// then sent, and each reply fills its own box (the address box never shows 253).
+TEST_F(RequestFlowTest, ALaterButtonWaitsAndEachReplyIsDecodedByItsOwnRequest) {
     loadAndOpen();
     answer(kReadCh1, {kReplyCh1}, 100);
+    answer("00 03 00 01 00 01 D4 1B", {"00 03 02 00 07 C4 46"}, 20);
     window->NtcTemp->setText("30");
     button("Command8")->click();
-    button("Command25")->click();  // module temperature, before the reply came
-    EXPECT_EQ(window->CmdType, 8);
+    button("Command20")->click();  // before the reply came
+    EXPECT_EQ(window->CmdType, 9);
+    EXPECT_EQ(writes().size(), 1u);  // held
+    EXPECT_EQ(window->fhGPRSaddr->text(), " ");
 
-    time.advance(2000);
-    EXPECT_EQ(window->NtcTemp->text(), "25.3");
-    EXPECT_EQ(window->CH1->text(), " ");
+    time.advance(3000);
+    EXPECT_EQ(window->CH1->text(), "25.3");
+    EXPECT_EQ(window->fhGPRSaddr->text(), "7");
+    EXPECT_EQ(window->NtcTemp->text(), "30");
+    ASSERT_EQ(writes().size(), 2u);
+    EXPECT_EQ(writes()[1].args, WriteArgs("00 03 00 01 00 01 D4 1B"));
+    EXPECT_EQ(monitorAfterStart(),
+              "发送: \r\n00 03 00 28 00 01 05 D3\r\n接收: \r\n00 03 02 00 FD 44 05\r\n"
+              "发送: \r\n00 03 00 01 00 01 D4 1B\r\n接收: \r\n00 03 02 00 07 C4 46\r\n");
 }
 
-TEST_F(RequestFlowTest, SearchKindStandsStill) {
+// Presses before the reply, during the reply delay and after it: no reply is lost and none
+// is decoded by another request's layout; a second press of a waiting button replaces it.
+struct PressCase {
+    const char* name;
+    std::uint64_t secondPressAtMs;  // after the first press
+};
+
+class TwoPresses : public RequestFlowTest, public ::testing::WithParamInterface<PressCase> {};
+
+TEST_P(TwoPresses, BothRepliesAreShownEachInItsBox) {
+    loadAndOpen();
+    watch();
+    answer(kReadCh1, {kReplyCh1}, 20);
+    answer("00 03 00 29 00 01 54 13", {"00 03 02 00 F8 84 06"}, 20);  // 24.8
+    button("Command8")->click();
+    time.advance(GetParam().secondPressAtMs);
+    button("Command9")->click();
+    time.advance(3000);
+    EXPECT_EQ(window->CH1->text(), "25.3");
+    EXPECT_EQ(window->CH2->text(), "24.8");
+    EXPECT_EQ(writes().size(), 2u);
+    EXPECT_FALSE(monitorAfterStart().contains("拒收"));
+    EXPECT_FALSE(monitorAfterStart().contains("无应答"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Presses, TwoPresses,
+                         ::testing::Values(PressCase{"BeforeTheReply", 5},
+                                           // Reply reported at 200, handled at 500.
+                                           PressCase{"DuringTheReplyDelay", 300},
+                                           PressCase{"AfterIt", 700}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RequestFlowTest, ASecondPressOfAWaitingButtonReplacesItsRequestInItsPlace) {
+    loadAndOpen();
+    answer(kReadCh1, {kReplyCh1}, 20);
+    answer("00 06 01 F4 FF F1 48 61", {"00 06 01 F4 FF F1 48 61"}, 20);
+    answer("00 03 00 05 00 01 95 DA", {"00 03 02 01 3B C5 C7"}, 20);
+    button("Command8")->click();  // out at once
+    window->just1->setText("1.5");
+    button("Command3")->click();   // waits
+    button("Command25")->click();  // waits behind it
+    window->just1->setText("-1.5");
+    button("Command3")->click();  // replaces the waiting write, with the value of this press
+    EXPECT_EQ(window->requests->heldCount(), 2u);
+    time.advance(5000);
+    ASSERT_EQ(writes().size(), 3u);
+    EXPECT_EQ(writes()[1].args, WriteArgs("00 06 01 F4 FF F1 48 61"));
+    EXPECT_EQ(writes()[2].args, WriteArgs("00 03 00 05 00 01 95 DA"));
+    EXPECT_EQ(window->NtcTemp->text(), "31.5");
+    EXPECT_TRUE(time.recordedDialogs().messages.empty());
+}
+
+// CmdType stays -1 after a search until a button, but the flow does not stand still then: a
+// block that comes is shown as received and decodes nothing, and does not linger to spoil the
+// next reply.
+TEST_F(RequestFlowTest, AfterASearchABlockUnaskedForIsShownAndDecodesNothing) {
     loadAndOpen();
     watch();
     window->CmdType = CmdTypes::Search;
@@ -166,15 +240,17 @@ TEST_F(RequestFlowTest, SearchKindStandsStill) {
 
     time.advance(1000);
     ASSERT_EQ(onCommAt.size(), 1u);
-    EXPECT_TRUE(tickAt.empty());  // OnComm did not start the delay
-    // A tick during a search only stops the timer; the bytes stay for the detector.
-    window->Timer1->setEnabled(true);
-    time.advance(300);
-    EXPECT_EQ(tickAt.size(), 1u);
-    EXPECT_FALSE(window->Timer1->Enabled());
-    EXPECT_EQ(window->oComm->DataLen(), 7);
-    EXPECT_EQ(window->MonitorText(), before);
+    ASSERT_EQ(tickAt.size(), 1u);
+    EXPECT_EQ(tickAt[0], onCommAt[0] + 300);
+    EXPECT_EQ(window->oComm->DataLen(), 0);
+    EXPECT_EQ(window->CH1->text(), "");
+    EXPECT_EQ(window->MonitorText(), before + "接收: \r\n00 03 02 00 FD 44 05\r\n");
     EXPECT_EQ(window->CmdType, CmdTypes::Search);
+
+    answer(kReadCh1, {kReplyCh1});
+    button("Command8")->click();
+    time.advance(1000);
+    EXPECT_EQ(window->CH1->text(), "25.3");
 }
 
 TEST_F(RequestFlowTest, WindowHandlerRunsFirstOnTimer1) {
@@ -260,9 +336,6 @@ std::vector<ButtonCase> ButtonCases() {
          "00 10 01 F4 00 02 04 00 0F FF F1 44 03",
          0,
          {}},
-        // "请选择" still shown: no position, FF goes out.
-        {"Command26", Nothing, "00 06 02 58 00 FF 48 30", 0, {}},
-        {"Command41", Nothing, "00 06 02 59 00 FF 19 F0", 0, {}},
         {"Command41",
          [](frmMain& w) {
              qobject_cast<QComboBox*>(w.control("Array_type_CH2"))->setCurrentIndex(1);
@@ -270,20 +343,6 @@ std::vector<ButtonCase> ButtonCases() {
          "00 06 02 59 00 01 98 70",
          0,
          {}},
-        // Text typed over a chosen entry: the list shows no entry, so none is chosen.
-        {"Command26",
-         [](frmMain& w) {
-             auto* list = qobject_cast<QComboBox*>(w.control("Array_type_CH1"));
-             list->setCurrentIndex(1);
-             list->lineEdit()->selectAll();
-             QTest::keyClicks(list->lineEdit(), "PT2");
-             EXPECT_EQ(list->currentText(), "PT2");
-             EXPECT_EQ(list->lineEdit()->cursorPosition(), 3);
-         },
-         "00 06 02 58 00 FF 48 30",
-         0,
-         {}},
-        {"Command15", Nothing, "00 10 02 58 00 02 04 00 FF 00 FF 9A D9", 0, {}},
         {"Command15",
          [](frmMain& w) {
              qobject_cast<QComboBox*>(w.control("Array_type_CH1"))->setCurrentIndex(0);
@@ -342,16 +401,16 @@ struct TypedSensorCase {
     const char* typed;
     std::function<void(QComboBox&)> then;  // after typing, before the focus leaves the list
     int chosen;                            // the position that stays chosen
-    const char* frame;                     // Command26's frame afterwards
+    const char* frame;  // Command26's frame afterwards; nullptr: refused, none is chosen
 };
 
 std::vector<TypedSensorCase> TypedSensorCases() {
     auto nothing = [](QComboBox&) {};
     auto enter = [](QComboBox& l) { QTest::keyClick(l.lineEdit(), Qt::Key_Return); };
     return {
-        {"ExactEntryThenFocusLeaves", "PT1000", nothing, -1, "00 06 02 58 00 FF 48 30"},
-        {"OtherCaseThenEnter", "pt100", enter, -1, "00 06 02 58 00 FF 48 30"},
-        {"StartOfAnEntry", "PT1", nothing, -1, "00 06 02 58 00 FF 48 30"},
+        {"ExactEntryThenFocusLeaves", "PT1000", nothing, -1, nullptr},
+        {"OtherCaseThenEnter", "pt100", enter, -1, nullptr},
+        {"StartOfAnEntry", "PT1", nothing, -1, nullptr},
         {"ThenPickedByArrowKey", "x",
          [](QComboBox& l) { QTest::keyClick(l.lineEdit(), Qt::Key_Down); }, 0,
          "00 06 02 58 00 00 08 70"},
@@ -384,6 +443,13 @@ TEST_P(TypedSensorTextTest, ChoosesNoEntry) {
     }
 
     QTest::mouseClick(button("Command26"), Qt::LeftButton);
+    if (!c.frame) {
+        // Typed text chose nothing, so nothing is written.
+        EXPECT_TRUE(writes().empty());
+        ASSERT_EQ(time.recordedDialogs().messages.size(), 1u);
+        EXPECT_EQ(time.recordedDialogs().messages[0].text, "请先选择\r\n");
+        return;
+    }
     ASSERT_EQ(writes().size(), 1u);
     EXPECT_EQ(writes()[0].args, WriteArgs(c.frame));
 }
@@ -417,6 +483,32 @@ std::vector<RefusedCase> RefusedCases() {
         {"SecondOffsetOfBoth", "Command19", [](frmMain& w) { w.just2->setText("x"); }, notANumber,
          Dialogs::Icon::Information},
         {"BaudNotChosen", "Command6", [](frmMain&) {}, "请先选择\r\n", Dialogs::Icon::None},
+        {"AddressAboveSixteenBits", "Command21", [](frmMain& w) { w.fhGPRSaddr->setText("65536"); },
+         "站地址超出范围!", Dialogs::Icon::Information},
+        {"AddressBelowZero", "Command21", [](frmMain& w) { w.fhGPRSaddr->setText("-1"); },
+         "站地址超出范围!", Dialogs::Icon::Information},
+        // No sensor type chosen: "请选择" still shown, the module would get FF.
+        {"SensorTypeNotChosen", "Command26", [](frmMain&) {}, "请先选择\r\n", Dialogs::Icon::None},
+        {"SensorType2NotChosen", "Command41", [](frmMain&) {}, "请先选择\r\n", Dialogs::Icon::None},
+        // Text typed over a chosen entry: the list shows no entry, so none is chosen.
+        {"SensorTypeTypedOver", "Command26",
+         [](frmMain& w) {
+             auto* list = qobject_cast<QComboBox*>(w.control("Array_type_CH1"));
+             list->setCurrentIndex(1);
+             list->lineEdit()->selectAll();
+             QTest::keyClicks(list->lineEdit(), "PT2");
+             EXPECT_EQ(list->currentText(), "PT2");
+             EXPECT_EQ(list->lineEdit()->cursorPosition(), 3);
+         },
+         "请先选择\r\n", Dialogs::Icon::None},
+        {"BothSensorTypesNoneChosen", "Command15", [](frmMain&) {}, "请先选择\r\n",
+         Dialogs::Icon::None},
+        // One list chosen would write FF into the other channel.
+        {"BothSensorTypesOneChosen", "Command15",
+         [](frmMain& w) {
+             qobject_cast<QComboBox*>(w.control("Array_type_CH1"))->setCurrentIndex(1);
+         },
+         "请先选择\r\n", Dialogs::Icon::None},
     };
 }
 
