@@ -9,6 +9,7 @@
 #include "PortMap.h"
 #include "QtHost.h"
 #include "QtSerialLibrary.h"
+#include "QuitOnSignal.h"
 #include "frmMain.h"
 #include "frmSplash.h"
 
@@ -54,6 +55,7 @@ int main(int argc, char** argv) {
 
     kx72::QtHost host;
     kx72::QtSerialLibrary library(kx72::PortMap::fromSystem());
+    kx72::QuitOnTerminationSignals();
     kx72::Main(host, library);
     const int result = QApplication::exec();
     kx72::ReleaseWindows();
