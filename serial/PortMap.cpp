@@ -100,11 +100,12 @@ PortMap PortMap::rebuilt(const PortMap& previous, const std::map<int, QString>& 
     for (const auto& [number, dev] : pinned) claim(number, dev);
 
     // The numbers the operator has seen stay with their devices while these remain.
-    for (const auto& [number, dev] : previous.byNumber_) {
+    for (const auto& entry : previous.byNumber_) {
+        const QString& dev = entry.second;
         const bool present = std::any_of(map.present_.begin(), map.present_.end(),
                                          [&](const QString& d) { return sameDevice(d, dev); });
         if (present && !mapped(dev))
-            claim(number, dev);
+            claim(entry.first, dev);
     }
 
     // New devices first take the numbers a fresh start gives them, so a tool that runs long

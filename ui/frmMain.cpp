@@ -229,16 +229,7 @@ void frmMain::GetComPortList() {
                           QStringLiteral(": 请将用户加入 dialout 组后重新登录"));
         }
     } else {
-        ComboPort->clear();
-        for (std::int32_t i = 0; i < found && i < static_cast<std::int32_t>(ports.size()); ++i) {
-            const std::int32_t port = ports[static_cast<std::size_t>(i)];
-            ComboPort->addItem(QStringLiteral("COM") + QString::number(port));
-            const std::string device = library_.deviceName(port);
-            if (!device.empty()) {
-                ComboPort->setItemData(ComboPort->count() - 1, QString::fromStdString(device),
-                                       Qt::ToolTipRole);
-            }
-        }
+        FillPortList(ports, found);
         ComboPort->setCurrentIndex(StoredPosition(*store, kConfigComPort, ComboPort->count()));
     }
     Combt->setCurrentIndex(StoredPosition(*store, kConfigBaudrate, Combt->count()));
@@ -322,7 +313,13 @@ void frmMain::RebuildPortList() {
     const QString chosen = ComboPort->currentText();
     library_.refreshPorts();
     std::vector<std::int32_t> ports;
-    const std::int32_t found = oComm->GetComPortList(ports);
+    FillPortList(ports, oComm->GetComPortList(ports));
+    // The same port keeps its entry; a port that is gone leaves nothing chosen, so that no
+    // other port is opened in its place.
+    ComboPort->setCurrentIndex(chosen.isEmpty() ? -1 : ComboPort->findText(chosen));
+}
+
+void frmMain::FillPortList(const std::vector<std::int32_t>& ports, std::int32_t found) {
     ComboPort->clear();
     for (std::int32_t i = 0; i < found && i < static_cast<std::int32_t>(ports.size()); ++i) {
         const std::int32_t port = ports[static_cast<std::size_t>(i)];
@@ -333,9 +330,6 @@ void frmMain::RebuildPortList() {
                                    Qt::ToolTipRole);
         }
     }
-    // The same port keeps its entry; a port that is gone leaves nothing chosen, so that no
-    // other port is opened in its place.
-    ComboPort->setCurrentIndex(chosen.isEmpty() ? -1 : ComboPort->findText(chosen));
 }
 
 void frmMain::SaveSettings() {

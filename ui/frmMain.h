@@ -9,6 +9,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "FrameCodec.h"
 #include "PortList.h"
@@ -151,6 +152,8 @@ private:
     // Ports that come and go: the list made anew from the ports present, keeping the chosen
     // entry by its port number.
     void RebuildPortList();
+    // One entry per port number found, its device as the entry's tooltip.
+    void FillPortList(const std::vector<std::int32_t>& ports, std::int32_t found);
     QString OpenFailureLine(std::int32_t port, std::int32_t result) const;
     // While a search runs the port controls and the device buttons rest.
     void SetSearchRunning(bool running);
