@@ -1,0 +1,167 @@
+#include "ModuleValues.h"
+
+#include <QJsonArray>
+#include <algorithm>
+
+#include "FrameCodec.h"
+
+namespace kx72::commission {
+
+QString SensorTypeName(SensorType type) {
+    return type == SensorType::PT1000 ? QStringLiteral("PT1000") : QStringLiteral("PT100");
+}
+
+std::optional<SensorType> SensorTypeFromName(const QString& name) {
+    if (name == QLatin1String("PT100"))
+        return SensorType::PT100;
+    if (name == QLatin1String("PT1000"))
+        return SensorType::PT1000;
+    return std::nullopt;
+}
+
+QString ItemName(Item item) {
+    switch (item) {
+        case Item::Address:
+            return QStringLiteral("address");
+        case Item::Baud:
+            return QStringLiteral("baud");
+        case Item::Type1:
+            return QStringLiteral("type1");
+        case Item::Type2:
+            return QStringLiteral("type2");
+        case Item::Offset1:
+            return QStringLiteral("offset1");
+        case Item::Offset2:
+            return QStringLiteral("offset2");
+        case Item::Ch1:
+            return QStringLiteral("ch1");
+        case Item::Ch2:
+            return QStringLiteral("ch2");
+        case Item::Ntc:
+            return QStringLiteral("ntc");
+    }
+    return {};
+}
+
+std::optional<Item> ItemFromName(const QString& name) {
+    for (Item item : kAllItems)
+        if (ItemName(item) == name)
+            return item;
+    return std::nullopt;
+}
+
+bool IsReading(Item item) {
+    return item == Item::Ch1 || item == Item::Ch2 || item == Item::Ntc;
+}
+
+QString ValueText(Item item, const Value& value) {
+    if (value.kind == Value::Kind::None)
+        return {};
+    if (value.kind == Value::Kind::Fault)
+        return QStringLiteral("fault");
+    switch (item) {
+        case Item::Type1:
+        case Item::Type2:
+            if (value.number == 0 || value.number == 1)
+                return SensorTypeName(static_cast<SensorType>(value.number));
+            return QString::number(value.number);
+        case Item::Offset1:
+        case Item::Offset2:
+        case Item::Ch1:
+        case Item::Ch2:
+        case Item::Ntc:
+            return QString::fromStdString(ReadingText(static_cast<float>(value.number)));
+        case Item::Address:
+        case Item::Baud:
+            break;
+    }
+    return QString::number(value.number);
+}
+
+QJsonValue JsonValue(Item item, const Value& value) {
+    if (!value.known())
+        return QJsonValue::Null;
+    switch (item) {
+        case Item::Type1:
+        case Item::Type2:
+            return ValueText(item, value);
+        case Item::Offset1:
+        case Item::Offset2:
+        case Item::Ch1:
+        case Item::Ch2:
+        case Item::Ntc:
+            // Tenths as the shortest decimal: 25.3, not 25.299999.
+            return ValueText(item, value).toDouble();
+        case Item::Address:
+        case Item::Baud:
+            break;
+    }
+    return value.number;
+}
+
+QJsonObject Snapshot::json(const std::vector<Item>& items) const {
+    QJsonObject out;
+    for (Item item : items) out.insert(ItemName(item), JsonValue(item, (*this)[item]));
+    QJsonArray faulty;
+    for (Item item : faults())
+        if (std::find(items.begin(), items.end(), item) != items.end())
+            faulty.append(ItemName(item));
+    out.insert(QStringLiteral("faults"), faulty);
+    return out;
+}
+
+QJsonObject SettingResult::json() const {
+    QJsonObject out;
+    out.insert(QStringLiteral("name"), ItemName(item));
+    out.insert(QStringLiteral("result"), OutcomeName(outcome));
+    out.insert(QStringLiteral("found"), JsonValue(item, found));
+    out.insert(QStringLiteral("wanted"), JsonValue(item, wanted));
+    out.insert(QStringLiteral("left"), JsonValue(item, left));
+    out.insert(QStringLiteral("reason"),
+               reason == Reason::None ? QJsonValue(QJsonValue::Null) : QJsonValue(ReasonName(reason)));
+    return out;
+}
+
+std::vector<Item> Snapshot::faults() const {
+    std::vector<Item> out;
+    for (Item item : kReadings)
+        if ((*this)[item].kind == Value::Kind::Fault)
+            out.push_back(item);
+    return out;
+}
+
+QString OutcomeName(Outcome outcome) {
+    switch (outcome) {
+        case Outcome::Unchanged:
+            return QStringLiteral("unchanged");
+        case Outcome::Written:
+            return QStringLiteral("written");
+        case Outcome::Verified:
+            return QStringLiteral("verified");
+        case Outcome::Failed:
+            return QStringLiteral("failed");
+        case Outcome::Skipped:
+            break;
+    }
+    return QStringLiteral("skipped");
+}
+
+QString ReasonName(Reason reason) {
+    switch (reason) {
+        case Reason::None:
+            return {};
+        case Reason::NoAnswer:
+            return QStringLiteral("no_answer");
+        case Reason::Exception:
+            return QStringLiteral("exception");
+        case Reason::Mismatch:
+            return QStringLiteral("mismatch");
+        case Reason::Skipped:
+            return QStringLiteral("skipped");
+        case Reason::OutOfRange:
+            return QStringLiteral("out_of_range");
+    }
+    return {};
+}
+
+}  // namespace kx72::commission

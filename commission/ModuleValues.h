@@ -1,0 +1,89 @@
+#pragma once
+// What a module holds and reads, as the commissioning work names it: the settings a profile
+// may ask for, the readings, a snapshot of all of them, and what became of each setting.
+
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kx72::commission {
+
+enum class SensorType { PT100 = 0, PT1000 = 1 };
+QString SensorTypeName(SensorType type);  // "PT100", "PT1000"
+std::optional<SensorType> SensorTypeFromName(const QString& name);
+
+// The names of kx72ctl, the profile, the records and the JSON, in this order.
+enum class Item { Address, Baud, Type1, Type2, Offset1, Offset2, Ch1, Ch2, Ntc };
+constexpr std::array<Item, 6> kSettings = {Item::Type1,   Item::Type2, Item::Offset1,
+                                           Item::Offset2, Item::Address, Item::Baud};
+constexpr std::array<Item, 3> kReadings = {Item::Ch1, Item::Ch2, Item::Ntc};
+constexpr std::array<Item, 9> kAllItems = {Item::Ch1,     Item::Ch2,     Item::Ntc,
+                                           Item::Offset1, Item::Offset2, Item::Type1,
+                                           Item::Type2,   Item::Address, Item::Baud};
+QString ItemName(Item item);  // "address", "baud", "type1", ... "ch1", "ch2", "ntc"
+std::optional<Item> ItemFromName(const QString& name);
+bool IsReading(Item item);
+
+// One value of an item: none (not read, or no answer), a sensor fault, or a number. Readings
+// and offsets are tenths of a degree, the address a number, the rate bit/s, a type its code.
+struct Value {
+    enum class Kind { None, Fault, Number };
+    Kind kind = Kind::None;
+    std::int32_t number = 0;
+
+    static Value none() { return {}; }
+    static Value fault() { return {Kind::Fault, 0}; }
+    static Value of(std::int32_t n) { return {Kind::Number, n}; }
+    bool known() const { return kind == Kind::Number; }
+    bool operator==(const Value& o) const {
+        return kind == o.kind && (kind != Kind::Number || number == o.number);
+    }
+    bool operator!=(const Value& o) const { return !(*this == o); }
+};
+
+// The value as a technician reads it: "25.3", "PT1000", "9600", "7"; "" for none, and for a
+// sensor fault "fault".
+QString ValueText(Item item, const Value& value);
+
+// The value as JSON: readings and offsets in degrees, the rate in bit/s, types as "PT100"
+// and "PT1000", the address a number; none and a sensor fault are null.
+QJsonValue JsonValue(Item item, const Value& value);
+
+// Everything a module holds and reads at one moment.
+struct Snapshot {
+    std::array<Value, kAllItems.size()> values{};
+    Value& operator[](Item item) { return values[static_cast<std::size_t>(item)]; }
+    const Value& operator[](Item item) const { return values[static_cast<std::size_t>(item)]; }
+    // The channels whose reading is a sensor fault ("ch1", "ch2", "ntc").
+    std::vector<Item> faults() const;
+    // The items asked for, and "faults", always there, listing the channels at fault.
+    QJsonObject json(const std::vector<Item>& items) const;
+};
+
+// What became of one setting of a profile or a write.
+enum class Outcome { Unchanged, Written, Verified, Failed, Skipped };
+QString OutcomeName(Outcome outcome);  // "unchanged", "written", "verified", "failed", "skipped"
+
+enum class Reason { None, NoAnswer, Exception, Mismatch, Skipped, OutOfRange };
+QString ReasonName(Reason reason);  // "" for None, "no_answer", "exception", "mismatch", ...
+
+struct SettingResult {
+    Item item;
+    Outcome outcome = Outcome::Skipped;
+    Value found, wanted, left;
+    Reason reason = Reason::None;
+    QString detail;  // for a person: the exception's name, what came back instead
+    bool passed() const {
+        return outcome == Outcome::Unchanged || outcome == Outcome::Written ||
+               outcome == Outcome::Verified;
+    }
+    // "name", "result", "found", "wanted", "left", "reason" (null when there is none).
+    QJsonObject json() const;
+};
+
+}  // namespace kx72::commission
