@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 
 namespace kx72 {
 
@@ -8,6 +9,9 @@ class EventPump {
 public:
     virtual ~EventPump() = default;
     virtual void yieldToPendingEvents() = 0;
+    // Runs events until done() holds or limitMs have passed; says whether done() holds. For
+    // work that goes one step after another (commissioning) on the one thread.
+    virtual bool waitFor(const std::function<bool()>& done, int limitMs) = 0;
 };
 
 }  // namespace kx72

@@ -1,67 +1,16 @@
 #include "QtHost.h"
 
-#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTimer>
 #include <QUrl>
-#include <chrono>
+
+#include "QtRuntime.h"
 
 namespace kx72 {
 namespace {
-
-// Enabled and Interval are kept here rather than read back from QTimer: an interval of 0
-// means "no ticks" (as a form timer does), while an active QTimer at 0 would spin.
-class QtTimer : public Timer {
-public:
-    QtTimer() {
-        timer_.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&timer_, &QTimer::timeout, this, [this] { emit Tick(); });
-    }
-
-    bool Enabled() const override { return enabled_; }
-    void setEnabled(bool on) override {
-        if (on == enabled_)
-            return;  // true on a running timer does not restart it
-        enabled_ = on;
-        restart();
-    }
-    int Interval() const override { return interval_; }
-    void setInterval(int ms) override {
-        interval_ = ms < 0 ? 0 : ms;
-        restart();  // a new interval restarts the wait
-    }
-
-private:
-    // Runs the QTimer from zero exactly when enabled with an interval, else stops it.
-    void restart() {
-        if (enabled_ && interval_ > 0)
-            timer_.start(interval_);
-        else
-            timer_.stop();
-    }
-
-    QTimer timer_;
-    bool enabled_ = false;
-    int interval_ = 0;
-};
-
-class SteadyTicks : public TickCounter {
-public:
-    std::uint32_t GetTickCount() const override {
-        using namespace std::chrono;
-        const auto ms = duration_cast<milliseconds>(steady_clock::now().time_since_epoch());
-        return static_cast<std::uint32_t>(ms.count());  // wraps every 49.7 days, as it should
-    }
-};
-
-class QtEventPump : public EventPump {
-public:
-    void yieldToPendingEvents() override { QCoreApplication::processEvents(); }
-};
 
 class QtDialogs : public Dialogs {
 public:
@@ -107,8 +56,7 @@ public:
 }  // namespace
 
 struct QtHost::Impl {
-    SteadyTicks ticks;
-    QtEventPump events;
+    QtRuntime runtime;
     QtDialogs dialogs;
     QtShell shell;
 };
@@ -117,13 +65,13 @@ QtHost::QtHost() : d(std::make_unique<Impl>()) {}
 QtHost::~QtHost() = default;
 
 std::unique_ptr<Timer> QtHost::createTimer() {
-    return std::make_unique<QtTimer>();
+    return d->runtime.createTimer();
 }
 TickCounter& QtHost::ticks() {
-    return d->ticks;
+    return d->runtime.ticks();
 }
 EventPump& QtHost::events() {
-    return d->events;
+    return d->runtime.events();
 }
 Dialogs& QtHost::dialogs() {
     return d->dialogs;

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "QtHost.h"
+#include "QtRuntime.h"
 
 namespace kx72 {
 namespace {
@@ -126,6 +127,36 @@ TEST(QtHost, AMessageBoxIsModalWithTextTitleIconAndOneOk) {
         EXPECT_EQ(seen.buttons, 1);
         EXPECT_TRUE(seen.modal);
     }
+}
+
+}  // namespace
+}  // namespace kx72
+
+namespace kx72 {
+namespace {
+
+// Work that goes step by step waits for its condition in the event loop: a timer's tick
+// makes it true; a condition that never holds gives up at its limit, not before.
+TEST(QtRuntime, WaitForRunsEventsUntilTheConditionHoldsOrTheLimit) {
+    QtRuntime runtime;
+    bool ticked = false;
+    auto timer = runtime.createTimer();
+    QObject::connect(timer.get(), &Timer::Tick, [&] {
+        ticked = true;
+        timer->setEnabled(false);
+    });
+    timer->setInterval(30);
+    timer->setEnabled(true);
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_TRUE(runtime.events().waitFor([&] { return ticked; }, kLimitMs));
+    EXPECT_GE(clock.elapsed(), 29);
+
+    clock.restart();
+    EXPECT_FALSE(runtime.events().waitFor([] { return false; }, 120));
+    EXPECT_GE(clock.elapsed(), 119);
+    EXPECT_LT(clock.elapsed(), kLimitMs);
+    EXPECT_TRUE(runtime.events().waitFor([] { return true; }, 0));  // already true: at once
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "Host.h"
-#include "QtHost.h"
+#include "QtRuntime.h"
 #include "RecordingDialogs.h"
 
 namespace kx72::test {
@@ -22,7 +22,7 @@ public:
     RecordingShell shell_;
 
 private:
-    QtHost qt_;
+    QtRuntime qt_;
 };
 
 }  // namespace kx72::test

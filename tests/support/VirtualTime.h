@@ -36,6 +36,10 @@ public:
 
     std::uint32_t GetTickCount() const override;
     void yieldToPendingEvents() override;
+    // Advances virtual time until done() holds (as advanceUntil).
+    bool waitFor(const std::function<bool()>& done, int limitMs) override {
+        return advanceUntil(done, limitMs < 0 ? 0 : static_cast<std::uint64_t>(limitMs));
+    }
 
     void advance(std::uint64_t ms);
     // Advances 1 ms at a time until done() holds; false when limitMs passed first.
