@@ -89,6 +89,7 @@ struct QtSerialLibrary::Port {
     std::int32_t writeTimeoutMs = kDefaultWriteTimeoutMs;
     bool lost = false;    // the device went away; the next read reports it
     QByteArray leftover;  // what was received before the device went away, not yet read
+    std::function<void()> arrivalNotice;
 
     // Closes a device that went away, keeping what it had received for the reads to come.
     void closeKeepingInput() {
@@ -154,11 +155,20 @@ int QtSerialLibrary::sio_open(int port) {
                              &raw->serial, [raw] { raw->closeKeepingInput(); },
                              Qt::QueuedConnection);
                      });
+    QObject::connect(&raw->serial, &QSerialPort::readyRead, &raw->serial, [raw] {
+        if (raw->arrivalNotice)
+            raw->arrivalNotice();
+    });
     denied_.erase(device.toStdString());
     lastOpenError_.erase(port);
     lastOpenFailure_.erase(port);
     open_[port] = std::move(p);
     return kDone;
+}
+
+void QtSerialLibrary::setArrivalNotice(int port, std::function<void()> notice) {
+    if (Port* p = find(port))
+        p->arrivalNotice = std::move(notice);
 }
 
 int QtSerialLibrary::sio_close(int port) {

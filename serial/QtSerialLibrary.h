@@ -33,6 +33,7 @@ public:
     std::string deviceName(int port) const override;
     std::string lastOpenError(int port) const override;
     std::vector<std::string> permissionDeniedDevices() const override;
+    void setArrivalNotice(int port, std::function<void()> notice) override;
     void refreshPorts() override;
     OpenFailure lastOpenFailure(int port) const override;
 

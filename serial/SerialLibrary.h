@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,12 @@ public:
     virtual std::string lastOpenError(int /*port*/) const { return {}; }
     // Serial devices present that this user may not open (for the dialout hint).
     virtual std::vector<std::string> permissionDeniedDevices() const { return {}; }
+
+    // Tells when bytes may have come in on an open port, so that a reader that must not wait
+    // for a poll (the commissioning link) hears them at once. The notice runs on the UI
+    // thread from the event loop, and may come when there turn out to be none; an empty
+    // notice stops it, and a close ends it. Default: no notice.
+    virtual void setArrivalNotice(int /*port*/, std::function<void()> /*notice*/) {}
 
     // Looks again which devices the numbers stand for, for adapters plugged in, pulled out or
     // re-plugged since. An open port keeps its number and stays usable.

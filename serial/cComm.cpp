@@ -76,9 +76,55 @@ std::int32_t cComm::OpenComm(std::int32_t ComPort, std::int32_t Baudrate) {
     PortOpen_ = true;
     // A new open hears only what comes from now on.
     DropReceived();
-    if (oTimer)
+    lib_.setArrivalNotice(CurPort_, [this] { emit BytesWaiting(); });
+    if (oTimer && !PollPaused_)
         oTimer->setEnabled(true);
     return 0;
+}
+
+void cComm::PausePoll(bool paused) {
+    PollPaused_ = paused;
+    if (oTimer)
+        oTimer->setEnabled(!paused && PortOpen_);
+}
+
+int cComm::ReadWaiting(ByteArray& into) {
+    int taken = 0;
+    while (taken < kMaxReadPerTick) {
+        const int n = ReadChunk();
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            break;
+        into.insert(into.end(), ReadBuf.begin(), ReadBuf.begin() + n);
+        taken += n;
+        if (n < kReadBufSize)
+            break;
+    }
+    if (taken > 0) {
+        EverReceived_ = true;
+        LastRecvTick = static_cast<std::int32_t>(ticks_.GetTickCount());
+    }
+    return taken;
+}
+
+int cComm::ReadChunk() {
+    const int n = lib_.sio_read(CurPort_, ReadBuf.data(), kReadBufSize);
+    if (n == SerialLibrary::kPortLost && PortOpen_) {
+        // The device went away. What it delivered before is a whole block: it is reported
+        // now and kept for GetData, while the port closes.
+        lib_.sio_close(CurPort_);
+        PortOpen_ = false;
+        if (oTimer)
+            oTimer->setEnabled(false);
+        const bool blockInProgress = !RecvIdle_;
+        RecvIdle_ = true;
+        if (blockInProgress)
+            emit OnComm();
+        emit PortLost();
+        return -1;
+    }
+    return n > 0 ? std::min(n, kReadBufSize) : 0;
 }
 
 bool cComm::SetupPort() {
@@ -106,6 +152,7 @@ bool cComm::SetupPort() {
 }
 
 void cComm::CloseComm() {
+    lib_.setArrivalNotice(CurPort_, nullptr);
     lib_.sio_close(CurPort_);
     PortOpen_ = false;
     // A closed port polls nothing, and what it gathered goes with it: bytes held over a close
@@ -165,24 +212,11 @@ void cComm::Poll() {
     int taken = 0;
     bool received = false;
     while (taken < kMaxReadPerTick) {
-        const int n = lib_.sio_read(CurPort_, ReadBuf.data(), kReadBufSize);
-        if (n == SerialLibrary::kPortLost && PortOpen_) {
-            // The device went away. What it delivered before is a whole block: it is
-            // reported now and kept for GetData, while the port closes.
-            lib_.sio_close(CurPort_);
-            PortOpen_ = false;
-            if (oTimer)
-                oTimer->setEnabled(false);
-            const bool blockInProgress = !RecvIdle_;
-            RecvIdle_ = true;
-            if (blockInProgress)
-                emit OnComm();
-            emit PortLost();
+        const int got = ReadChunk();
+        if (got < 0)
             return;
-        }
-        if (n <= 0)
+        if (got == 0)
             break;
-        const int got = std::min(n, kReadBufSize);
         // A full buffer keeps what it has: the bytes that do not fit are counted and dropped,
         // but they still count as traffic for the silence that ends the block.
         const int fits = std::min(got, kRecvBufSize - DataLen_);

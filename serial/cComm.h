@@ -35,6 +35,14 @@ public:
     // Milliseconds since the poll last took bytes; a very large number when none ever came.
     std::uint32_t MsSinceLastReceive() const;
 
+    // For a reader of its own (the commissioning link) while it holds the port: the poll
+    // rests, also through later opens, until it is resumed.
+    void PausePoll(bool paused);
+    bool PollPaused() const { return PollPaused_; }
+    // Appends what has arrived to into (up to kMaxReadPerTick) and gives its count; -1 when
+    // the device went away, after which the port is closed and PortLost raised.
+    int ReadWaiting(ByteArray& into);
+
     // Read-only views for tests and the window.
     std::int32_t CurPort() const { return CurPort_; }
     std::int16_t BaudCode() const { return BaudCode_; }
@@ -51,11 +59,16 @@ signals:
     void OnSend(kx72::ByteArray& SendBytes);
     // The device went away while open; the port has been closed.
     void PortLost();
+    // Bytes may have come in on the open port (only from libraries that can tell).
+    void BytesWaiting();
 
 private:
     bool SetupPort();
     void Poll();
     void DropReceived();
+    // One read of the library into ReadBuf: bytes read, 0 for none, -1 when the device went
+    // away (the port is then closed, what was gathered kept, and the loss reported).
+    int ReadChunk();
 
     SerialLibrary& lib_;
     TickCounter& ticks_;
@@ -68,6 +81,7 @@ private:
     std::int32_t DataLen_ = 0;
     std::int64_t Dropped_ = 0;
     bool EverReceived_ = false;
+    bool PollPaused_ = false;
     bool PortOpen_ = false;
     std::int32_t CurPort_ = 1;
     std::int16_t BaudCode_ = 12;

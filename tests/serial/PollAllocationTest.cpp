@@ -175,6 +175,9 @@ TEST(cCommPoll, TicksAllocateNothingIdleOrReceiving) {
     QObject::connect(&comm, &cComm::OnComm, [&] { ++blocks; });
     lib.setOpenable(3);
     ASSERT_EQ(comm.OpenComm(3, 9600), 0);
+    // The scripted library's arrival notices run on timers of its own, which are not the
+    // poll's cost; nobody here listens to them.
+    lib.setArrivalNotice(3, {});
     for (int i = 0; i < 5; ++i) lib.deliver(3, 1000 + 30 * i, ByteArray(700, 0x55));
     vt.advance(50);  // the first tick sets up what a first tick may (the timer's weak ref)
 

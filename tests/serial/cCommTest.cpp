@@ -431,3 +431,54 @@ TEST(cComm, TheEndStopsThePollAndClosesThePort) {
 
 }  // namespace
 }  // namespace kx72::test
+
+namespace kx72::test {
+namespace {
+
+// A reader of its own holds the port: the poll rests (through a new open too), the library's
+// notice says when bytes came, and ReadWaiting takes them at once.
+TEST(cComm, AReaderOfItsOwnIsToldOfBytesAndTakesThemWhileThePollRests) {
+    Rig r;
+    r.comm->PausePoll(true);
+    r.open();
+    EXPECT_FALSE(r.timer->Enabled());
+    std::vector<std::uint64_t> told;
+    QObject::connect(r.comm.get(), &cComm::BytesWaiting, [&] { told.push_back(r.vt.now()); });
+    r.lib.deliver(3, 37, kPiece1);
+    r.lib.deliver(3, 41, kPiece2);
+    r.vt.advance(38);
+    EXPECT_EQ(told, (std::vector<std::uint64_t>{37}));
+    ByteArray got;
+    EXPECT_EQ(r.comm->ReadWaiting(got), 3);
+    EXPECT_EQ(got, kPiece1);
+    r.vt.advance(10);
+    EXPECT_EQ(r.comm->ReadWaiting(got), 4);
+    EXPECT_EQ(got, kReply);
+    EXPECT_EQ(r.comm->MsSinceLastReceive(), 0u);
+    EXPECT_EQ(r.comm->ReadWaiting(got), 0);
+    EXPECT_EQ(r.lib.readCount, 3u);  // only the reader's reads: the poll rested
+    EXPECT_TRUE(r.onComm.empty());
+
+    // Given back, the poll runs again; after a close no notice comes.
+    r.comm->PausePoll(false);
+    EXPECT_TRUE(r.timer->Enabled());
+    r.comm->CloseComm();
+    r.lib.deliver(3, r.vt.now() + 5, kPiece1);
+    r.vt.advance(100);
+    EXPECT_EQ(told.size(), 2u);
+}
+
+TEST(cComm, AReaderOfItsOwnHearsTheLoss) {
+    Rig r;
+    r.comm->PausePoll(true);
+    r.open();
+    r.lib.setPortLostAt(3, 20);
+    r.vt.advance(30);
+    ByteArray got;
+    EXPECT_EQ(r.comm->ReadWaiting(got), -1);
+    EXPECT_FALSE(r.comm->PortOpen());
+    EXPECT_EQ(r.lost.size(), 1u);
+}
+
+}  // namespace
+}  // namespace kx72::test

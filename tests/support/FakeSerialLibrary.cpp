@@ -60,6 +60,39 @@ void FakeSerialLibrary::deliver(int port, std::uint64_t atMs, const ByteArray& b
     if (it == q.begin() && !q.empty() && state(port).headTaken > 0)
         ++it;  // never split a head
     q.insert(it, Pending{atMs, bytes});
+    scheduleNotice(port, atMs);
+}
+
+void FakeSerialLibrary::setArrivalNotice(int port, std::function<void()> notice) {
+    auto& st = state(port);
+    if (st.open)
+        st.arrivalNotice = std::move(notice);
+}
+
+void FakeSerialLibrary::scheduleNotice(int port, std::uint64_t atMs) {
+    if (!state(port).arrivalNotice)
+        return;  // nobody listens; a notice set later hears what comes after it
+    auto free = std::find_if(noticeTimers_.begin(), noticeTimers_.end(),
+                             [](const NoticeTimer& n) { return !n.timer->Enabled(); });
+    if (free == noticeTimers_.end()) {
+        noticeTimers_.push_back({time_.createTimer(), 0});
+        free = noticeTimers_.end() - 1;
+        Timer* raw = free->timer.get();
+        const std::size_t slot = static_cast<std::size_t>(free - noticeTimers_.begin());
+        QObject::connect(raw, &Timer::Tick, raw, [this, raw, slot] {
+            raw->setEnabled(false);
+            auto& st = state(noticeTimers_[slot].port);
+            if (st.open && st.arrivalNotice) {
+                ++noticeCount;
+                const auto notice = st.arrivalNotice;  // it may stop itself
+                notice();
+            }
+        });
+    }
+    free->port = port;
+    const std::uint64_t now = time_.now();
+    free->timer->setInterval(static_cast<int>(atMs > now ? atMs - now : 1));
+    free->timer->setEnabled(true);
 }
 
 void FakeSerialLibrary::addResponder(Responder responder) {
@@ -138,6 +171,7 @@ int FakeSerialLibrary::sio_close(int port) {
         return kBadPort;
     dropArrived(st);
     st.open = false;
+    st.arrivalNotice = nullptr;
     return kDone;
 }
 

@@ -3,6 +3,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "FrameCodec.h"
 #include "SerialLibrary.h"
+#include "Timer.h"
 
 namespace kx72::test {
 
@@ -92,6 +94,10 @@ public:
     int sio_read(int port, std::uint8_t* buffer, int maxCount) override;
     std::string deviceName(int port) const override;
     void refreshPorts() override;
+    // The notice comes when delivered bytes become readable on an open port (1 ms after a
+    // delivery for now, the earliest a virtual timer fires).
+    void setArrivalNotice(int port, std::function<void()> notice) override;
+    std::uint64_t noticeCount = 0;  // notices given
     OpenFailure lastOpenFailure(int port) const override;
 
 private:
@@ -110,7 +116,15 @@ private:
         OpenFailure lastFailure = OpenFailure::None;  // of the last open
         std::deque<Pending> pending;
         std::size_t headTaken = 0;  // bytes of pending.front() already read
+        std::function<void()> arrivalNotice;
     };
+    // A notice due when scheduled bytes become readable; the timers are kept for reuse.
+    struct NoticeTimer {
+        std::unique_ptr<Timer> timer;
+        int port = 0;
+    };
+    void scheduleNotice(int port, std::uint64_t atMs);
+    std::vector<NoticeTimer> noticeTimers_;
     void dropArrived(PortState& st);
     bool gone(const PortState& st) const;
     PortState& state(int port);
