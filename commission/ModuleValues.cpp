@@ -117,8 +117,8 @@ QJsonObject SettingResult::json() const {
     out.insert(QStringLiteral("found"), JsonValue(item, found));
     out.insert(QStringLiteral("wanted"), JsonValue(item, wanted));
     out.insert(QStringLiteral("left"), JsonValue(item, left));
-    out.insert(QStringLiteral("reason"),
-               reason == Reason::None ? QJsonValue(QJsonValue::Null) : QJsonValue(ReasonName(reason)));
+    out.insert(QStringLiteral("reason"), reason == Reason::None ? QJsonValue(QJsonValue::Null)
+                                                                : QJsonValue(ReasonName(reason)));
     return out;
 }
 

@@ -19,7 +19,7 @@ std::optional<SensorType> SensorTypeFromName(const QString& name);
 
 // The names of kx72ctl, the profile, the records and the JSON, in this order.
 enum class Item { Address, Baud, Type1, Type2, Offset1, Offset2, Ch1, Ch2, Ntc };
-constexpr std::array<Item, 6> kSettings = {Item::Type1,   Item::Type2, Item::Offset1,
+constexpr std::array<Item, 6> kSettings = {Item::Type1,   Item::Type2,   Item::Offset1,
                                            Item::Offset2, Item::Address, Item::Baud};
 constexpr std::array<Item, 3> kReadings = {Item::Ch1, Item::Ch2, Item::Ntc};
 constexpr std::array<Item, 9> kAllItems = {Item::Ch1,     Item::Ch2,     Item::Ntc,

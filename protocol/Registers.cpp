@@ -61,8 +61,8 @@ std::vector<std::uint16_t> RegisterValues(const ByteArray& readAnswer) {
         return values;
     const std::size_t count = readAnswer[2] / 2;
     for (std::size_t i = 0; i < count && 4 + 2 * i < readAnswer.size() - 2; ++i)
-        values.push_back(static_cast<std::uint16_t>(readAnswer[3 + 2 * i] << 8 |
-                                                    readAnswer[4 + 2 * i]));
+        values.push_back(
+            static_cast<std::uint16_t>(readAnswer[3 + 2 * i] << 8 | readAnswer[4 + 2 * i]));
     return values;
 }
 

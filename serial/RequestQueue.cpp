@@ -43,10 +43,11 @@ void RequestQueue::dropAll() {
 void RequestQueue::pump() {
     if (outstanding_ || held_.empty())
         return;
-    const int needed = quietNeeded_ ? kQuietAfterNoAnswerMs : 1;
-    const int quiet = line_.quietMs();
-    if (quiet < needed && waitedForQuietMs_ < kLongestWaitForQuietMs) {
-        const int wait = quiet > 0 ? needed - quiet : kQuietCheckMs;
+    const bool busy = line_.busy();
+    const int silent = line_.silentMs();
+    const bool quiet = !busy && (!quietNeeded_ || silent >= kQuietAfterNoAnswerMs);
+    if (!quiet && waitedForQuietMs_ < kLongestWaitForQuietMs) {
+        const int wait = busy ? kQuietCheckMs : kQuietAfterNoAnswerMs - silent;
         waitedForQuietMs_ += wait;
         timer_->setEnabled(false);
         timer_->setInterval(wait);
@@ -81,6 +82,12 @@ void RequestQueue::onTimer() {
     result.refused = refused_;
     quietNeeded_ = true;
     finish(std::move(result));
+}
+
+BlockJudgement RequestQueue::judge(const ByteArray& block) const {
+    if (!outstanding_)
+        return JudgeUnrequested(block);
+    return JudgeBlock(outstanding_->frame, block, echoing_ && !echoArrived_);
 }
 
 void RequestQueue::takeBlock(const ByteArray& block) {

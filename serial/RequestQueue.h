@@ -35,9 +35,10 @@ public:
     // What the holder's gathering adds after a reply's last byte before it hands the block
     // over (the window: the port object's silence on its poll grid and the reply delay).
     virtual int handOverMs() const = 0;
-    // Milliseconds the line has been silent with nothing received waiting to be handed over;
-    // 0 while bytes are arriving or wait.
-    virtual int quietMs() const = 0;
+    // Bytes are arriving, or wait to be handed over.
+    virtual bool busy() const = 0;
+    // Milliseconds since bytes last came in (a very large number when none ever came).
+    virtual int silentMs() const = 0;
 };
 
 enum class RequestEnd { Answered, Exception, NoAnswer };
@@ -66,6 +67,9 @@ public:
     void dropHeld() { held_.clear(); }
     // A block the holder gathered from the line.
     void takeBlock(const ByteArray& block);
+    // What takeBlock would take the block for, with no effect: a holder that gathers byte by
+    // byte asks this to tell when an answer is complete.
+    BlockJudgement judge(const ByteArray& block) const;
 
     const Request* outstanding() const { return outstanding_ ? &*outstanding_ : nullptr; }
     std::size_t heldCount() const { return held_.size(); }

@@ -71,12 +71,13 @@ public:
     void writeFrame(ByteArray& frame) override { w_.oComm->SendData(frame); }
     std::int32_t lineRate() const override { return w_.oComm->Baudrate(); }
     int handOverMs() const override { return kSilenceOnPollGridMs + w_.Timer1->Interval(); }
-    int quietMs() const override {
+    bool busy() const override {
+        // A block being gathered, or waiting for the reply delay.
         const cComm& comm = *w_.oComm;
-        // A block gathered or waiting for the reply delay is not silence yet.
-        if (!comm.RecvIdle() || comm.DataLen() > 0 || w_.Timer1->Enabled())
-            return 0;
-        return static_cast<int>(std::min<std::uint32_t>(comm.MsSinceLastReceive(), INT_MAX));
+        return !comm.RecvIdle() || comm.DataLen() > 0 || w_.Timer1->Enabled();
+    }
+    int silentMs() const override {
+        return static_cast<int>(std::min<std::uint32_t>(w_.oComm->MsSinceLastReceive(), INT_MAX));
     }
 
 private:

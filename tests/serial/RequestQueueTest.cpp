@@ -34,9 +34,8 @@ struct FakeLine : RequestLine {
     void writeFrame(ByteArray& frame) override { written.push_back(frame); }
     std::int32_t lineRate() const override { return rate; }
     int handOverMs() const override { return handOver; }
-    int quietMs() const override {
-        if (waiting)
-            return 0;
+    bool busy() const override { return waiting; }
+    int silentMs() const override {
         return lastBytesAt < 0 ? INT_MAX : static_cast<int>(vt.now() - lastBytesAt);
     }
     VirtualTime& vt;

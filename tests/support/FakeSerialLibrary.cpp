@@ -95,6 +95,10 @@ void FakeSerialLibrary::scheduleNotice(int port, std::uint64_t atMs) {
     free->timer->setEnabled(true);
 }
 
+void FakeSerialLibrary::setModule(int port, Module module) {
+    modules_[port] = std::move(module);
+}
+
 void FakeSerialLibrary::addResponder(Responder responder) {
     responders_.push_back(std::move(responder));
 }
@@ -246,6 +250,15 @@ int FakeSerialLibrary::sio_write(int port, const std::uint8_t* data, int count) 
         return 0;
     const ByteArray frame(data, data + count);
     const int rate = rateOf(port);
+    if (!std::any_of(responders_.begin(), responders_.end(),
+                     [&](const Responder& r) { return r.port == port; })) {
+        const auto module = modules_.find(port);
+        if (module != modules_.end()) {
+            for (const Arrival& a : module->second(frame, rate))
+                deliver(port, time_.now() + a.afterMs, a.bytes);
+        }
+        return count;
+    }
     for (const auto& r : responders_) {
         if (r.port != port)
             continue;

@@ -65,6 +65,15 @@ public:
     };
     void addResponder(Responder responder);
 
+    // A module of the test's own behind a port, asked when no responder answers a frame:
+    // given the frame written and the line's rate (bit/s), it says what comes back and when.
+    struct Arrival {
+        std::uint64_t afterMs;  // after the write
+        ByteArray bytes;
+    };
+    using Module = std::function<std::vector<Arrival>(const ByteArray& frame, int rate)>;
+    void setModule(int port, Module module);
+
     std::vector<SioCall> calls;
     std::vector<SioCall> callsNamed(const std::string& name) const;
     bool isOpen(int port) const;
@@ -132,6 +141,7 @@ private:
     std::map<int, PortState> ports_;
     std::set<std::string> failing_;
     std::vector<Responder> responders_;
+    std::map<int, Module> modules_;
 };
 
 }  // namespace kx72::test

@@ -1,0 +1,204 @@
+#include "ModuleLink.h"
+
+#include <QDateTime>
+#include <QIODevice>
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <optional>
+
+#include "ReplyCheck.h"
+#include "Runtime.h"
+#include "Timer.h"
+#include "cComm.h"
+
+namespace kx72::commission {
+
+namespace {
+
+// The queue ends every request by its answer time; this only guards the wait against a
+// clock that stands still.
+constexpr int kWaitSlackMs = 5000;
+
+const char* KindNote(BlockKind kind) {
+    switch (kind) {
+        case BlockKind::Answer:
+            return "answer";
+        case BlockKind::Exception:
+            return "exception";
+        case BlockKind::EchoOnly:
+            return "echo";
+        case BlockKind::BadCrc:
+            return "crc";
+        case BlockKind::WrongLength:
+            return "length";
+        case BlockKind::NotThisRequest:
+            return "other";
+        case BlockKind::Unrequested:
+            return "unasked";
+    }
+    return "";
+}
+
+}  // namespace
+
+ModuleLink::ModuleLink(cComm& comm, Runtime& runtime, QObject* parent)
+    : QObject(parent), comm_(comm), runtime_(runtime), silence_(runtime.createTimer()) {
+    clock_ = [] { return QDateTime::currentMSecsSinceEpoch(); };
+    queue_ =
+        std::make_unique<RequestQueue>(static_cast<RequestLine&>(*this), runtime.createTimer());
+    connect(queue_.get(), &RequestQueue::Ended, this, &ModuleLink::onEnded);
+    connect(queue_.get(), &RequestQueue::Sent, this, [this](const Request& request) {
+        ++sent_;
+        logLine("TX", request.frame);
+    });
+    connect(queue_.get(), &RequestQueue::BlockJudged, this,
+            [this](const ByteArray& block, const BlockJudgement& j, const Request*) {
+                logLine("RX", block, KindNote(j.kind));
+            });
+    silence_->setEnabled(false);
+    connect(silence_.get(), &Timer::Tick, this, &ModuleLink::onSilence);
+    connect(&comm_, &cComm::BytesWaiting, this, &ModuleLink::onBytesWaiting);
+    comm_.PausePoll(true);
+    // Whatever waits already is heard like any other bytes.
+    if (comm_.PortOpen())
+        onBytesWaiting();
+}
+
+ModuleLink::~ModuleLink() {
+    disconnect(&comm_, nullptr, this, nullptr);
+    comm_.PausePoll(false);
+}
+
+int ModuleLink::SilenceMs(std::int32_t rate) {
+    const int chars = static_cast<int>(std::ceil(3.5 * 10 * 1000.0 / (rate > 0 ? rate : 50)));
+    return std::max(chars, 20);
+}
+
+void ModuleLink::writeFrame(ByteArray& frame) {
+    comm_.SendData(frame);
+}
+
+std::int32_t ModuleLink::lineRate() const {
+    return comm_.Baudrate();
+}
+
+int ModuleLink::handOverMs() const {
+    // A reply that is complete is handed over at once; one that stops short after the silence.
+    return SilenceMs(comm_.Baudrate());
+}
+
+bool ModuleLink::busy() const {
+    return !gathered_.empty() || silence_->Enabled();
+}
+
+int ModuleLink::silentMs() const {
+    return static_cast<int>(std::min<std::uint32_t>(comm_.MsSinceLastReceive(), INT_MAX));
+}
+
+void ModuleLink::onBytesWaiting() {
+    // Qt may say so again from inside the read itself.
+    if (reading_)
+        return;
+    reading_ = true;
+    const int n = comm_.ReadWaiting(gathered_);
+    reading_ = false;
+    if (n < 0) {
+        handOver();  // the device went away; what came before it is still a block
+        return;
+    }
+    if (n == 0 || gathered_.empty())
+        return;
+    if (queue_->judge(gathered_).answered()) {
+        silence_->setEnabled(false);
+        handOver();
+        return;
+    }
+    silence_->setEnabled(false);
+    silence_->setInterval(SilenceMs(comm_.Baudrate()));
+    silence_->setEnabled(true);
+}
+
+void ModuleLink::onSilence() {
+    silence_->setEnabled(false);
+    // A notice may have been missed: take what waits before the block ends.
+    reading_ = true;
+    const int n = comm_.ReadWaiting(gathered_);
+    reading_ = false;
+    if (n > 0 && !queue_->judge(gathered_).answered()) {
+        silence_->setInterval(SilenceMs(comm_.Baudrate()));
+        silence_->setEnabled(true);
+        return;
+    }
+    handOver();
+}
+
+void ModuleLink::handOver() {
+    if (gathered_.empty())
+        return;
+    const ByteArray block = std::move(gathered_);
+    gathered_.clear();
+    queue_->takeBlock(block);
+}
+
+void ModuleLink::submit(const ByteArray& frame, const std::string& key) {
+    if (interrupted_) {
+        Request request{key, frame, 0};
+        RequestResult result;
+        emit Finished(request, result);
+        return;
+    }
+    attempts_[key] = 0;
+    queue_->submit(Request{key, frame, 0});
+}
+
+void ModuleLink::onEnded(const Request& request, const RequestResult& result) {
+    if (result.end == RequestEnd::NoAnswer) {
+        logLine("NOANSWER", request.frame);
+        int& tried = attempts_[request.key];
+        if (tried < retries_ && !interrupted_) {
+            ++tried;
+            queue_->submit(request);
+            return;
+        }
+    }
+    attempts_.erase(request.key);
+    emit Finished(request, result);
+}
+
+RequestResult ModuleLink::exchange(const ByteArray& frame) {
+    const std::string key = "exchange " + std::to_string(nextKey_++);
+    std::optional<RequestResult> ended;
+    const auto connection = connect(this, &ModuleLink::Finished, this,
+                                    [&](const Request& request, const RequestResult& result) {
+                                        if (request.key == key)
+                                            ended = result;
+                                    });
+    submit(frame, key);
+    const Request probe{key, frame, 0};
+    const int limit =
+        (queue_->answerTimeMs(probe) + RequestQueue::kLongestWaitForQuietMs + kWaitSlackMs) *
+        (retries_ + 1);
+    runtime_.events().waitFor([&] { return ended.has_value(); }, limit);
+    disconnect(connection);
+    return ended.value_or(RequestResult{});
+}
+
+void ModuleLink::interrupt() {
+    interrupted_ = true;
+    queue_->dropHeld();
+}
+
+void ModuleLink::logLine(const char* what, const ByteArray& bytes, const char* note) {
+    if (!log_)
+        return;
+    QByteArray line = QByteArray::number(static_cast<qlonglong>(clock_())) + ' ' + what;
+    if (!bytes.empty())
+        line += ' ' + QByteArray::fromStdString(BlockHexText(bytes));
+    if (note)
+        line += QByteArray(" (") + note + ')';
+    line += '\n';
+    log_->write(line);
+}
+
+}  // namespace kx72::commission

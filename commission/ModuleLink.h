@@ -1,0 +1,97 @@
+#pragma once
+// A link to one module over a port object: requests one at a time through the request queue
+// (the window's checks and its held requests), read by the link itself while it holds the
+// port, so that a reply ends as soon as it is complete instead of on the window's poll and
+// reply delay. Requests are retried a set number of times, and every frame can go to a
+// traffic log.
+
+#include <QIODevice>
+#include <QObject>
+#include <QPointer>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "FrameCodec.h"
+#include "RequestQueue.h"
+
+namespace kx72 {
+class Runtime;
+class Timer;
+class cComm;
+}  // namespace kx72
+
+namespace kx72::commission {
+
+class ModuleLink : public QObject, private RequestLine {
+    Q_OBJECT
+public:
+    // Holds comm's port from now on (open or opened later): its poll rests.
+    ModuleLink(cComm& comm, Runtime& runtime, QObject* parent = nullptr);
+    // Gives the port back: the poll runs again.
+    ~ModuleLink() override;
+
+    // How often a request without an answer is sent again (default 1).
+    void setRetries(int retries) { retries_ = retries < 0 ? 0 : retries; }
+    int retries() const { return retries_; }
+    // Every frame, with its time in ms since the epoch, goes to log; nullptr: none.
+    void setTrafficLog(QIODevice* log) { log_ = log; }
+    // The clock of the traffic log (the wall clock by default).
+    void setClock(std::function<std::int64_t()> epochMs) { clock_ = std::move(epochMs); }
+
+    // Sends the frame (CRC included) and waits, in the event loop, until it is answered,
+    // refused by the module, or without an answer after its retries.
+    RequestResult exchange(const ByteArray& frame);
+    // The same without waiting: Finished comes when it has ended.
+    void submit(const ByteArray& frame, const std::string& key);
+
+    // Once set, no new request goes out: what is outstanding ends, what is held is dropped
+    // (kx72ctl's SIGINT, a tool's stop). exchange() then ends at once with no answer.
+    void interrupt();
+    bool interrupted() const { return interrupted_; }
+
+    RequestQueue& queue() { return *queue_; }
+    cComm& comm() { return comm_; }
+    // Requests sent so far, retries counted.
+    int sentCount() const { return sent_; }
+
+    // Silence that ends a reply that stopped short: 3.5 characters at the rate, but USB
+    // adapters deliver in bursts up to 16 ms apart, so at least 20 ms.
+    static int SilenceMs(std::int32_t rate);
+
+signals:
+    // A request ended, after its retries.
+    void Finished(const kx72::Request& request, const kx72::RequestResult& result);
+
+private:
+    // RequestLine
+    void writeFrame(ByteArray& frame) override;
+    std::int32_t lineRate() const override;
+    int handOverMs() const override;
+    bool busy() const override;
+    int silentMs() const override;
+
+    void onBytesWaiting();
+    void onSilence();
+    void handOver();
+    void onEnded(const Request& request, const RequestResult& result);
+    void logLine(const char* what, const ByteArray& bytes, const char* note = nullptr);
+
+    cComm& comm_;
+    Runtime& runtime_;
+    std::unique_ptr<RequestQueue> queue_;
+    std::unique_ptr<Timer> silence_;
+    ByteArray gathered_;
+    bool reading_ = false;
+    bool interrupted_ = false;
+    int retries_ = 1;
+    int sent_ = 0;
+    std::map<std::string, int> attempts_;  // by key, for the request outstanding or held
+    QPointer<QIODevice> log_;
+    std::function<std::int64_t()> clock_;
+    std::uint64_t nextKey_ = 0;
+};
+
+}  // namespace kx72::commission

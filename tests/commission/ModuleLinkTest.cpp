@@ -1,0 +1,190 @@
+// The link on virtual time, over the scripted port library with the simulated module behind
+// it: replies end on their length or on silence, retries, no answer, echoes, the traffic log.
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <memory>
+
+#include "FakeSerialLibrary.h"
+#include "ModuleLink.h"
+#include "Registers.h"
+#include "SimulatedModule.h"
+#include "Timer.h"
+#include "VirtualTime.h"
+#include "cComm.h"
+
+namespace kx72::test {
+namespace {
+
+using commission::ModuleLink;
+
+// A module at the rate given.
+sim::ModuleState AtRate(int rate) {
+    sim::ModuleState state;
+    state.baudCode = sim::BaudCodeOf(rate).value();
+    return state;
+}
+
+struct LinkRig {
+    explicit LinkRig(int rate = 9600, sim::Faults faults = {})
+        : module(lib, vt, 1, AtRate(rate), faults) {
+        comm.InitObject(*poll);
+        lib.setOpenable(1);
+        module.module();
+        EXPECT_EQ(comm.OpenComm(1, rate), 0);
+        link = std::make_unique<ModuleLink>(comm, vt);
+        link->setClock([this] { return static_cast<std::int64_t>(1000000 + vt.now()); });
+    }
+    // Runs one exchange and notes how long it took.
+    RequestResult exchange(const ByteArray& frame) {
+        const std::uint64_t start = vt.now();
+        RequestResult r = link->exchange(frame);
+        tookMs = vt.now() - start;
+        return r;
+    }
+
+    VirtualTime vt;
+    FakeSerialLibrary lib{vt};
+    std::unique_ptr<Timer> poll = vt.createTimer();
+    cComm comm{lib, vt};
+    SimulatedModule module;
+    std::unique_ptr<ModuleLink> link;
+    std::uint64_t tookMs = 0;
+};
+
+const ByteArray kReadCh1 = ReadRegistersFrame(Register::Channel1Temperature, 1);
+
+// A reply ends as soon as its length is in: the request's line time, the module's delay and
+// the reply's line time, on no poll grid and with no reply delay.
+TEST(ModuleLink, AReplyEndsWhenItsLengthIsIn) {
+    struct Case {
+        int rate;
+        std::uint64_t expectedMs;  // 8 bytes out, 10 ms, 7 bytes back
+    } cases[] = {{9600, 9 + 10 + 8}, {115200, 1 + 10 + 1}, {300, 267 + 10 + 234}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rate);
+        LinkRig rig(c.rate);
+        const RequestResult r = rig.exchange(kReadCh1);
+        EXPECT_EQ(r.end, RequestEnd::Answered);
+        EXPECT_EQ(RegisterValues(r.reply), (std::vector<std::uint16_t>{253}));
+        EXPECT_EQ(rig.tookMs, c.expectedMs);
+        EXPECT_EQ(rig.link->sentCount(), 1);
+    }
+}
+
+// Four registers in 13 bytes come in bursts of 16 at most: all in one, after its line time.
+TEST(ModuleLink, ALongerReplyInBurstsIsOneAnswer) {
+    LinkRig rig(9600);
+    const RequestResult r = rig.exchange(ReadRegistersFrame(0, 6));  // 17 bytes back, two bursts
+    ASSERT_EQ(r.end, RequestEnd::Answered);
+    EXPECT_EQ(RegisterValues(r.reply), (std::vector<std::uint16_t>{0, 1, 0, 5, 0, 315}));
+    EXPECT_EQ(rig.tookMs, 9u + 10u + 18u);
+}
+
+// A reply that stops short ends after 3.5 characters of silence, at least 20 ms, is refused,
+// and the request is sent again.
+TEST(ModuleLink, AReplyThatStopsShortEndsOnSilenceAndIsRetried) {
+    LinkRig rig(9600);
+    int writes = 0;
+    rig.lib.setModule(1, [&](const ByteArray&, int) {
+        ++writes;
+        ByteArray reply = {0x00, 0x03, 0x02, 0x00, 0xFD};
+        AppendCRC(reply);
+        if (writes == 1)
+            reply.resize(4);  // cut short
+        return std::vector<FakeSerialLibrary::Arrival>{{20, reply}};
+    });
+    std::vector<std::pair<std::uint64_t, BlockKind>> judged;
+    QObject::connect(&rig.link->queue(), &RequestQueue::BlockJudged,
+                     [&](const ByteArray&, const BlockJudgement& j, const Request*) {
+                         judged.push_back({rig.vt.now(), j.kind});
+                     });
+    const RequestResult r = rig.exchange(kReadCh1);
+    EXPECT_EQ(r.end, RequestEnd::Answered);
+    ASSERT_EQ(judged.size(), 2u);
+    EXPECT_EQ(judged[0].first, 20u + 20u);  // the 4 bytes, then 20 ms of silence
+    EXPECT_EQ(judged[0].second, BlockKind::BadCrc);
+    EXPECT_EQ(judged[1].second, BlockKind::Answer);
+    EXPECT_EQ(writes, 2);
+    EXPECT_EQ(ModuleLink::SilenceMs(300), 117);
+    EXPECT_EQ(ModuleLink::SilenceMs(115200), 20);
+}
+
+TEST(ModuleLink, NoAnswerAfterItsRetries) {
+    for (int retries : {0, 1, 3}) {
+        SCOPED_TRACE(retries);
+        LinkRig rig(9600);
+        rig.module.present = false;
+        rig.link->setRetries(retries);
+        const int answerTime = rig.link->queue().answerTimeMs(Request{"", kReadCh1, 0});
+        const RequestResult r = rig.exchange(kReadCh1);
+        EXPECT_EQ(r.end, RequestEnd::NoAnswer);
+        EXPECT_EQ(rig.link->sentCount(), retries + 1);
+        // Each try waits its answer time; a retry goes out at once on the quiet line.
+        EXPECT_EQ(rig.tookMs, static_cast<std::uint64_t>((retries + 1) * answerTime));
+    }
+}
+
+TEST(ModuleLink, AnExceptionIsAnAnswerOfTheModuleAndNotRetried) {
+    sim::Faults faults;
+    faults.exceptions[Register::Channel1Temperature] = 0x04;
+    LinkRig rig(9600, faults);
+    const RequestResult r = rig.exchange(kReadCh1);
+    EXPECT_EQ(r.end, RequestEnd::Exception);
+    EXPECT_EQ(r.judgement.exceptionCode, 0x04);
+    EXPECT_EQ(rig.link->sentCount(), 1);
+}
+
+TEST(ModuleLink, BehindAnEchoingAdapterTheEchoIsTakenOff) {
+    sim::Faults faults;
+    faults.echo = true;
+    LinkRig rig(9600, faults);
+    RequestResult r = rig.exchange(kReadCh1);
+    ASSERT_EQ(r.end, RequestEnd::Answered);
+    EXPECT_EQ(RegisterValues(r.reply), (std::vector<std::uint16_t>{253}));
+    // A write's answer has its request's bytes: after the echo it still comes.
+    r = rig.exchange(WriteRegisterFrame(Register::Channel1Offset, 15));
+    EXPECT_EQ(r.end, RequestEnd::Answered);
+    EXPECT_EQ(rig.module.state().channel1Offset, 15);
+    EXPECT_TRUE(rig.link->queue().echoing());
+}
+
+TEST(ModuleLink, EveryFrameGoesToTheTrafficLogWithItsTime) {
+    LinkRig rig(9600);
+    QBuffer log;
+    log.open(QIODevice::WriteOnly);
+    rig.link->setTrafficLog(&log);
+    rig.link->setRetries(0);
+    rig.exchange(kReadCh1);
+    rig.module.present = false;
+    rig.exchange(kReadCh1);
+    EXPECT_EQ(log.data().toStdString(),
+              "1000000 TX 00 03 00 28 00 01 05 D3\n"
+              "1000027 RX 00 03 02 00 FD 44 05 (answer)\n"
+              "1000027 TX 00 03 00 28 00 01 05 D3\n"
+              "1000313 NOANSWER 00 03 00 28 00 01 05 D3\n");
+}
+
+// While the link holds the port the window's poll rests; the link gives it back.
+TEST(ModuleLink, ThePollRestsWhileTheLinkHoldsThePort) {
+    LinkRig rig(9600);
+    EXPECT_FALSE(rig.poll->Enabled());
+    const std::uint64_t reads = rig.lib.readCount;
+    rig.vt.advance(1000);
+    EXPECT_EQ(rig.lib.readCount, reads);
+    rig.link.reset();
+    EXPECT_TRUE(rig.poll->Enabled());
+}
+
+TEST(ModuleLink, AfterAnInterruptNothingNewGoesOut) {
+    LinkRig rig(9600);
+    rig.link->interrupt();
+    const RequestResult r = rig.exchange(kReadCh1);
+    EXPECT_EQ(r.end, RequestEnd::NoAnswer);
+    EXPECT_EQ(rig.link->sentCount(), 0);
+    EXPECT_TRUE(rig.lib.callsNamed("sio_write").empty());
+}
+
+}  // namespace
+}  // namespace kx72::test

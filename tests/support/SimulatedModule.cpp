@@ -1,0 +1,54 @@
+#include "SimulatedModule.h"
+
+#include <algorithm>
+
+#include "VirtualTime.h"
+
+namespace kx72::test {
+namespace {
+
+constexpr std::size_t kBurstBytes = 16;
+
+std::uint64_t LineMs(std::size_t bytes, int rate) {
+    return rate > 0 ? (bytes * 10 * 1000 + static_cast<std::size_t>(rate) - 1) /
+                          static_cast<std::size_t>(rate)
+                    : 0;
+}
+
+}  // namespace
+
+SimulatedModule::SimulatedModule(FakeSerialLibrary& library, VirtualTime& time, int port,
+                                 sim::ModuleState initial, sim::Faults faults)
+    : time_(time), module_(initial, faults) {
+    library.setModule(port,
+                      [this](const ByteArray& frame, int rate) { return answer(frame, rate); });
+}
+
+std::vector<FakeSerialLibrary::Arrival> SimulatedModule::answer(const ByteArray& frame, int rate) {
+    std::vector<FakeSerialLibrary::Arrival> out;
+    if (!present)
+        return out;
+    const std::uint64_t requestMs = LineMs(frame.size(), rate);
+    // The whole request is in at the module after its line time; a module at another rate
+    // hears nothing it can use.
+    const auto heardAt = static_cast<std::int64_t>(time_.now() + requestMs);
+    sim::FeedResult fed = module_.feed(frame, rate, heardAt);
+    if (!fed.echo.empty())
+        out.push_back({requestMs, fed.echo});
+    std::uint64_t start = requestMs + replyDelayMs;
+    for (const sim::Reply& reply : fed.replies) {
+        heard.push_back(reply.request);
+        for (std::size_t at = 0; at < reply.bytes.size(); at += kBurstBytes) {
+            const std::size_t end = std::min(reply.bytes.size(), at + kBurstBytes);
+            out.push_back({start + LineMs(end, rate),
+                           ByteArray(reply.bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                                     reply.bytes.begin() + static_cast<std::ptrdiff_t>(end))});
+        }
+        start += LineMs(reply.bytes.size(), rate);
+        // A new address or rate takes effect once the reply has gone out.
+        module_.apply(reply.change);
+    }
+    return out;
+}
+
+}  // namespace kx72::test

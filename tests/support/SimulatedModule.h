@@ -1,0 +1,36 @@
+#pragma once
+// The simulated module's registers and answers (kx72_simcore) behind a port of the scripted
+// library, on virtual time: a request's reply starts after the request's line time and the
+// module's reply delay, and comes in bursts of 16 bytes, each when its last byte would be in
+// at the line's rate, as a USB adapter delivers them.
+
+#include <cstdint>
+#include <vector>
+
+#include "FakeSerialLibrary.h"
+#include "SimModule.h"
+
+namespace kx72::test {
+
+class SimulatedModule {
+public:
+    SimulatedModule(FakeSerialLibrary& library, VirtualTime& time, int port,
+                    sim::ModuleState initial = {}, sim::Faults faults = {});
+
+    sim::SimModule& module() { return module_; }
+    const sim::ModuleState& state() const { return module_.state(); }
+
+    std::uint64_t replyDelayMs = 10;
+    // Off the line: it hears nothing and says nothing (a module taken off a tray).
+    bool present = true;
+    // Frames it heard at its own rate, in order.
+    std::vector<ByteArray> heard;
+
+private:
+    std::vector<FakeSerialLibrary::Arrival> answer(const ByteArray& frame, int rate);
+
+    VirtualTime& time_;
+    sim::SimModule module_;
+};
+
+}  // namespace kx72::test
