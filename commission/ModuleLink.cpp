@@ -184,6 +184,14 @@ RequestResult ModuleLink::exchange(const ByteArray& frame) {
     return ended.value_or(RequestResult{});
 }
 
+bool ModuleLink::reopenAt(std::int32_t rate) {
+    silence_->setEnabled(false);
+    gathered_.clear();
+    const std::int32_t port = comm_.CurPort();
+    comm_.CloseComm();
+    return comm_.OpenComm(port, rate) == 0;
+}
+
 void ModuleLink::interrupt() {
     interrupted_ = true;
     queue_->dropHeld();

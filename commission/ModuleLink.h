@@ -52,6 +52,10 @@ public:
     void interrupt();
     bool interrupted() const { return interrupted_; }
 
+    // Opens the port again at another rate (a module that took a new rate answers there);
+    // false when it did not open. What waited and what was gathered are dropped.
+    bool reopenAt(std::int32_t rate);
+
     RequestQueue& queue() { return *queue_; }
     cComm& comm() { return comm_; }
     // Requests sent so far, retries counted.

@@ -31,13 +31,28 @@ std::vector<FakeSerialLibrary::Arrival> SimulatedModule::answer(const ByteArray&
     const std::uint64_t requestMs = LineMs(frame.size(), rate);
     // The whole request is in at the module after its line time; a module at another rate
     // hears nothing it can use.
+    if (frame.size() == 8 && frame[1] == 0x06 && rate == module_.ownRate()) {
+        const auto refused =
+            refuseWrites.find(static_cast<std::uint16_t>(frame[2] << 8 | frame[3]));
+        if (refused != refuseWrites.end()) {
+            heard.push_back(frame);
+            ByteArray exception = {frame[0], 0x86, refused->second};
+            AppendCRC(exception);
+            out.push_back({requestMs + replyDelayMs + LineMs(exception.size(), rate), exception});
+            return out;
+        }
+    }
     const auto heardAt = static_cast<std::int64_t>(time_.now() + requestMs);
     sim::FeedResult fed = module_.feed(frame, rate, heardAt);
     if (!fed.echo.empty())
         out.push_back({requestMs, fed.echo});
     std::uint64_t start = requestMs + replyDelayMs;
-    for (const sim::Reply& reply : fed.replies) {
+    for (sim::Reply& reply : fed.replies) {
         heard.push_back(reply.request);
+        if (loseReply && loseReply(reply.request, reply.change)) {
+            module_.apply(reply.change);
+            continue;
+        }
         for (std::size_t at = 0; at < reply.bytes.size(); at += kBurstBytes) {
             const std::size_t end = std::min(reply.bytes.size(), at + kBurstBytes);
             out.push_back({start + LineMs(end, rate),

@@ -5,6 +5,8 @@
 // at the line's rate, as a USB adapter delivers them.
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <vector>
 
 #include "FakeSerialLibrary.h"
@@ -25,6 +27,11 @@ public:
     bool present = true;
     // Frames it heard at its own rate, in order.
     std::vector<ByteArray> heard;
+    // Single writes to these registers are refused with this exception code (reads work).
+    std::map<std::uint16_t, std::uint8_t> refuseWrites;
+    // Asked about each reply before it goes: yes loses it on the line (the request still
+    // acts); the change the request makes after its reply may be altered.
+    std::function<bool(const ByteArray& request, sim::PendingChange& change)> loseReply;
 
 private:
     std::vector<FakeSerialLibrary::Arrival> answer(const ByteArray& frame, int rate);

@@ -1,0 +1,315 @@
+#include "Commissioning.h"
+
+#include <algorithm>
+#include <array>
+
+#include "ModuleLink.h"
+#include "Registers.h"
+#include "ReplyCheck.h"
+#include "cComm.h"
+
+namespace kx72::commission {
+namespace {
+
+// Registers read together, and where each item stands among them.
+struct Group {
+    std::uint16_t first, count;
+    std::vector<std::pair<Item, std::uint16_t>> items;  // item, offset in the group
+};
+
+const std::array<Group, 4>& Groups() {
+    static const std::array<Group, 4> groups = {{
+        {0, 6, {{Item::Address, 1}, {Item::Baud, 3}, {Item::Ntc, 5}}},
+        {Register::Channel1Temperature, 2, {{Item::Ch1, 0}, {Item::Ch2, 1}}},
+        {Register::Channel1Offset, 2, {{Item::Offset1, 0}, {Item::Offset2, 1}}},
+        {Register::Channel1SensorType, 2, {{Item::Type1, 0}, {Item::Type2, 1}}},
+    }};
+    return groups;
+}
+
+std::uint16_t RegisterOf(Item item) {
+    switch (item) {
+        case Item::Address:
+            return Register::StationAddress;
+        case Item::Baud:
+            return Register::BaudCode;
+        case Item::Type1:
+            return Register::Channel1SensorType;
+        case Item::Type2:
+            return Register::Channel2SensorType;
+        case Item::Offset1:
+            return Register::Channel1Offset;
+        case Item::Offset2:
+            return Register::Channel2Offset;
+        case Item::Ch1:
+            return Register::Channel1Temperature;
+        case Item::Ch2:
+            return Register::Channel2Temperature;
+        case Item::Ntc:
+            return Register::ModuleTemperature;
+    }
+    return 0;
+}
+
+Value Decode(Item item, std::uint16_t word) {
+    const auto signedWord = static_cast<std::int16_t>(word);
+    switch (item) {
+        case Item::Ch1:
+        case Item::Ch2:
+        case Item::Ntc:
+            // A broken sensor reads -2048: a fault, never a temperature.
+            return signedWord == kSensorFaultTenths ? Value::fault() : Value::of(signedWord);
+        case Item::Offset1:
+        case Item::Offset2:
+            return Value::of(signedWord);
+        case Item::Baud: {
+            const std::int32_t rate = ModuleBaudRate(word);
+            return rate > 0 ? Value::of(rate) : Value::none();
+        }
+        case Item::Address:
+        case Item::Type1:
+        case Item::Type2:
+            break;
+    }
+    return Value::of(word);
+}
+
+bool Worse(RequestEnd a, RequestEnd b) {
+    // No answer is worse than a refusal, which is worse than an answer.
+    const auto rank = [](RequestEnd e) {
+        return e == RequestEnd::NoAnswer ? 2 : e == RequestEnd::Exception;
+    };
+    return rank(a) > rank(b);
+}
+
+// The word to write, none when the module cannot take the value.
+std::optional<std::uint16_t> Encode(Item item, const Value& value) {
+    if (!value.known())
+        return std::nullopt;
+    const std::int32_t n = value.number;
+    switch (item) {
+        case Item::Address:
+            if (n < kMinStationAddress || n > kMaxStationAddress)
+                return std::nullopt;
+            return static_cast<std::uint16_t>(n);
+        case Item::Baud: {
+            // 43000 the module cannot run at; at 56000 this tool can neither open nor find it.
+            const auto code = ModuleBaudCode(n);
+            if (!code || n == 43000 || n == 56000)
+                return std::nullopt;
+            return *code;
+        }
+        case Item::Type1:
+        case Item::Type2:
+            if (n != 0 && n != 1)
+                return std::nullopt;
+            return static_cast<std::uint16_t>(n);
+        case Item::Offset1:
+        case Item::Offset2:
+            if (n < kMinOffsetTenths || n > kMaxOffsetTenths)
+                return std::nullopt;
+            return static_cast<std::uint16_t>(static_cast<std::int16_t>(n));
+        case Item::Ch1:
+        case Item::Ch2:
+        case Item::Ntc:
+            break;
+    }
+    return std::nullopt;
+}
+
+QString ExceptionDetail(const RequestResult& r) {
+    return QString::fromStdString(
+        ExceptionText(r.judgement.exceptionFunction, r.judgement.exceptionCode));
+}
+
+class Applier {
+public:
+    Applier(ModuleLink& link, const ApplyOptions& options) : link_(link), options_(options) {}
+
+    ApplyResult run(const WantedSettings& wanted) {
+        ApplyResult result;
+        std::vector<Item> items;
+        if (options_.readEverything) {
+            items.assign(kAllItems.begin(), kAllItems.end());
+        } else {
+            for (const auto& [item, value] : wanted) items.push_back(item);
+        }
+        std::optional<RequestEnd> worst;
+        result.asFound = ReadItems(link_, items, &worst);
+        result.foundRead = worst != RequestEnd::NoAnswer;
+        baudNow_ = link_.comm().Baudrate();
+
+        bool anyFailed = false;
+        std::array<bool, 2> typeFailed{false, false};
+        for (Item item : kSettings) {
+            const auto want = std::find_if(wanted.begin(), wanted.end(),
+                                           [item](const auto& w) { return w.first == item; });
+            if (want == wanted.end())
+                continue;
+            SettingResult s;
+            s.item = item;
+            s.found = result.asFound[item];
+            s.wanted = want->second;
+            const bool dependsOnType = (item == Item::Offset1 && typeFailed[0]) ||
+                                       (item == Item::Offset2 && typeFailed[1]);
+            const bool last = item == Item::Address || item == Item::Baud;
+            if (!result.foundRead || link_.interrupted() || dependsOnType || (last && anyFailed)) {
+                s.outcome = Outcome::Skipped;
+                s.reason = !result.foundRead ? Reason::NoAnswer : Reason::Skipped;
+                s.left = s.found;
+            } else {
+                apply(s);
+            }
+            if (s.outcome == Outcome::Failed) {
+                anyFailed = true;
+                if (item == Item::Type1)
+                    typeFailed[0] = true;
+                if (item == Item::Type2)
+                    typeFailed[1] = true;
+            }
+            result.settings.push_back(s);
+        }
+        result.interrupted = link_.interrupted();
+        // A plain write that is not to be read back is not read as left either.
+        const bool readLeft = options_.verify || options_.readEverything;
+        if (!result.interrupted && readLeft)
+            result.asLeft = ReadItems(link_, items);
+        for (SettingResult& s : result.settings)
+            if (!result.interrupted && readLeft && s.outcome != Outcome::Skipped)
+                s.left = result.asLeft[s.item];
+        result.baudNow = baudNow_;
+        return result;
+    }
+
+private:
+    void apply(SettingResult& s) {
+        const std::optional<std::uint16_t> word = Encode(s.item, s.wanted);
+        if (!word) {
+            s.outcome = Outcome::Failed;
+            s.reason = Reason::OutOfRange;
+            s.left = s.found;
+            return;
+        }
+        if (s.found == s.wanted) {
+            s.outcome = Outcome::Unchanged;
+            s.left = s.found;
+            return;
+        }
+        const RequestResult written = link_.exchange(WriteRegisterFrame(RegisterOf(s.item), *word));
+        if (written.end == RequestEnd::Exception) {
+            s.outcome = Outcome::Failed;
+            s.reason = Reason::Exception;
+            s.detail = ExceptionDetail(written);
+            s.left = s.found;
+            return;
+        }
+        if (s.item == Item::Baud) {
+            applyRate(s, written);
+            return;
+        }
+        if (written.end == RequestEnd::NoAnswer) {
+            s.outcome = Outcome::Failed;
+            s.reason = Reason::NoAnswer;
+            return;
+        }
+        if (!options_.verify) {
+            s.outcome = Outcome::Written;
+            return;
+        }
+        verify(s);
+    }
+
+    void verify(SettingResult& s) {
+        std::optional<RequestEnd> worst;
+        const Snapshot back = ReadItems(link_, {s.item}, &worst);
+        s.left = back[s.item];
+        if (worst == RequestEnd::NoAnswer) {
+            // The write was answered; only the read-back was not.
+            s.outcome = Outcome::Written;
+            s.reason = Reason::NoAnswer;
+            s.detail = QStringLiteral("回读无应答");
+        } else if (s.left == s.wanted) {
+            s.outcome = Outcome::Verified;
+        } else {
+            s.outcome = Outcome::Failed;
+            s.reason = worst == RequestEnd::Exception ? Reason::Exception : Reason::Mismatch;
+        }
+    }
+
+    // The module answers the write at the old rate and takes the new one after: the new rate
+    // is tried first (its answer may have been lost and the rate taken all the same), then the
+    // old rate once.
+    void applyRate(SettingResult& s, const RequestResult& written) {
+        const std::int32_t oldRate = link_.comm().Baudrate();
+        const std::int32_t newRate = s.wanted.number;
+        if (!options_.verify && written.end == RequestEnd::Answered) {
+            s.outcome = Outcome::Written;
+            baudNow_ = newRate;
+            link_.reopenAt(newRate);
+            return;
+        }
+        for (const std::int32_t rate : {newRate, oldRate}) {
+            if (!link_.reopenAt(rate))
+                continue;
+            std::optional<RequestEnd> worst;
+            const Snapshot back = ReadItems(link_, {Item::Baud}, &worst);
+            if (worst == RequestEnd::NoAnswer)
+                continue;
+            baudNow_ = rate;
+            s.left = back[Item::Baud];
+            if (rate == newRate && s.left == s.wanted) {
+                s.outcome = Outcome::Verified;
+            } else {
+                s.outcome = Outcome::Failed;
+                s.reason = Reason::Mismatch;
+                s.detail = QStringLiteral("模块仍在 %1 bit/s").arg(rate);
+            }
+            return;
+        }
+        baudNow_.reset();
+        s.outcome = Outcome::Failed;
+        s.reason = Reason::NoAnswer;
+        s.detail = QStringLiteral("新旧波特率下均无应答");
+    }
+
+    ModuleLink& link_;
+    const ApplyOptions& options_;
+    std::optional<std::int32_t> baudNow_;
+};
+
+}  // namespace
+
+Snapshot ReadItems(ModuleLink& link, const std::vector<Item>& items,
+                   std::optional<RequestEnd>* worst) {
+    Snapshot snapshot;
+    for (const Group& group : Groups()) {
+        const bool wanted = std::any_of(group.items.begin(), group.items.end(), [&](const auto& g) {
+            return std::find(items.begin(), items.end(), g.first) != items.end();
+        });
+        if (!wanted)
+            continue;
+        const RequestResult r = link.exchange(ReadRegistersFrame(group.first, group.count));
+        if (worst && (!*worst || Worse(r.end, **worst)))
+            *worst = r.end;
+        if (r.end != RequestEnd::Answered)
+            continue;
+        const std::vector<std::uint16_t> words = RegisterValues(r.reply);
+        for (const auto& [item, offset] : group.items)
+            if (offset < words.size())
+                snapshot[item] = Decode(item, words[offset]);
+    }
+    return snapshot;
+}
+
+bool ApplyResult::passed() const {
+    if (!foundRead || interrupted || !asLeft.faults().empty())
+        return false;
+    return std::all_of(settings.begin(), settings.end(),
+                       [](const SettingResult& s) { return s.passed(); });
+}
+
+ApplyResult Apply(ModuleLink& link, const WantedSettings& wanted, const ApplyOptions& options) {
+    return Applier(link, options).run(wanted);
+}
+
+}  // namespace kx72::commission

@@ -1,0 +1,50 @@
+#pragma once
+// The commissioning work on one module over a link, step after step: reading what it holds,
+// and applying the settings it should end up with, each written only when it differs, in a
+// safe order, and read back.
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "ModuleValues.h"
+#include "RequestQueue.h"
+
+namespace kx72::commission {
+
+class ModuleLink;
+
+// The items asked for, read in as few requests as the registers allow (the station address,
+// the rate and the module temperature in one). What got no answer stays none. worst, when
+// given, tells the worst end of the requests: an exception or no answer.
+Snapshot ReadItems(ModuleLink& link, const std::vector<Item>& items,
+                   std::optional<RequestEnd>* worst = nullptr);
+
+// The value of each setting wanted, in no particular order; a setting not named is left.
+using WantedSettings = std::vector<std::pair<Item, Value>>;
+
+struct ApplyOptions {
+    bool verify = true;          // read each write back
+    bool readEverything = true;  // as found and as left hold every item, not only the wanted
+};
+
+struct ApplyResult {
+    Snapshot asFound, asLeft;
+    std::vector<SettingResult> settings;  // in the order they were applied
+    // The rate the module answers at now; none when it answered at no rate tried.
+    std::optional<std::int32_t> baudNow;
+    bool foundRead = false;  // the module answered as found
+    bool interrupted = false;
+    // Every setting unchanged, written or verified, and no sensor fault as left.
+    bool passed() const;
+};
+
+// Applies the settings: reads the module as found, writes only what differs in the order
+// sensor types, offsets, station address and the rate last (the module takes a new rate after
+// it has answered), reads each write back, and reads the module as left whatever failed.
+// A failed type skips its channel's offset; any failure skips the address and the rate.
+// After a rate write the new rate is tried first, then the old one once. Values outside what
+// the module takes fail as out of range without a write.
+ApplyResult Apply(ModuleLink& link, const WantedSettings& wanted, const ApplyOptions& options);
+
+}  // namespace kx72::commission

@@ -1,0 +1,303 @@
+// Reading a module and applying settings to it, on virtual time against the simulated
+// module's registers: what is written and in which order, what is read back, what a failure
+// skips, and where the module is after a rate change.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "Commissioning.h"
+#include "FakeSerialLibrary.h"
+#include "ModuleLink.h"
+#include "Registers.h"
+#include "SimulatedModule.h"
+#include "Timer.h"
+#include "VirtualTime.h"
+#include "cComm.h"
+
+namespace kx72::test {
+namespace {
+
+using namespace commission;
+
+sim::ModuleState Module(int rate = 9600) {
+    sim::ModuleState state;
+    state.baudCode = sim::BaudCodeOf(rate).value();
+    state.stationAddress = 5;
+    state.channel1Tenths = 253;
+    state.channel2Tenths = -15;
+    state.moduleTenths = 315;
+    state.channel1Offset = 2;
+    state.channel2Offset = -3;
+    state.channel1SensorType = 0;
+    state.channel2SensorType = 1;
+    return state;
+}
+
+struct Rig {
+    explicit Rig(sim::ModuleState state = Module(), sim::Faults faults = {}, int rate = 9600)
+        : module(lib, vt, 1, state, faults) {
+        comm.InitObject(*poll);
+        lib.setOpenable(1);
+        EXPECT_EQ(comm.OpenComm(1, rate), 0);
+        link = std::make_unique<ModuleLink>(comm, vt);
+    }
+    ApplyResult apply(const WantedSettings& wanted, ApplyOptions options = {}) {
+        const std::uint64_t start = vt.now();
+        ApplyResult r = Apply(*link, wanted, options);
+        tookMs = vt.now() - start;
+        return r;
+    }
+    // The registers written, in order.
+    std::vector<std::uint16_t> written() const {
+        std::vector<std::uint16_t> regs;
+        for (const ByteArray& f : module.heard)
+            if (f[1] == 0x06)
+                regs.push_back(static_cast<std::uint16_t>(f[2] << 8 | f[3]));
+        return regs;
+    }
+
+    VirtualTime vt;
+    FakeSerialLibrary lib{vt};
+    std::unique_ptr<Timer> poll = vt.createTimer();
+    cComm comm{lib, vt};
+    SimulatedModule module;
+    std::unique_ptr<ModuleLink> link;
+    std::uint64_t tookMs = 0;
+};
+
+const SettingResult& Of(const ApplyResult& r, Item item) {
+    for (const SettingResult& s : r.settings)
+        if (s.item == item)
+            return s;
+    static SettingResult none;
+    ADD_FAILURE() << "no result for " << ItemName(item).toStdString();
+    return none;
+}
+
+TEST(ReadItems, EveryItemInFourRequestsWithTheFaultKeptAsSuch) {
+    sim::ModuleState state = Module();
+    state.channel2Tenths = -2048 + 3;  // with its offset of -3 the module reads -2048
+    Rig rig(state);
+    std::optional<RequestEnd> worst;
+    const Snapshot s = ReadItems(*rig.link, {kAllItems.begin(), kAllItems.end()}, &worst);
+    EXPECT_EQ(worst, RequestEnd::Answered);
+    EXPECT_EQ(rig.module.heard.size(), 4u);
+    EXPECT_EQ(s[Item::Address], Value::of(5));
+    EXPECT_EQ(s[Item::Baud], Value::of(9600));
+    EXPECT_EQ(s[Item::Ntc], Value::of(315));
+    EXPECT_EQ(s[Item::Ch1], Value::of(255));  // 253 + offset 2
+    EXPECT_EQ(s[Item::Ch2], Value::fault());
+    EXPECT_EQ(s[Item::Offset1], Value::of(2));
+    EXPECT_EQ(s[Item::Offset2], Value::of(-3));
+    EXPECT_EQ(s[Item::Type1], Value::of(0));
+    EXPECT_EQ(s[Item::Type2], Value::of(1));
+    EXPECT_EQ(s.faults(), (std::vector<Item>{Item::Ch2}));
+
+    // One item asks one request; an item without an answer stays none.
+    rig.module.heard.clear();
+    EXPECT_EQ(ReadItems(*rig.link, {Item::Offset2})[Item::Offset2], Value::of(-3));
+    EXPECT_EQ(rig.module.heard.size(), 1u);
+    rig.module.present = false;
+    const Snapshot none = ReadItems(*rig.link, {Item::Ch1}, &worst);
+    EXPECT_EQ(none[Item::Ch1], Value::none());
+    EXPECT_EQ(worst, RequestEnd::NoAnswer);
+}
+
+TEST(Apply, NothingToChangeWritesNothing) {
+    Rig rig;
+    const ApplyResult r = rig.apply({{Item::Type1, Value::of(0)},
+                                     {Item::Offset2, Value::of(-3)},
+                                     {Item::Address, Value::of(5)},
+                                     {Item::Baud, Value::of(9600)}});
+    EXPECT_TRUE(r.passed());
+    EXPECT_TRUE(rig.written().empty());
+    for (const SettingResult& s : r.settings) EXPECT_EQ(s.outcome, Outcome::Unchanged);
+    EXPECT_EQ(r.baudNow, 9600);
+    EXPECT_EQ(rig.module.heard.size(), 8u);  // as found and as left, four requests each
+}
+
+// Every key: written in the safe order, each read back, and the rate last; the module is
+// then at the new rate and as left is read there.
+TEST(Apply, EveryKeyInTheSafeOrderReadBack) {
+    Rig rig;
+    const ApplyResult r = rig.apply({{Item::Baud, Value::of(19200)},
+                                     {Item::Address, Value::of(17)},
+                                     {Item::Offset1, Value::of(-5)},
+                                     {Item::Type2, Value::of(0)},
+                                     {Item::Offset2, Value::of(12)},
+                                     {Item::Type1, Value::of(1)}});
+    EXPECT_TRUE(r.passed());
+    EXPECT_EQ(rig.written(), (std::vector<std::uint16_t>{600, 601, 500, 501, 1, 3}));
+    ASSERT_EQ(r.settings.size(), 6u);
+    for (const SettingResult& s : r.settings) {
+        EXPECT_EQ(s.outcome, Outcome::Verified) << ItemName(s.item).toStdString();
+        EXPECT_EQ(s.left, s.wanted) << ItemName(s.item).toStdString();
+    }
+    EXPECT_EQ(Of(r, Item::Baud).found, Value::of(9600));
+    EXPECT_EQ(r.baudNow, 19200);
+    EXPECT_EQ(rig.comm.Baudrate(), 19200);
+    EXPECT_EQ(r.asLeft[Item::Address], Value::of(17));
+    EXPECT_EQ(r.asLeft[Item::Ch1], Value::of(248));
+    EXPECT_EQ(rig.module.state().stationAddress, 17);
+    // The whole profile, as found and as left included, in well under a second at 9600.
+    EXPECT_LT(rig.tookMs, 1000u);
+}
+
+// A write refused in the middle: the other channel goes on, the address and the rate wait.
+TEST(Apply, AFailedWriteSkipsWhatDependsOnIt) {
+    Rig rig;
+    rig.module.refuseWrites = {{Register::Channel1Offset, 0x04},
+                               {Register::Channel2SensorType, 0x03}};
+    const ApplyResult r = rig.apply({{Item::Type1, Value::of(1)},
+                                     {Item::Type2, Value::of(0)},
+                                     {Item::Offset1, Value::of(7)},
+                                     {Item::Offset2, Value::of(8)},
+                                     {Item::Address, Value::of(17)},
+                                     {Item::Baud, Value::of(19200)}});
+    EXPECT_FALSE(r.passed());
+    EXPECT_EQ(Of(r, Item::Type1).outcome, Outcome::Verified);
+    EXPECT_EQ(Of(r, Item::Type2).outcome, Outcome::Failed);
+    EXPECT_EQ(Of(r, Item::Type2).reason, Reason::Exception);
+    EXPECT_EQ(Of(r, Item::Type2).detail, "异常应答: 功能码 86, 异常码 03 (非法数据值)");
+    EXPECT_EQ(Of(r, Item::Offset1).outcome, Outcome::Failed);
+    EXPECT_EQ(Of(r, Item::Offset1).reason, Reason::Exception);
+    EXPECT_EQ(Of(r, Item::Offset2).outcome, Outcome::Skipped);  // its type failed
+    EXPECT_EQ(Of(r, Item::Address).outcome, Outcome::Skipped);
+    EXPECT_EQ(Of(r, Item::Address).reason, Reason::Skipped);
+    EXPECT_EQ(Of(r, Item::Baud).outcome, Outcome::Skipped);
+    EXPECT_EQ(rig.written(), (std::vector<std::uint16_t>{600, 601, 500}));
+    EXPECT_EQ(r.baudNow, 9600);
+    EXPECT_EQ(r.asLeft[Item::Offset1], Value::of(2));  // as left is always read
+}
+
+TEST(Apply, ValuesTheModuleCannotTakeFailWithoutAWrite) {
+    const std::vector<std::pair<Item, Value>> cases = {
+        {Item::Address, Value::of(0)},    {Item::Address, Value::of(248)},
+        {Item::Baud, Value::of(43000)},   {Item::Baud, Value::of(56000)},
+        {Item::Baud, Value::of(9601)},    {Item::Offset1, Value::of(128)},
+        {Item::Offset2, Value::of(-129)}, {Item::Type1, Value::of(2)},
+    };
+    for (const auto& [item, value] : cases) {
+        SCOPED_TRACE(ItemName(item).toStdString() + " " + std::to_string(value.number));
+        Rig rig;
+        const ApplyResult r = rig.apply({{item, value}});
+        EXPECT_EQ(Of(r, item).outcome, Outcome::Failed);
+        EXPECT_EQ(Of(r, item).reason, Reason::OutOfRange);
+        EXPECT_TRUE(rig.written().empty());
+        EXPECT_FALSE(r.passed());
+    }
+}
+
+// The rate: taken; taken with its answer lost; not taken; and a module that falls silent.
+struct RateCase {
+    const char* name;
+    std::function<void(Rig&)> arrange;
+    Outcome outcome;
+    Reason reason;
+    std::optional<std::int32_t> baudNow;
+};
+
+class RateChange : public ::testing::TestWithParam<RateCase> {};
+
+TEST_P(RateChange, IsTriedAtTheNewRateFirstThenTheOld) {
+    const RateCase& c = GetParam();
+    Rig rig;
+    c.arrange(rig);
+    const ApplyResult r = rig.apply({{Item::Baud, Value::of(38400)}});
+    EXPECT_EQ(Of(r, Item::Baud).outcome, c.outcome);
+    EXPECT_EQ(Of(r, Item::Baud).reason, c.reason);
+    EXPECT_EQ(r.baudNow, c.baudNow);
+    EXPECT_EQ(r.passed(), c.outcome == Outcome::Verified);
+    if (c.baudNow)
+        EXPECT_EQ(rig.comm.Baudrate(), *c.baudNow);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Apply, RateChange,
+    ::testing::Values(
+        RateCase{"Taken", [](Rig&) {}, Outcome::Verified, Reason::None, 38400},
+        RateCase{"TakenWithItsAnswerLost",
+                 [](Rig& rig) {
+                     rig.module.loseReply = [](const ByteArray& request, sim::PendingChange&) {
+                         return request[1] == 0x06 && request[3] == Register::BaudCode;
+                     };
+                 },
+                 Outcome::Verified, Reason::None, 38400},
+        RateCase{"NotTaken",
+                 [](Rig& rig) {
+                     // Answered, but the module stays where it was.
+                     rig.module.loseReply = [](const ByteArray&, sim::PendingChange& change) {
+                         change.baudCode.reset();
+                         return false;
+                     };
+                 },
+                 Outcome::Failed, Reason::Mismatch, 9600},
+        RateCase{"ThenSilent",
+                 [](Rig& rig) {
+                     rig.module.loseReply = [&rig](const ByteArray& request, sim::PendingChange&) {
+                         if (request[1] == 0x06)
+                             rig.module.present = false;
+                         return false;
+                     };
+                 },
+                 Outcome::Failed, Reason::NoAnswer, std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Apply, ASensorFaultAsLeftFailsTheModule) {
+    sim::ModuleState state = Module();
+    state.channel1Tenths = -2048 - 2;  // with its offset of 2 the module reads -2048
+    Rig rig(state);
+    const ApplyResult r = rig.apply({{Item::Type1, Value::of(0)}});
+    EXPECT_EQ(Of(r, Item::Type1).outcome, Outcome::Unchanged);
+    EXPECT_EQ(r.asLeft.faults(), (std::vector<Item>{Item::Ch1}));
+    EXPECT_FALSE(r.passed());
+}
+
+TEST(Apply, AModuleThatDoesNotAnswerIsNotWrittenTo) {
+    Rig rig;
+    rig.module.present = false;
+    const ApplyResult r = rig.apply({{Item::Type1, Value::of(1)}, {Item::Address, Value::of(9)}});
+    EXPECT_FALSE(r.foundRead);
+    EXPECT_FALSE(r.passed());
+    for (const SettingResult& s : r.settings) {
+        EXPECT_EQ(s.outcome, Outcome::Skipped);
+        EXPECT_EQ(s.reason, Reason::NoAnswer);
+    }
+    // As found and as left, four reads each and one retry of each; no write.
+    EXPECT_EQ(rig.lib.callsNamed("sio_write").size(), 16u);
+    for (const auto& w : rig.lib.callsNamed("sio_write")) EXPECT_EQ(w.args.at(1), 0x03);
+}
+
+TEST(Apply, WithoutVerifyAWriteIsWrittenAndNothingIsReadBack) {
+    Rig rig;
+    ApplyOptions options;
+    options.verify = false;
+    options.readEverything = false;
+    const ApplyResult r = rig.apply({{Item::Offset1, Value::of(9)}}, options);
+    EXPECT_EQ(Of(r, Item::Offset1).outcome, Outcome::Written);
+    EXPECT_EQ(Of(r, Item::Offset1).found, Value::of(2));
+    EXPECT_EQ(Of(r, Item::Offset1).left, Value::none());
+    EXPECT_EQ(rig.module.heard.size(), 2u);  // the offsets read as found, then the write
+    EXPECT_EQ(rig.module.state().channel1Offset, 9);
+    EXPECT_TRUE(r.passed());
+}
+
+TEST(Apply, AnInterruptFinishesTheRequestAndStartsNoOther) {
+    Rig rig;
+    // Interrupted while the first write is out.
+    rig.module.loseReply = [&rig](const ByteArray& request, sim::PendingChange&) {
+        if (request[1] == 0x06)
+            rig.link->interrupt();
+        return false;
+    };
+    const ApplyResult r = rig.apply({{Item::Type1, Value::of(1)}, {Item::Type2, Value::of(0)}});
+    EXPECT_TRUE(r.interrupted);
+    EXPECT_FALSE(r.passed());
+    EXPECT_EQ(rig.written(), (std::vector<std::uint16_t>{600}));
+    EXPECT_EQ(Of(r, Item::Type2).outcome, Outcome::Skipped);
+    EXPECT_EQ(rig.module.state().channel1SensorType, 1);  // the outstanding one took
+}
+
+}  // namespace
+}  // namespace kx72::test
