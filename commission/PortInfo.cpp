@@ -1,0 +1,83 @@
+#include "PortInfo.h"
+
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include "PortMap.h"
+
+namespace kx72::commission {
+
+namespace {
+constexpr int kFirstPort = 1;
+constexpr int kLastPort = 100;
+}  // namespace
+
+QJsonObject PortInfo::json() const {
+    QJsonObject out;
+    out.insert(QStringLiteral("port"), QStringLiteral("COM%1").arg(number));
+    out.insert(QStringLiteral("device"), device);
+    out.insert(QStringLiteral("may_open"), mayOpen);
+    out.insert(QStringLiteral("latency_ms"), latencyMs ? QJsonValue(*latencyMs) : QJsonValue());
+    return out;
+}
+
+std::optional<int> FtdiLatencyMs(const QString& device, const QString& sysfsRoot) {
+    // A link (a pin such as /dev/serial/by-id/...) names the device it leads to.
+    const QString target = QFileInfo(device).canonicalFilePath();
+    const QString name = QFileInfo(target.isEmpty() ? device : target).fileName();
+    const QString tty =
+        sysfsRoot + QStringLiteral("/class/tty/") + name + QStringLiteral("/device");
+    const QString driver = QFileInfo(tty + QStringLiteral("/driver")).canonicalFilePath();
+    if (QFileInfo(driver).fileName() != QLatin1String("ftdi_sio"))
+        return std::nullopt;
+    QFile file(tty + QStringLiteral("/latency_timer"));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    bool ok = false;
+    const int ms = QString::fromLatin1(file.readAll()).trimmed().toInt(&ok);
+    return ok ? std::optional<int>(ms) : std::nullopt;
+}
+
+std::vector<PortInfo> ListPorts(const PortMap& map, const QString& sysfsRoot) {
+    std::vector<PortInfo> ports;
+    for (int number = kFirstPort; number <= kLastPort; ++number) {
+        const QString device = map.device(number);
+        if (device.isEmpty())
+            continue;
+        PortInfo info;
+        info.number = number;
+        info.device = device;
+        info.mayOpen = ::access(QFile::encodeName(device).constData(), R_OK | W_OK) == 0;
+        info.latencyMs = FtdiLatencyMs(device, sysfsRoot);
+        ports.push_back(info);
+    }
+    return ports;
+}
+
+std::optional<PortChoice> ChoosePort(const QString& name, const PortMap& map, QString* error) {
+    static const QRegularExpression com(QStringLiteral("^COM([0-9]{1,3})$"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    const auto match = com.match(name);
+    if (match.hasMatch()) {
+        const int number = match.captured(1).toInt();
+        const QString device = map.device(number);
+        if (number < kFirstPort || number > kLastPort || device.isEmpty()) {
+            if (error)
+                *error = QStringLiteral("%1 不代表任何串口设备").arg(name);
+            return std::nullopt;
+        }
+        return PortChoice{number, device};
+    }
+    if (name.isEmpty() || !name.startsWith(QLatin1Char('/'))) {
+        if (error)
+            *error = QStringLiteral("串口应写作 COMn 或设备路径 (如 /dev/ttyUSB0): %1").arg(name);
+        return std::nullopt;
+    }
+    return PortChoice{kFirstPort, name};
+}
+
+}  // namespace kx72::commission

@@ -1,0 +1,42 @@
+#pragma once
+// The ports a script can name, as kx72ctl lists them: every COM number that stands for a
+// device, whether this user may open it, and for FTDI adapters their latency timer, which
+// holds back every reply by its value (16 ms from the factory; 1 ms is what a Modbus line
+// wants).
+
+#include <QJsonObject>
+#include <QString>
+#include <optional>
+#include <vector>
+
+namespace kx72 {
+class PortMap;
+}
+
+namespace kx72::commission {
+
+struct PortInfo {
+    int number = 0;
+    QString device;
+    bool mayOpen = false;          // this user has read and write access to the device
+    std::optional<int> latencyMs;  // FTDI adapters only
+    bool slowLatency() const { return latencyMs && *latencyMs > 1; }
+    QJsonObject json() const;  // "port", "device", "may_open", "latency_ms"
+};
+
+// Every number of map that stands for a device, in order. sysfsRoot is where the kernel's
+// /sys is (tests give a folder of their own).
+std::vector<PortInfo> ListPorts(const PortMap& map,
+                                const QString& sysfsRoot = QStringLiteral("/sys"));
+// The latency timer of the FTDI adapter behind a device, none for any other device.
+std::optional<int> FtdiLatencyMs(const QString& device, const QString& sysfsRoot);
+
+// "COM3" or a device path -> the number and device to open: a COM number means what a fresh
+// start of the window gives it (pins first), a path stands for itself.
+struct PortChoice {
+    int number = 0;
+    QString device;
+};
+std::optional<PortChoice> ChoosePort(const QString& name, const PortMap& map, QString* error);
+
+}  // namespace kx72::commission
