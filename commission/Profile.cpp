@@ -18,7 +18,8 @@ namespace {
 // read whole.
 constexpr qint64 kMaxProfileBytes = 1 << 20;
 
-// What a technician may still write within the offset and tolerance boxes, in degrees.
+// Degrees. A tolerance wider than the offsets' span would pass any trim; a reference lies in
+// the RTD's range.
 constexpr double kMaxTolerance = 12.8;
 constexpr double kMinReference = -200.0;
 constexpr double kMaxReference = 850.0;
