@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <vector>
 
@@ -49,7 +50,7 @@ struct RecordWritten {
 // A record without a valid time is written with the time of writing.
 RecordWritten WriteRecord(const ModuleRecord& record, const QString& csvPath);
 
-// What goes into the JSON file; "csv" is left empty (WriteRecord fills it in).
+// What goes into the JSON file; "csv" is null here (WriteRecord puts in the CSV path).
 QJsonObject RecordJson(const ModuleRecord& record);
 
 }  // namespace kx72::commission
