@@ -1,0 +1,360 @@
+#include "Profile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QStringDecoder>
+#include <QStringList>
+#include <algorithm>
+#include <map>
+
+#include "FrameCodec.h"
+#include "Registers.h"
+
+namespace kx72::commission {
+namespace {
+
+// Far beyond any profile written by hand; keeps a wrong path (a device, a log) from being
+// read whole.
+constexpr qint64 kMaxProfileBytes = 1 << 20;
+
+// Degrees. A tolerance wider than the offsets' span would pass any trim; a reference lies in
+// the RTD's range.
+constexpr double kMaxTolerance = 12.8;
+constexpr double kMinReference = -200.0;
+constexpr double kMaxReference = 850.0;
+
+const QStringList& KnownKeys() {
+    static const QStringList keys = {
+        QStringLiteral("address"),    QStringLiteral("address_step"), QStringLiteral("baud"),
+        QStringLiteral("type1"),      QStringLiteral("type2"),        QStringLiteral("offset1"),
+        QStringLiteral("offset2"),    QStringLiteral("tolerance"),    QStringLiteral("reference1"),
+        QStringLiteral("reference2"),
+    };
+    return keys;
+}
+
+// The module's rates without 43000 (the module cannot run at it) and 56000 (the serial layer
+// can neither open nor search at it).
+std::vector<int> ProfileBaudRates() {
+    std::vector<int> rates;
+    for (std::int32_t rate : ModuleBaudRates())
+        if (rate != 43000 && rate != 56000)
+            rates.push_back(rate);
+    return rates;
+}
+
+QString BaudList() {
+    QStringList parts;
+    for (int rate : ProfileBaudRates()) parts << QString::number(rate);
+    return parts.join(QStringLiteral(", "));
+}
+
+// A line as a person can recognise it in a message, not a whole screen of it.
+QString Shown(const QString& text) {
+    constexpr int kMax = 40;
+    return text.size() <= kMax ? text : text.left(kMax) + QStringLiteral("…");
+}
+
+bool IsMinus(QChar c) {
+    return c == QLatin1Char('-') || c == QChar(0x2212);
+}
+
+// A whole number: an optional sign and ASCII digits, nothing else ("5.0" and "5e0" are not).
+// nullopt when the text is not one; the value saturates so that a long run of digits is
+// out of range rather than not a number.
+std::optional<long long> WholeNumber(const QString& text) {
+    int i = 0;
+    bool negative = false;
+    if (!text.isEmpty() && (text[0] == QLatin1Char('+') || IsMinus(text[0]))) {
+        negative = IsMinus(text[0]);
+        i = 1;
+    }
+    if (i == text.size())
+        return std::nullopt;
+    long long n = 0;
+    for (; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return std::nullopt;
+        if (n < 1000000000000LL)
+            n = n * 10 + (c.unicode() - '0');
+    }
+    return negative ? -n : n;
+}
+
+QString OffsetText(long long tenths) {
+    return QString::fromStdString(ReadingText(static_cast<float>(tenths)));
+}
+
+// Checks one key's value and stores it; returns the message for a bad value, "" when good.
+QString TakeValue(Profile& p, const QString& key, const QString& value) {
+    const std::string text = value.toStdString();
+    const QString asWritten = QStringLiteral("\"%1\"").arg(Shown(value));
+
+    if (key == QLatin1String("address") || key == QLatin1String("address_step")) {
+        const bool step = key == QLatin1String("address_step");
+        const int lo = step ? 1 : kMinStationAddress;
+        const int hi = step ? kMaxStationAddress - 1 : kMaxStationAddress;
+        const auto n = WholeNumber(value);
+        if (!n)
+            return QStringLiteral("%1 须为整数 (%2 到 %3), 不能为 %4")
+                .arg(key)
+                .arg(lo)
+                .arg(hi)
+                .arg(asWritten);
+        if (*n < lo || *n > hi)
+            return QStringLiteral("%1 须在 %2 到 %3 之间, 不能为 %4")
+                .arg(key)
+                .arg(lo)
+                .arg(hi)
+                .arg(Shown(value));
+        (step ? p.addressStep : p.address) = static_cast<int>(*n);
+        return {};
+    }
+
+    if (key == QLatin1String("baud")) {
+        const auto n = WholeNumber(value);
+        if (!n)
+            return QStringLiteral("baud 须为整数, 不能为 %1 (可用: %2)").arg(asWritten, BaudList());
+        const auto rates = ProfileBaudRates();
+        for (int rate : rates)
+            if (rate == *n) {
+                p.baud = rate;
+                return {};
+            }
+        QString why;
+        if (*n == 43000)
+            why = QStringLiteral(", 模块不能以此速率工作");
+        else if (*n == 56000)
+            why = QStringLiteral(", 本工具以此速率既不能打开也不能找到模块");
+        return QStringLiteral("baud 不能为 %1%2 (可用: %3)").arg(Shown(value), why, BaudList());
+    }
+
+    if (key == QLatin1String("type1") || key == QLatin1String("type2")) {
+        // The name is unambiguous in any case, and a hand-written "pt100" means PT100.
+        const auto type = SensorTypeFromName(value.toUpper());
+        if (!type)
+            return QStringLiteral("%1 须为 PT100 或 PT1000, 不能为 %2").arg(key, asWritten);
+        (key == QLatin1String("type1") ? p.type1 : p.type2) = type;
+        return {};
+    }
+
+    if (key == QLatin1String("offset1") || key == QLatin1String("offset2")) {
+        // Tenths as the window takes them, then the range the module's boxes advertise.
+        const auto tenths = RoundDecimal(text, 1);
+        const QString range = QStringLiteral("%1 到 %2")
+                                  .arg(OffsetText(kMinOffsetTenths), OffsetText(kMaxOffsetTenths));
+        if (!tenths)
+            return QStringLiteral("%1 须为数字 (摄氏度, %2), 不能为 %3").arg(key, range, asWritten);
+        if (*tenths < kMinOffsetTenths || *tenths > kMaxOffsetTenths) {
+            const bool huge = *tenths <= -1000000 || *tenths >= 1000000;
+            const QString rounded =
+                huge ? QString() : QStringLiteral(" (取到 0.1 为 %1)").arg(OffsetText(*tenths));
+            return QStringLiteral("%1 须在 %2 之间 (摄氏度, 取到 0.1), 不能为 %3%4")
+                .arg(key, range, Shown(value), rounded);
+        }
+        (key == QLatin1String("offset1") ? p.offset1Tenths : p.offset2Tenths) =
+            static_cast<int>(*tenths);
+        return {};
+    }
+
+    const auto number = ParseDecimal(text);
+    if (key == QLatin1String("tolerance")) {
+        if (!number)
+            return QStringLiteral("tolerance 须为数字 (摄氏度, 大于 0 且不超过 12.8), 不能为 %1")
+                .arg(asWritten);
+        if (!(*number > 0.0 && *number <= kMaxTolerance))
+            return QStringLiteral("tolerance 须大于 0 且不超过 12.8 (摄氏度), 不能为 %1")
+                .arg(Shown(value));
+        p.tolerance = *number;
+        return {};
+    }
+
+    // reference1, reference2: the RTD's range.
+    if (!number)
+        return QStringLiteral("%1 须为数字 (摄氏度, -200 到 850), 不能为 %2").arg(key, asWritten);
+    if (!(*number >= kMinReference && *number <= kMaxReference))
+        return QStringLiteral("%1 须在 -200 到 850 之间 (摄氏度), 不能为 %2")
+            .arg(key, Shown(value));
+    (key == QLatin1String("reference1") ? p.reference1 : p.reference2) = *number;
+    return {};
+}
+
+}  // namespace
+
+ProfileReading ReadProfile(const QByteArray& bytes, const QString& path) {
+    Profile profile;
+    profile.path = path;
+    ProfileReading reading;
+    auto fail = [&reading](int line, const QString& message) {
+        reading.errors.push_back({line, QStringLiteral("第 %1 行: %2").arg(line).arg(message)});
+    };
+
+    QByteArray text = bytes;
+    if (text.startsWith("\xEF\xBB\xBF"))
+        text.remove(0, 3);
+
+    bool inSection = false;
+    int sectionLine = 0;
+    std::map<QString, int> seen;  // key -> the line that gave it first
+    const QList<QByteArray> lines = text.split('\n');
+    for (int index = 0; index < lines.size(); ++index) {
+        const int number = index + 1;
+        // Each line on its own, so that a bad byte names its line and spoils no other. A BOM
+        // inside the text is kept as a character and makes its line unreadable.
+        QStringDecoder decoder(
+            QStringConverter::Utf8,
+            QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+        const QString raw = decoder.decode(lines[index]);
+        if (decoder.hasError()) {
+            fail(number, QStringLiteral("不是有效的 UTF-8 文本"));
+            continue;
+        }
+        if (raw.contains(QChar(0xFEFF))) {
+            // Invisible, and it would make the key or value another text than it looks.
+            fail(number, QStringLiteral("含有字节顺序标记 (BOM, U+FEFF), 它只能在文件开头"));
+            continue;
+        }
+        const QString line = raw.trimmed();  // also takes the CR of a CRLF line end
+        if (line.isEmpty() || line.startsWith(QLatin1Char(';')) ||
+            line.startsWith(QLatin1Char('#')))
+            continue;
+
+        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
+            const QString name = line.mid(1, line.size() - 2).trimmed();
+            if (name != QLatin1String("profile"))
+                fail(number,
+                     QStringLiteral("未知的节 [%1] (只能有一个 [profile] 节)").arg(Shown(name)));
+            else if (inSection)
+                fail(number,
+                     QStringLiteral("[profile] 重复 (第 %1 行已有, 只能有一个 [profile] 节)")
+                         .arg(sectionLine));
+            if (!inSection) {
+                inSection = true;
+                sectionLine = number;
+            }
+            continue;
+        }
+
+        const int eq = line.indexOf(QLatin1Char('='));
+        const QString key = eq < 0 ? QString() : line.left(eq).trimmed();
+        if (eq < 0 || key.isEmpty()) {
+            fail(number, QStringLiteral("无法识别 \"%1\" (应为 键 = 值、[profile]、注释或空行)")
+                             .arg(Shown(line)));
+            continue;
+        }
+        const QString value = line.mid(eq + 1).trimmed();
+
+        if (!KnownKeys().contains(key)) {
+            const QString lower = key.toLower();
+            const QString hint =
+                KnownKeys().contains(lower)
+                    ? QStringLiteral(" (键须为小写: %1)").arg(lower)
+                    : QStringLiteral(" (可用: %1)").arg(KnownKeys().join(QStringLiteral(", ")));
+            fail(number, QStringLiteral("未知的键 \"%1\"%2").arg(Shown(key), hint));
+            continue;
+        }
+        if (!inSection) {
+            fail(number, QStringLiteral("%1 写在 [profile] 之前 (键须在 [profile] 节内)").arg(key));
+            continue;
+        }
+        const auto [it, first] = seen.emplace(key, number);
+        if (!first) {
+            fail(number, QStringLiteral("%1 重复 (第 %2 行已给出)").arg(key).arg(it->second));
+            continue;
+        }
+        if (value.isEmpty()) {
+            fail(number, QStringLiteral("%1 缺少值").arg(key));
+            continue;
+        }
+        const QString bad = TakeValue(profile, key, value);
+        if (!bad.isEmpty()) {
+            fail(number, bad);
+            continue;
+        }
+        profile.entries.push_back({number, key, value});
+    }
+
+    if (reading.errors.empty())
+        reading.profile = std::move(profile);
+    return reading;
+}
+
+ProfileReading ReadProfileFile(const QString& path) {
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    auto unreadable = [&absolute](const QString& why) {
+        ProfileReading reading;
+        reading.errors.push_back({0, QStringLiteral("无法读取配置文件 %1: %2").arg(absolute, why)});
+        return reading;
+    };
+    const QFileInfo info(absolute);
+    if (!info.exists())
+        return unreadable(QStringLiteral("文件不存在"));
+    if (info.isDir())
+        return unreadable(QStringLiteral("这是一个文件夹"));
+    QFile file(absolute);
+    if (!file.open(QIODevice::ReadOnly))
+        return unreadable(info.isReadable() ? file.errorString() : QStringLiteral("无读取权限"));
+    const QByteArray bytes = file.read(kMaxProfileBytes + 1);
+    if (file.error() != QFileDevice::NoError)
+        return unreadable(file.errorString());
+    if (bytes.size() > kMaxProfileBytes)
+        return unreadable(QStringLiteral("文件过大 (超过 %1 字节)").arg(kMaxProfileBytes));
+    return ReadProfile(bytes, absolute);
+}
+
+Value Wanted(const Profile& p, Item item) {
+    auto of = [](const std::optional<int>& n) { return n ? Value::of(*n) : Value::none(); };
+    auto type = [](const std::optional<SensorType>& t) {
+        return t ? Value::of(static_cast<std::int32_t>(*t)) : Value::none();
+    };
+    switch (item) {
+        case Item::Address:
+            return of(p.address);
+        case Item::Baud:
+            return of(p.baud);
+        case Item::Type1:
+            return type(p.type1);
+        case Item::Type2:
+            return type(p.type2);
+        case Item::Offset1:
+            return of(p.offset1Tenths);
+        case Item::Offset2:
+            return of(p.offset2Tenths);
+        case Item::Ch1:
+        case Item::Ch2:
+        case Item::Ntc:
+            break;
+    }
+    return Value::none();
+}
+
+QJsonObject ProfileJson(const Profile& p) {
+    QJsonObject out;
+    // From the values, so that a profile made in code shows as one read from a file.
+    for (Item item : kSettings)
+        if (const Value wanted = Wanted(p, item); wanted.known())
+            out.insert(ItemName(item), JsonValue(item, wanted));
+    if (p.addressStep)
+        out.insert(QStringLiteral("address_step"), *p.addressStep);
+    const bool toleranceWritten =
+        std::any_of(p.entries.begin(), p.entries.end(),
+                    [](const ProfileEntry& e) { return e.key == QLatin1String("tolerance"); });
+    if (toleranceWritten || p.tolerance != Profile{}.tolerance)
+        out.insert(QStringLiteral("tolerance"), p.tolerance);
+    if (p.reference1)
+        out.insert(QStringLiteral("reference1"), *p.reference1);
+    if (p.reference2)
+        out.insert(QStringLiteral("reference2"), *p.reference2);
+    out.insert(QStringLiteral("path"), p.path);
+    QJsonArray raw;
+    for (const ProfileEntry& entry : p.entries)
+        raw.append(QJsonObject{{QStringLiteral("line"), entry.line},
+                               {QStringLiteral("key"), entry.key},
+                               {QStringLiteral("value"), entry.value}});
+    out.insert(QStringLiteral("raw"), raw);
+    return out;
+}
+
+}  // namespace kx72::commission

@@ -1,0 +1,67 @@
+#pragma once
+// A profile: what a module should end up with, as a technician writes it by hand in a small
+// UTF-8 INI file with one section [profile]. Every key is optional:
+//
+//   address       1..247
+//   address_step  1..246, added to the address from one module to the next
+//   baud          300 .. 115200 without 43000 and 56000
+//   type1, type2  PT100 or PT1000 (any case)
+//   offset1, offset2  degrees, taken to tenths (half to even), then -12.8..12.7
+//   tolerance     degrees, above 0, at most 12.8 (0.2 when absent)
+//   reference1, reference2  degrees, -200..850
+//
+// Lines starting with ';' or '#' (after blanks) are comments; a UTF-8 byte-order mark may
+// open the file; CRLF and LF line ends are both read.
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QString>
+#include <optional>
+#include <vector>
+
+#include "ModuleValues.h"
+
+namespace kx72::commission {
+
+// One "key = value" line as the file has it, trimmed, for the record.
+struct ProfileEntry {
+    int line = 0;
+    QString key, value;
+};
+
+struct Profile {
+    std::optional<int> address, addressStep, baud;
+    std::optional<SensorType> type1, type2;
+    std::optional<int> offset1Tenths, offset2Tenths;
+    double tolerance = 0.2;
+    std::optional<double> reference1, reference2;
+    QString path;
+    std::vector<ProfileEntry> entries;  // in file order
+};
+
+struct ProfileError {
+    int line;  // 1-based; 0 when the file itself cannot be read
+    QString message;
+};
+
+// A profile only when there is no error; otherwise every bad line, in line order.
+struct ProfileReading {
+    std::optional<Profile> profile;
+    std::vector<ProfileError> errors;
+};
+
+// Reads the text of a profile; path is only kept in the result.
+ProfileReading ReadProfile(const QByteArray& bytes, const QString& path = {});
+// Reads a profile file; its path is kept as an absolute path. A file that cannot be read (or
+// is too large to be a profile) is one error with line 0.
+ProfileReading ReadProfileFile(const QString& path);
+
+// The value a profile wants for a setting, as a Value of ModuleValues.h (offsets in tenths,
+// baud in bit/s, a type as its code); none when the key is absent or the item is a reading.
+Value Wanted(const Profile& profile, Item item);
+
+// The keys the file has, numbers as numbers (offsets in degrees after rounding), types as
+// "PT100"/"PT1000"; "path"; and "raw": [{"line", "key", "value"}] as written, in file order.
+QJsonObject ProfileJson(const Profile& profile);
+
+}  // namespace kx72::commission

@@ -1,0 +1,290 @@
+#include "Record.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QStandardPaths>
+#include <QStringList>
+#include <cstdlib>
+
+#include "Settings.h"
+
+namespace kx72::commission {
+namespace {
+
+// The settings in the order of the CSV columns.
+constexpr std::array<Item, 6> kCsvSettings = {Item::Address, Item::Baud,    Item::Type1,
+                                              Item::Type2,   Item::Offset1, Item::Offset2};
+
+// RFC 4180 ends its records with CRLF; the spreadsheets a record is opened in read it, and so
+// does every CSV reader.
+const QByteArray kLineEnd = QByteArrayLiteral("\r\n");
+
+// A tag may be any text; in a file name it keeps its letters and digits (of any script) and
+// - _ . +, the rest becomes "_", and it is held to a length every file system takes.
+QString FileNameSafe(const QString& text) {
+    constexpr int kMaxChars = 64;
+    QString out;
+    int chars = 0;
+    for (int i = 0; i < text.size() && chars < kMaxChars; ++i, ++chars) {
+        const QChar c = text[i];
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            const char32_t code = QChar::surrogateToUcs4(c, text[i + 1]);
+            if (QChar::isLetterOrNumber(code))
+                out += text.mid(i, 2);
+            else
+                out += QLatin1Char('_');
+            ++i;
+            continue;
+        }
+        const bool keep = c.isLetterOrNumber() || c == QLatin1Char('-') || c == QLatin1Char('_') ||
+                          c == QLatin1Char('.') || c == QLatin1Char('+');
+        out += keep ? c : QLatin1Char('_');
+    }
+    // No name that ends in a dot or is only separators.
+    while (!out.isEmpty() && (out.back() == QLatin1Char('_') || out.back() == QLatin1Char('.')))
+        out.chop(1);
+    while (!out.isEmpty() && (out.front() == QLatin1Char('_') || out.front() == QLatin1Char('.')))
+        out.remove(0, 1);
+    return out;
+}
+
+// ISO 8601 with milliseconds and the offset from UTC always written out (+00:00, never "Z"
+// or nothing), so that records from machines in other zones sort and compare.
+QString TimeText(const QDateTime& time) {
+    const int offset = time.offsetFromUtc();
+    const int minutes = std::abs(offset) / 60;
+    return time.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz")) +
+           (offset < 0 ? QLatin1Char('-') : QLatin1Char('+')) +
+           QStringLiteral("%1:%2")
+               .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+               .arg(minutes % 60, 2, 10, QLatin1Char('0'));
+}
+
+QString CsvField(const QString& text) {
+    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) &&
+        !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
+        return text;
+    QString quoted = text;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+QByteArray CsvLine(const QStringList& fields) {
+    QStringList quoted;
+    for (const QString& field : fields) quoted << CsvField(field);
+    return quoted.join(QLatin1Char(',')).toUtf8() + kLineEnd;
+}
+
+const SettingResult* FindSetting(const ModuleRecord& record, Item item) {
+    for (const SettingResult& s : record.settings)
+        if (s.item == item)
+            return &s;
+    return nullptr;
+}
+
+QStringList CsvRow(const ModuleRecord& record, const QString& jsonName) {
+    QStringList row = {
+        TimeText(record.time),
+        record.operatorName,
+        record.tag,
+        record.port,
+        record.device,
+        record.profile ? record.profile->path : QString(),
+        record.passed ? QStringLiteral("pass") : QStringLiteral("fail"),
+        record.baudNow ? QString::number(*record.baudNow) : QString(),
+        record.interrupted ? QStringLiteral("true") : QStringLiteral("false"),
+    };
+    for (Item item : kCsvSettings) {
+        if (const SettingResult* s = FindSetting(record, item)) {
+            row << ValueText(item, s->found) << ValueText(item, s->wanted)
+                << ValueText(item, s->left) << OutcomeName(s->outcome) << ReasonName(s->reason);
+        } else {
+            // Not part of this work: what the module held, and no result.
+            row << ValueText(item, record.asFound[item]) << QString()
+                << ValueText(item, record.asLeft[item]) << QString() << QString();
+        }
+    }
+    for (Item item : kReadings) row << ValueText(item, record.asLeft[item]);
+    row << jsonName;
+    return row;
+}
+
+QString ExpandHome(const QString& path) {
+    if (path == QLatin1String("~"))
+        return QDir::homePath();
+    if (path.startsWith(QLatin1String("~/")))
+        return QDir::homePath() + path.mid(1);
+    return path;
+}
+
+// Why a folder cannot be made: the nearest part of its path that exists says it.
+QString WhyNoFolder(const QString& folder) {
+    QFileInfo part(folder);
+    while (!part.exists() && !part.isRoot() && part.absolutePath() != part.absoluteFilePath())
+        part = QFileInfo(part.absolutePath());
+    if (part.exists() && !part.isDir())
+        return QStringLiteral("%1 是文件, 不是文件夹").arg(part.absoluteFilePath());
+    if (part.exists() && !part.isWritable())
+        return QStringLiteral("%1 无写入权限").arg(part.absoluteFilePath());
+    return QStringLiteral("无法创建");
+}
+
+RecordWritten Failed(const QString& csvPath, const QString& error) {
+    RecordWritten out;
+    out.csvPath = csvPath;
+    out.error = error;
+    return out;
+}
+
+}  // namespace
+
+QStringList RecordCsvColumns() {
+    QStringList columns = {
+        QStringLiteral("time"),   QStringLiteral("operator"), QStringLiteral("tag"),
+        QStringLiteral("port"),   QStringLiteral("device"),   QStringLiteral("profile"),
+        QStringLiteral("result"), QStringLiteral("baud_now"), QStringLiteral("interrupted"),
+    };
+    for (Item item : kCsvSettings)
+        for (const char* part : {"_found", "_wanted", "_left", "_result", "_reason"})
+            columns << ItemName(item) + QLatin1String(part);
+    for (Item item : kReadings) columns << ItemName(item);
+    columns << QStringLiteral("json");
+    return columns;
+}
+
+QString RecordJsonFileName(const ModuleRecord& record) {
+    const QString tag = FileNameSafe(record.tag);
+    return record.time.toString(QStringLiteral("yyyyMMdd-HHmmss-zzz")) +
+           (tag.isEmpty() ? QString() : QLatin1Char('-') + tag) + QStringLiteral(".json");
+}
+
+QString RecordsFolder() {
+    const QString configured =
+        OpenSettingsStore()->value(QStringLiteral("Config/RecordsFolder")).toString().trimmed();
+    const QString folder =
+        configured.isEmpty()
+            ? QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                  QStringLiteral("/kx72/records")
+            : ExpandHome(configured);
+    const QString absolute = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    // A folder that cannot be made is reported when a record is written into it.
+    QDir().mkpath(absolute);
+    return absolute;
+}
+
+QString DefaultRecordFile() {
+    return RecordsFolder() + QStringLiteral("/records.csv");
+}
+
+QJsonObject RecordJson(const ModuleRecord& record) {
+    const std::vector<Item> all(kAllItems.begin(), kAllItems.end());
+    QJsonArray settings;
+    for (const SettingResult& s : record.settings) {
+        QJsonObject o = s.json();
+        o.insert(QStringLiteral("detail"), s.detail);
+        settings.append(o);
+    }
+    QJsonObject out;
+    out.insert(QStringLiteral("time"), TimeText(record.time));
+    out.insert(QStringLiteral("operator"), record.operatorName);
+    out.insert(QStringLiteral("tag"), record.tag);
+    out.insert(QStringLiteral("port"), record.port);
+    out.insert(QStringLiteral("device"), record.device);
+    out.insert(QStringLiteral("profile"), record.profile ? QJsonValue(ProfileJson(*record.profile))
+                                                         : QJsonValue(QJsonValue::Null));
+    out.insert(QStringLiteral("as_found"), record.asFound.json(all));
+    out.insert(QStringLiteral("as_left"), record.asLeft.json(all));
+    out.insert(QStringLiteral("settings"), settings);
+    out.insert(QStringLiteral("trims"), record.trims);
+    out.insert(QStringLiteral("result"),
+               record.passed ? QStringLiteral("pass") : QStringLiteral("fail"));
+    out.insert(QStringLiteral("baud_now"),
+               record.baudNow ? QJsonValue(*record.baudNow) : QJsonValue(QJsonValue::Null));
+    out.insert(QStringLiteral("interrupted"), record.interrupted);
+    out.insert(QStringLiteral("csv"), QJsonValue::Null);
+    return out;
+}
+
+RecordWritten WriteRecord(const ModuleRecord& given, const QString& csvPath) {
+    ModuleRecord record = given;
+    if (!record.time.isValid())
+        record.time = QDateTime::currentDateTime();
+
+    const QString csvAbsolute = QDir::cleanPath(
+        QFileInfo(csvPath.isEmpty() ? DefaultRecordFile() : csvPath).absoluteFilePath());
+    const QString folder = QFileInfo(csvAbsolute).absolutePath();
+    if (!QDir().mkpath(folder) || !QFileInfo(folder).isDir())
+        return Failed(
+            csvAbsolute,
+            QStringLiteral("记录未保存: 无法创建文件夹 %1: %2").arg(folder, WhyNoFolder(folder)));
+
+    // The CSV is opened first: most reasons it cannot take the row show before the JSON file
+    // exists. Unbuffered, so that the row goes to the file in the one write below.
+    QFile csv(csvAbsolute);
+    if (QFileInfo(csvAbsolute).isDir() ||
+        !csv.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+        return Failed(csvAbsolute, QStringLiteral("记录未保存: 无法打开记录文件 %1: %2")
+                                       .arg(csvAbsolute, QFileInfo(csvAbsolute).isDir()
+                                                             ? QStringLiteral("这是一个文件夹")
+                                                             : csv.errorString()));
+    const qint64 oldSize = csv.size();
+    QByteArray chunk;
+    if (oldSize == 0) {
+        chunk = CsvLine(RecordCsvColumns());
+    } else {
+        // A file edited by hand may lack its last line end; the row must not join that line.
+        QFile tail(csvAbsolute);
+        if (tail.open(QIODevice::ReadOnly) && tail.seek(oldSize - 1) && tail.read(1) != "\n")
+            chunk = kLineEnd;
+    }
+
+    const QString base = RecordJsonFileName(record);
+    const QString stem = base.left(base.size() - 5);  // without ".json"
+    QFile json;
+    for (int n = 1;; ++n) {
+        const QString name = n == 1 ? base : stem + QStringLiteral("-%1.json").arg(n);
+        json.setFileName(folder + QLatin1Char('/') + name);
+        if (json.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            break;
+        if (!json.exists() || n >= 10000)
+            return Failed(csvAbsolute, QStringLiteral("记录未保存: 无法创建 %1: %2")
+                                           .arg(json.fileName(), json.errorString()));
+    }
+    const QString jsonPath = json.fileName();
+
+    QJsonObject object = RecordJson(record);
+    object.insert(QStringLiteral("csv"), csvAbsolute);
+    const QByteArray document = QJsonDocument(object).toJson(QJsonDocument::Indented);
+    const bool jsonOk = json.write(document) == document.size() && json.flush();
+    const QString jsonError = json.errorString();
+    json.close();
+    if (!jsonOk || json.error() != QFileDevice::NoError) {
+        json.remove();
+        return Failed(csvAbsolute,
+                      QStringLiteral("记录未保存: 无法写入 %1: %2").arg(jsonPath, jsonError));
+    }
+
+    chunk += CsvLine(CsvRow(record, QFileInfo(jsonPath).fileName()));
+    // One write at the end of the file, so that another writer's row cannot come between
+    // its parts.
+    const bool csvOk = csv.write(chunk) == chunk.size();
+    if (!csvOk) {
+        const QString csvError = csv.errorString();
+        csv.resize(oldSize);
+        csv.close();
+        QFile::remove(jsonPath);
+        return Failed(csvAbsolute,
+                      QStringLiteral("记录未保存: 无法写入 %1: %2").arg(csvAbsolute, csvError));
+    }
+    csv.close();
+
+    RecordWritten out;
+    out.ok = true;
+    out.csvPath = csvAbsolute;
+    out.jsonPath = jsonPath;
+    return out;
+}
+
+}  // namespace kx72::commission

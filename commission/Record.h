@@ -1,0 +1,56 @@
+#pragma once
+// The record of the work on one module: a row appended to a CSV file and, in the same folder,
+// a JSON file with everything. Nothing already written is ever overwritten or rewritten.
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+#include "ModuleValues.h"
+#include "Profile.h"
+
+namespace kx72::commission {
+
+struct ModuleRecord {
+    QDateTime time;
+    QString operatorName, tag;
+    QString port;                    // as the user named it: COM3 or a path
+    QString device;                  // the device it stands for
+    std::optional<Profile> profile;  // none for a plain write
+    Snapshot asFound, asLeft;
+    std::vector<SettingResult> settings;
+    bool passed = false;
+    bool interrupted = false;
+    std::optional<int> baudNow;  // the rate the module answers at after the work
+    QJsonArray trims;            // offset trims, [] when there were none
+};
+
+// The folder of the records: the setting Config/RecordsFolder of the tool's settings file
+// ("~" is the home folder), else <generic data location>/kx72/records. Made when missing.
+QString RecordsFolder();
+// RecordsFolder() + "/records.csv".
+QString DefaultRecordFile();
+
+// The CSV columns, in order, and the JSON file's name for a record.
+QStringList RecordCsvColumns();
+QString RecordJsonFileName(const ModuleRecord& record);  // before any -2, -3 for a clash
+
+// ok, or the reason in error (in Chinese) and nothing left behind of this record.
+struct RecordWritten {
+    bool ok = false;
+    QString csvPath, jsonPath, error;
+};
+
+// Appends the record's row to csvPath (DefaultRecordFile() when empty), with the header when
+// the file is new or empty, and writes its JSON file beside it under a name not yet taken.
+// A record without a valid time is written with the time of writing.
+RecordWritten WriteRecord(const ModuleRecord& record, const QString& csvPath);
+
+// What goes into the JSON file; "csv" is null here (WriteRecord puts in the CSV path).
+QJsonObject RecordJson(const ModuleRecord& record);
+
+}  // namespace kx72::commission

@@ -1,0 +1,403 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QTemporaryDir>
+#include <string>
+#include <vector>
+
+#include "Profile.h"
+
+namespace kx72::test {
+namespace {
+
+using namespace kx72::commission;
+
+// Errors as "line: message" for failure output.
+std::string Describe(const ProfileReading& r) {
+    std::string out;
+    for (const ProfileError& e : r.errors)
+        out += std::to_string(e.line) + ": " + e.message.toStdString() + "\n";
+    return out;
+}
+
+std::vector<int> ErrorLines(const ProfileReading& r) {
+    std::vector<int> lines;
+    for (const ProfileError& e : r.errors) lines.push_back(e.line);
+    return lines;
+}
+
+Profile ReadGood(const QByteArray& text) {
+    const ProfileReading r = ReadProfile(text);
+    EXPECT_TRUE(r.errors.empty()) << Describe(r);
+    EXPECT_TRUE(r.profile.has_value());
+    return r.profile.value_or(Profile{});
+}
+
+// ---- Values a setting key takes --------------------------------------------------------
+
+struct GoodSetting {
+    const char* line;
+    Item item;
+    Value wanted;
+};
+
+class ProfileGoodSetting : public ::testing::TestWithParam<GoodSetting> {};
+
+TEST_P(ProfileGoodSetting, IsTakenAsTheValueTheModuleWillBeGiven) {
+    const GoodSetting& c = GetParam();
+    const Profile p = ReadGood(QByteArray("[profile]\n") + c.line + "\n");
+    EXPECT_EQ(Wanted(p, c.item), c.wanted)
+        << c.line << " gave " << ValueText(c.item, Wanted(p, c.item)).toStdString();
+    for (Item other : kAllItems) {
+        if (other == c.item)
+            continue;
+        EXPECT_EQ(Wanted(p, other), Value::none()) << ItemName(other).toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProfileGoodSetting,
+    ::testing::Values(
+        GoodSetting{"address = 1", Item::Address, Value::of(1)},
+        GoodSetting{"address = 247", Item::Address, Value::of(247)},
+        GoodSetting{"address = 007", Item::Address, Value::of(7)},
+        GoodSetting{"address = +12", Item::Address, Value::of(12)},
+        GoodSetting{"baud = 300", Item::Baud, Value::of(300)},
+        GoodSetting{"baud = 38400", Item::Baud, Value::of(38400)},
+        GoodSetting{"baud = 57600", Item::Baud, Value::of(57600)},
+        GoodSetting{"baud = 115200", Item::Baud, Value::of(115200)},
+        GoodSetting{"type1 = PT100", Item::Type1, Value::of(0)},
+        GoodSetting{"type1 = PT1000", Item::Type1, Value::of(1)},
+        GoodSetting{"type2 = PT1000", Item::Type2, Value::of(1)},
+        // A hand-written type in another case still names one type only.
+        GoodSetting{"type2 = pt100", Item::Type2, Value::of(0)},
+        GoodSetting{"type1 = Pt1000", Item::Type1, Value::of(1)},
+        GoodSetting{"offset1 = -12.8", Item::Offset1, Value::of(-128)},
+        GoodSetting{"offset1 = 12.7", Item::Offset1, Value::of(127)},
+        GoodSetting{"offset2 = 0", Item::Offset2, Value::of(0)},
+        // Tenths as the window takes them: a half goes to the even neighbour, on the digits.
+        GoodSetting{"offset1 = -12.85", Item::Offset1, Value::of(-128)},
+        GoodSetting{"offset1 = 0.25", Item::Offset1, Value::of(2)},
+        GoodSetting{"offset2 = 0.35", Item::Offset2, Value::of(4)},
+        GoodSetting{"offset2 = 0.34999999999999999", Item::Offset2, Value::of(3)},
+        GoodSetting{"offset1 = 12.749", Item::Offset1, Value::of(127)},
+        GoodSetting{"offset1 = \xE2\x88\x92"
+                    "1.5",
+                    Item::Offset1, Value::of(-15)},  // U+2212, the minus sign
+        GoodSetting{"offset2 = 1e0", Item::Offset2, Value::of(10)},
+        GoodSetting{"offset2 = -.5", Item::Offset2, Value::of(-5)}));
+
+TEST(Profile, KeysThatAreNoSettingTakeTheirBoundaries) {
+    struct Case {
+        const char* line;
+        std::optional<int> step;
+        double tolerance;
+        std::optional<double> reference1, reference2;
+    };
+    const Case cases[] = {
+        {"address_step = 1", 1, 0.2, {}, {}},     {"address_step = 246", 246, 0.2, {}, {}},
+        {"tolerance = 12.8", {}, 12.8, {}, {}},   {"tolerance = 0.05", {}, 0.05, {}, {}},
+        {"tolerance = 1e-3", {}, 0.001, {}, {}},  {"reference1 = -200", {}, 0.2, -200.0, {}},
+        {"reference1 = 850", {}, 0.2, 850.0, {}}, {"reference2 = 23.456", {}, 0.2, {}, 23.456},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const Profile p = ReadGood(QByteArray("[profile]\n") + c.line);
+        EXPECT_EQ(p.addressStep, c.step);
+        EXPECT_DOUBLE_EQ(p.tolerance, c.tolerance);
+        EXPECT_EQ(p.reference1, c.reference1);
+        EXPECT_EQ(p.reference2, c.reference2);
+        for (Item item : kAllItems) EXPECT_EQ(Wanted(p, item), Value::none());
+    }
+}
+
+// ---- Values refused --------------------------------------------------------------------
+
+struct BadValue {
+    const char* line;
+    std::vector<const char*> said;  // parts the message must hold
+};
+
+class ProfileBadValue : public ::testing::TestWithParam<BadValue> {};
+
+TEST_P(ProfileBadValue, IsOneErrorOnItsLineNamingKeyAndValue) {
+    const BadValue& c = GetParam();
+    const ProfileReading r = ReadProfile(QByteArray("; a module\n[profile]\n\n") + c.line + "\n");
+    EXPECT_FALSE(r.profile.has_value());
+    ASSERT_EQ(r.errors.size(), 1u) << Describe(r);
+    EXPECT_EQ(r.errors[0].line, 4);
+    const QString& m = r.errors[0].message;
+    EXPECT_TRUE(m.startsWith(QStringLiteral("第 4 行: "))) << m.toStdString();
+    for (const char* part : c.said)
+        EXPECT_TRUE(m.contains(QString::fromUtf8(part)))
+            << "\"" << m.toStdString() << "\" lacks \"" << part << "\"";
+}
+
+const char* const kRates = "(可用: 300, 600, 1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200)";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProfileBadValue,
+    ::testing::Values(
+        BadValue{"address = 0", {"address", "1 到 247", "0"}},
+        BadValue{"address = 248", {"address", "1 到 247", "248"}},
+        BadValue{"address = -1", {"address", "-1"}},
+        BadValue{"address = 5.0", {"address", "整数", "\"5.0\""}},
+        BadValue{"address = 5e0", {"address", "整数", "\"5e0\""}},
+        BadValue{"address = five", {"address", "整数", "\"five\""}},
+        BadValue{"address = 99999999999999999999999", {"address", "1 到 247"}},
+        BadValue{"address = 1 2", {"address", "\"1 2\""}},
+        BadValue{"address =", {"address", "缺少值"}},
+        BadValue{"address_step = 0", {"address_step", "1 到 246", "0"}},
+        BadValue{"address_step = 247", {"address_step", "1 到 246", "247"}},
+        BadValue{"baud = 56000", {"baud 不能为 56000", "既不能打开也不能找到", kRates}},
+        BadValue{"baud = 43000", {"baud 不能为 43000", "模块不能", kRates}},
+        BadValue{"baud = 9601", {"baud 不能为 9601 ", kRates}},
+        BadValue{"baud = 0", {"baud 不能为 0 ", kRates}},
+        BadValue{"baud = 9600.0", {"baud", "\"9600.0\"", kRates}},
+        BadValue{"baud = 9600 ; fast", {"baud", "\"9600 ; fast\""}},  // no comment after a value
+        BadValue{"type1 = PT500", {"type1", "PT100 或 PT1000", "\"PT500\""}},
+        BadValue{"type2 = PT 100", {"type2", "\"PT 100\""}},
+        BadValue{"type2 = 0", {"type2", "\"0\""}},
+        // 12.75 is 12.8 in tenths, one tenth beyond the range.
+        BadValue{"offset1 = 12.75", {"offset1", "-12.8 到 12.7", "12.75", "取到 0.1 为 12.8"}},
+        BadValue{"offset1 = 12.8", {"offset1", "-12.8 到 12.7", "12.8"}},
+        BadValue{"offset2 = -12.86", {"offset2", "-12.8 到 12.7", "-12.86", "取到 0.1 为 -12.9"}},
+        BadValue{"offset2 = 1e30", {"offset2", "-12.8 到 12.7", "1e30"}},
+        BadValue{"offset1 = 1,5", {"offset1", "数字", "\"1,5\""}},
+        BadValue{"offset1 = nan", {"offset1", "数字", "\"nan\""}},
+        BadValue{"tolerance = 0", {"tolerance", "大于 0", "0"}},
+        BadValue{"tolerance = -0.1", {"tolerance", "大于 0", "-0.1"}},
+        BadValue{"tolerance = 12.81", {"tolerance", "12.8", "12.81"}},
+        BadValue{"tolerance = 1e-400", {"tolerance", "大于 0"}},  // below a double: 0
+        BadValue{"tolerance = wide", {"tolerance", "数字", "\"wide\""}},
+        BadValue{"reference1 = -200.1", {"reference1", "-200 到 850", "-200.1"}},
+        BadValue{"reference2 = 850.01", {"reference2", "-200 到 850", "850.01"}},
+        BadValue{"reference2 = 1e400", {"reference2", "-200 到 850"}},
+        BadValue{"reference1 = inf", {"reference1", "数字", "\"inf\""}}));
+
+TEST(Profile, AValueWrittenAsOneScreenIsCutInItsMessage) {
+    const ProfileReading r = ReadProfile("[profile]\ntype1 = " + QByteArray(5000, 'x') + "\n");
+    ASSERT_EQ(r.errors.size(), 1u);
+    EXPECT_LT(r.errors[0].message.size(), 200);
+}
+
+// ---- The file's structure ---------------------------------------------------------------
+
+TEST(Profile, EmptyTextsAreValidEmptyProfiles) {
+    for (const char* text :
+         {"", "\n\n", "[profile]", "[profile]\n", "\xEF\xBB\xBF", "\xEF\xBB\xBF[profile]\r\n",
+          "; nothing yet\n   # still nothing\n[profile]\n\t; 备注: 车间 3\n", "[ profile ]\n"}) {
+        SCOPED_TRACE(text);
+        const Profile p = ReadGood(text);
+        for (Item item : kAllItems) EXPECT_EQ(Wanted(p, item), Value::none());
+        EXPECT_FALSE(p.addressStep || p.reference1 || p.reference2);
+        EXPECT_DOUBLE_EQ(p.tolerance, 0.2);
+        EXPECT_TRUE(p.entries.empty());
+    }
+}
+
+TEST(Profile, ReadsAWholeFileWithBomCrLfBlanksAndComments) {
+    const Profile p = ReadGood(
+        "\xEF\xBB\xBF; KX72-P for line 3\r\n"
+        "\r\n"
+        "  [profile]  \r\n"
+        "address=12\r\n"
+        "  address_step\t=  2 \r\n"
+        "\t# the rate of the line\r\n"
+        "baud = 19200\r\n"
+        "type1 = PT1000\r\n"
+        "type2 = pt100\r\n"
+        "offset1 = -0.25\r\n"
+        "offset2 = 1.05\r\n"
+        "   ; key = value in a comment is no key\r\n"
+        "tolerance = 0.1\r\n"
+        "reference1 = 100.5\r\n"
+        "reference2 = -40");  // no line end at the end
+    EXPECT_EQ(p.address, 12);
+    EXPECT_EQ(p.addressStep, 2);
+    EXPECT_EQ(p.baud, 19200);
+    EXPECT_EQ(p.type1, SensorType::PT1000);
+    EXPECT_EQ(p.type2, SensorType::PT100);
+    EXPECT_EQ(p.offset1Tenths, -2);
+    EXPECT_EQ(p.offset2Tenths, 10);
+    EXPECT_DOUBLE_EQ(p.tolerance, 0.1);
+    EXPECT_EQ(p.reference1, 100.5);
+    EXPECT_EQ(p.reference2, -40.0);
+
+    // As written, trimmed, in file order, with the numbers of their lines.
+    const std::vector<std::tuple<int, QString, QString>> expected = {
+        {4, "address", "12"},     {5, "address_step", "2"}, {7, "baud", "19200"},
+        {8, "type1", "PT1000"},   {9, "type2", "pt100"},    {10, "offset1", "-0.25"},
+        {11, "offset2", "1.05"},  {13, "tolerance", "0.1"}, {14, "reference1", "100.5"},
+        {15, "reference2", "-40"}};
+    ASSERT_EQ(p.entries.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(p.entries[i].line, std::get<0>(expected[i]));
+        EXPECT_EQ(p.entries[i].key, std::get<1>(expected[i]));
+        EXPECT_EQ(p.entries[i].value, std::get<2>(expected[i]));
+    }
+}
+
+struct BadLine {
+    const char* name;
+    QByteArray text;
+    int line;
+    std::vector<const char*> said;
+};
+
+class ProfileBadLine : public ::testing::TestWithParam<BadLine> {};
+
+TEST_P(ProfileBadLine, IsReportedByItsNumber) {
+    const BadLine& c = GetParam();
+    const ProfileReading r = ReadProfile(c.text);
+    EXPECT_FALSE(r.profile.has_value());
+    ASSERT_EQ(r.errors.size(), 1u) << Describe(r);
+    EXPECT_EQ(r.errors[0].line, c.line);
+    const QString& m = r.errors[0].message;
+    EXPECT_TRUE(m.startsWith(QStringLiteral("第 %1 行: ").arg(c.line))) << m.toStdString();
+    for (const char* part : c.said)
+        EXPECT_TRUE(m.contains(QString::fromUtf8(part)))
+            << "\"" << m.toStdString() << "\" lacks \"" << part << "\"";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProfileBadLine,
+    ::testing::Values(
+        BadLine{
+            "Duplicate", "[profile]\nbaud = 9600\n\nbaud = 9600\n", 4, {"baud", "重复", "第 2 行"}},
+        BadLine{"DuplicateWrittenOtherwise",
+                "[profile]\ntype1=PT100\n  type1 = PT1000\n",
+                3,
+                {"type1", "重复", "第 2 行"}},
+        BadLine{"UnknownKey",
+                "[profile]\naddres = 5\n",
+                2,
+                {"未知的键 \"addres\"", "address, address_step, baud"}},
+        BadLine{"KeyInAnotherCase", "[profile]\nBaud = 9600\n", 2, {"\"Baud\"", "小写", "baud"}},
+        BadLine{
+            "SecondSection", "[profile]\naddress = 3\n[profile]\n", 3, {"[profile]", "第 1 行"}},
+        BadLine{"OtherSection", "[profile]\n[module]\n", 2, {"[module]", "[profile]"}},
+        BadLine{"OtherSectionFirst", "[Profile]\naddress = 3\n", 1, {"[Profile]"}},
+        BadLine{"KeyBeforeSection", "address = 3\n[profile]\n", 1, {"address", "[profile] 之前"}},
+        BadLine{"Garbage", "[profile]\nbaud 9600\n", 2, {"无法识别", "baud 9600"}},
+        BadLine{"NoKey", "[profile]\n= 9600\n", 2, {"无法识别", "= 9600"}},
+        BadLine{"OpenSection", "[profile\n", 1, {"无法识别", "[profile"}},
+        BadLine{"BomAtTheStartOnly",
+                "[profile]\n\xEF\xBB\xBF"
+                "address = 3\n",
+                2,
+                {"BOM"}},
+        BadLine{"BomDoesNotShiftNumbers", "\xEF\xBB\xBF[profile]\naddress = 0\n", 2, {"address"}},
+        BadLine{"Utf8Byte", "[profile]\n; \xFF\n", 2, {"UTF-8"}},
+        BadLine{"Utf8Overlong", "[profile]\naddress = \xC0\xB1\n", 2, {"UTF-8"}},
+        BadLine{"Utf8Surrogate", "[profile]\n; \xED\xA0\x80\n", 2, {"UTF-8"}},
+        BadLine{"Utf8CutShort", "[profile]\n\n; \xE8\xBD\n", 3, {"UTF-8"}},
+        BadLine{"Utf8BeforeCrLf", "[profile]\r\n; \xE8\r\n", 2, {"UTF-8"}}),
+    [](const ::testing::TestParamInfo<BadLine>& info) { return std::string(info.param.name); });
+
+TEST(Profile, ReportsEveryBadLineTogetherInLineOrder) {
+    const ProfileReading r = ReadProfile(
+        "port = COM3\n"           // 1: unknown key (before the section too)
+        "address = 3\n"           // 2: before the section
+        "[profile]\n"             // 3
+        "address = 300\n"         // 4: out of range
+        "baud = 9600\n"           // 5: good
+        "\xFF\xFE\n"              // 6: not UTF-8
+        "type1 = PT1000\n"        // 7: good
+        "baud = 56000\n"          // 8: duplicate
+        "offset1 = 12.75\n"       // 9: beyond the range after rounding
+        "just words\n"            // 10: garbage
+        "[profile]\n"             // 11: second section
+        "offset2 = 0.4\n"         // 12: good
+        "reference1 = 900\r\n");  // 13: out of range
+    EXPECT_FALSE(r.profile.has_value());
+    EXPECT_EQ(ErrorLines(r), (std::vector<int>{1, 2, 4, 6, 8, 9, 10, 11, 13})) << Describe(r);
+    for (const ProfileError& e : r.errors)
+        EXPECT_TRUE(e.message.startsWith(QStringLiteral("第 %1 行: ").arg(e.line)))
+            << e.message.toStdString();
+}
+
+// ---- What a profile wants, and its JSON --------------------------------------------------
+
+TEST(Profile, WantedGivesEverySettingInTheModulesUnits) {
+    const Profile p = ReadGood(
+        "[profile]\naddress = 17\nbaud = 4800\ntype1 = PT1000\ntype2 = PT100\n"
+        "offset1 = -3.45\noffset2 = 12.7\nreference1 = 0\n");
+    EXPECT_EQ(Wanted(p, Item::Address), Value::of(17));
+    EXPECT_EQ(Wanted(p, Item::Baud), Value::of(4800));
+    EXPECT_EQ(Wanted(p, Item::Type1), Value::of(1));
+    EXPECT_EQ(Wanted(p, Item::Type2), Value::of(0));
+    EXPECT_EQ(Wanted(p, Item::Offset1), Value::of(-34));  // -34.5 to the even -34
+    EXPECT_EQ(Wanted(p, Item::Offset2), Value::of(127));
+    for (Item reading : kReadings) EXPECT_EQ(Wanted(p, reading), Value::none());
+}
+
+TEST(Profile, JsonHoldsTheKeysWrittenAsNumbersAndNamesWithPathAndRawText) {
+    const ProfileReading r = ReadProfile(
+        "[profile]\ntype2 = pt1000\noffset1 = 0.25\naddress = 9\naddress_step=3\n"
+        "baud = 9600\nreference2 = -12.5\n",
+        "/srv/line3.ini");
+    ASSERT_TRUE(r.profile) << Describe(r);
+    const QJsonObject json = ProfileJson(*r.profile);
+    EXPECT_EQ(json.value("type2"), QJsonValue("PT1000"));
+    EXPECT_EQ(json.value("offset1"), QJsonValue(0.2));  // the value that will be written
+    EXPECT_EQ(json.value("address"), QJsonValue(9));
+    EXPECT_EQ(json.value("address_step"), QJsonValue(3));
+    EXPECT_EQ(json.value("baud"), QJsonValue(9600));
+    EXPECT_EQ(json.value("reference2"), QJsonValue(-12.5));
+    EXPECT_EQ(json.value("path"), QJsonValue("/srv/line3.ini"));
+    // Keys not written are not there: the default tolerance is not a wish of the file.
+    for (const char* absent : {"type1", "offset2", "tolerance", "reference1"})
+        EXPECT_FALSE(json.contains(absent)) << absent;
+
+    const QJsonArray raw = json.value("raw").toArray();
+    ASSERT_EQ(raw.size(), 6);
+    EXPECT_EQ(raw[0].toObject(), (QJsonObject{{"line", 2}, {"key", "type2"}, {"value", "pt1000"}}));
+    EXPECT_EQ(raw[1].toObject(), (QJsonObject{{"line", 3}, {"key", "offset1"}, {"value", "0.25"}}));
+    EXPECT_EQ(raw[5].toObject().value("key"), QJsonValue("reference2"));
+
+    const QJsonObject withTolerance = ProfileJson(ReadGood("[profile]\ntolerance = 0.2\n"));
+    EXPECT_EQ(withTolerance.value("tolerance"), QJsonValue(0.2));
+}
+
+// ---- Files -------------------------------------------------------------------------------
+
+TEST(ProfileFile, IsReadWithItsAbsolutePath) {
+    QTemporaryDir dir;
+    QFile f(dir.filePath("a.ini"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[profile]\nbaud = 1200\n");
+    f.close();
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    const ProfileReading r = ReadProfileFile("a.ini");
+    QDir::setCurrent(before);
+    ASSERT_TRUE(r.profile) << Describe(r);
+    EXPECT_EQ(r.profile->baud, 1200);
+    EXPECT_EQ(QFileInfo(r.profile->path), QFileInfo(dir.filePath("a.ini")));
+    EXPECT_TRUE(QFileInfo(r.profile->path).isAbsolute());
+}
+
+TEST(ProfileFile, ThatCannotBeReadIsOneErrorOnLineZero) {
+    QTemporaryDir dir;
+    QFile big(dir.filePath("big.ini"));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    big.write("[profile]\n");
+    big.write(QByteArray(2 << 20, ';'));
+    big.close();
+    for (const QString& path : {dir.filePath("missing.ini"), dir.path(), dir.filePath("big.ini")}) {
+        SCOPED_TRACE(path.toStdString());
+        const ProfileReading r = ReadProfileFile(path);
+        EXPECT_FALSE(r.profile.has_value());
+        ASSERT_EQ(r.errors.size(), 1u) << Describe(r);
+        EXPECT_EQ(r.errors[0].line, 0);
+        EXPECT_TRUE(r.errors[0].message.contains(path)) << r.errors[0].message.toStdString();
+        EXPECT_TRUE(r.errors[0].message.contains(QStringLiteral("无法读取")))
+            << r.errors[0].message.toStdString();
+    }
+}
+
+}  // namespace
+}  // namespace kx72::test

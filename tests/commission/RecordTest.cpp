@@ -1,0 +1,537 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTimeZone>
+#include <map>
+#include <vector>
+
+#include "Record.h"
+#include "TempSettings.h"
+
+namespace kx72::test {
+namespace {
+
+using namespace kx72::commission;
+
+QByteArray ReadAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteAll(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+// Every file below a folder, relative to it.
+QStringList FilesUnder(const QString& folder) {
+    QStringList out;
+    QDir dir(folder);
+    for (const QFileInfo& info :
+         dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        out << info.fileName();
+        if (info.isDir())
+            for (const QString& inner : FilesUnder(info.filePath()))
+                out << info.fileName() + "/" + inner;
+    }
+    out.sort();
+    return out;
+}
+
+// RFC 4180 read back: records end in CRLF, a quoted field may hold commas, "" and line ends.
+std::vector<QStringList> ParseCsv(const QByteArray& bytes) {
+    const QString text = QString::fromUtf8(bytes);
+    std::vector<QStringList> rows;
+    QStringList row;
+    QString field;
+    bool quoted = false;
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (quoted) {
+            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+                field += '"';
+                ++i;
+            } else if (c == '"') {
+                quoted = false;
+            } else {
+                field += c;
+            }
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == ',') {
+            row << field;
+            field.clear();
+        } else if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            row << field;
+            field.clear();
+            rows.push_back(row);
+            row.clear();
+            ++i;
+        } else {
+            field += c;
+        }
+    }
+    EXPECT_TRUE(field.isEmpty() && row.isEmpty()) << "the last record lacks its CRLF";
+    return rows;
+}
+
+std::map<QString, QString> RowByColumn(const QStringList& header, const QStringList& row) {
+    EXPECT_EQ(row.size(), header.size());
+    std::map<QString, QString> out;
+    for (int i = 0; i < header.size() && i < row.size(); ++i) out[header[i]] = row[i];
+    return out;
+}
+
+QJsonObject ReadJson(const QString& path) {
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(ReadAll(path), &error);
+    EXPECT_EQ(error.error, QJsonParseError::NoError) << path.toStdString();
+    return doc.object();
+}
+
+const QDateTime kTime(QDate(2026, 3, 5), QTime(14, 7, 9, 45), QTimeZone(8 * 3600));
+
+// A profile applied to a module: the address and an offset set, one write that failed, type2
+// not part of the work; channel 2 is at fault.
+ModuleRecord SampleRecord() {
+    ModuleRecord r;
+    r.time = kTime;
+    r.operatorName = QStringLiteral("王工");
+    r.tag = QStringLiteral("L3-07");
+    r.port = QStringLiteral("COM3");
+    r.device = QStringLiteral("/dev/ttyUSB0");
+    const ProfileReading reading =
+        ReadProfile("[profile]\naddress = 7\noffset1 = -0.3\nbaud = 19200\n", "/srv/line3.ini");
+    r.profile = reading.profile;
+
+    r.asFound[Item::Address] = Value::of(1);
+    r.asFound[Item::Baud] = Value::of(9600);
+    r.asFound[Item::Type1] = Value::of(0);
+    r.asFound[Item::Type2] = Value::of(1);
+    r.asFound[Item::Offset1] = Value::of(0);
+    r.asFound[Item::Offset2] = Value::of(5);
+    r.asFound[Item::Ch1] = Value::of(253);
+    r.asFound[Item::Ch2] = Value::fault();
+    r.asFound[Item::Ntc] = Value::of(301);
+    r.asLeft = r.asFound;
+    r.asLeft[Item::Address] = Value::of(7);
+    r.asLeft[Item::Offset1] = Value::of(-3);
+    r.asLeft[Item::Ntc] = Value::none();
+
+    SettingResult address{Item::Address,
+                          Outcome::Verified,
+                          Value::of(1),
+                          Value::of(7),
+                          Value::of(7),
+                          Reason::None,
+                          {}};
+    SettingResult offset{Item::Offset1,
+                         Outcome::Written,
+                         Value::of(0),
+                         Value::of(-3),
+                         Value::of(-3),
+                         Reason::None,
+                         {}};
+    SettingResult baud{Item::Baud,
+                       Outcome::Failed,
+                       Value::of(9600),
+                       Value::of(19200),
+                       Value::of(9600),
+                       Reason::Exception,
+                       QStringLiteral("异常码 03 (非法数据值)")};
+    r.settings = {address, offset, baud};
+    r.passed = false;
+    r.baudNow = 9600;
+    return r;
+}
+
+class RecordFiles : public ::testing::Test {
+protected:
+    QString path(const QString& name) const { return dir.filePath(name); }
+    QTemporaryDir dir;
+};
+
+// ---- The CSV -----------------------------------------------------------------------------
+
+TEST(RecordCsv, ColumnsAreTheDocumentedOnesInOrder) {
+    QStringList expected = {"time",    "operator", "tag",      "port",       "device",
+                            "profile", "result",   "baud_now", "interrupted"};
+    for (const char* s : {"address", "baud", "type1", "type2", "offset1", "offset2"})
+        for (const char* part : {"_found", "_wanted", "_left", "_result", "_reason"})
+            expected << QString(s) + part;
+    expected << "ch1"
+             << "ch2"
+             << "ntc"
+             << "json";
+    EXPECT_EQ(RecordCsvColumns(), expected);
+}
+
+TEST_F(RecordFiles, ANewCsvGetsItsHeaderAndTheRowTheValuesAsTheyRead) {
+    const QString csvPath = path("new/deeper/records.csv");  // folders made as needed
+    const RecordWritten w = WriteRecord(SampleRecord(), csvPath);
+    ASSERT_TRUE(w.ok) << w.error.toStdString();
+    EXPECT_EQ(w.csvPath, csvPath);
+    EXPECT_EQ(QFileInfo(w.jsonPath).absolutePath(), path("new/deeper"));
+
+    const QByteArray bytes = ReadAll(csvPath);
+    EXPECT_TRUE(bytes.startsWith(RecordCsvColumns().join(',').toUtf8() + "\r\n"));
+    const auto rows = ParseCsv(bytes);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0], RecordCsvColumns());
+    auto v = RowByColumn(rows[0], rows[1]);
+
+    EXPECT_EQ(v["time"], "2026-03-05T14:07:09.045+08:00");
+    EXPECT_EQ(v["operator"], QStringLiteral("王工"));
+    EXPECT_EQ(v["tag"], "L3-07");
+    EXPECT_EQ(v["port"], "COM3");
+    EXPECT_EQ(v["device"], "/dev/ttyUSB0");
+    EXPECT_EQ(v["profile"], "/srv/line3.ini");
+    EXPECT_EQ(v["result"], "fail");
+    EXPECT_EQ(v["baud_now"], "9600");
+    EXPECT_EQ(v["interrupted"], "false");
+    const std::map<QString, QString> settings = {
+        {"address_found", "1"},
+        {"address_wanted", "7"},
+        {"address_left", "7"},
+        {"address_result", "verified"},
+        {"address_reason", ""},
+        {"offset1_found", "0"},
+        {"offset1_wanted", "-0.3"},
+        {"offset1_left", "-0.3"},
+        {"offset1_result", "written"},
+        {"baud_found", "9600"},
+        {"baud_wanted", "19200"},
+        {"baud_left", "9600"},
+        {"baud_result", "failed"},
+        {"baud_reason", "exception"},
+        // Not part of the work: what the module held, no wish and no result.
+        {"type2_found", "PT1000"},
+        {"type2_wanted", ""},
+        {"type2_left", "PT1000"},
+        {"type2_result", ""},
+        {"offset2_found", "0.5"},
+        {"offset2_reason", ""},
+        {"ch1", "25.3"},
+        {"ch2", "fault"},
+        {"ntc", ""},
+        {"json", QFileInfo(w.jsonPath).fileName()}};
+    for (const auto& [column, value] : settings)
+        EXPECT_EQ(v[column], value) << column.toStdString();
+}
+
+TEST_F(RecordFiles, APlainWriteWithoutProfileOrRateLeavesThoseEmpty) {
+    ModuleRecord r = SampleRecord();
+    r.profile.reset();
+    r.baudNow.reset();
+    r.passed = true;
+    r.interrupted = true;
+    const RecordWritten w = WriteRecord(r, path("records.csv"));
+    ASSERT_TRUE(w.ok) << w.error.toStdString();
+    const auto rows = ParseCsv(ReadAll(w.csvPath));
+    ASSERT_EQ(rows.size(), 2u);
+    auto v = RowByColumn(rows[0], rows[1]);
+    EXPECT_EQ(v["profile"], "");
+    EXPECT_EQ(v["baud_now"], "");
+    EXPECT_EQ(v["result"], "pass");
+    EXPECT_EQ(v["interrupted"], "true");
+
+    const QJsonObject json = ReadJson(w.jsonPath);
+    EXPECT_TRUE(json.value("profile").isNull());
+    EXPECT_TRUE(json.value("baud_now").isNull());
+    EXPECT_EQ(json.value("result"), QJsonValue("pass"));
+    EXPECT_EQ(json.value("interrupted"), QJsonValue(true));
+}
+
+TEST_F(RecordFiles, AnExistingCsvIsAppendedToAndKeptByteForByte) {
+    const QByteArray header = RecordCsvColumns().join(',').toUtf8();
+    struct Case {
+        const char* name;
+        QByteArray before;
+        QByteArray joint;  // what comes between the old bytes and the new row
+        int headers;       // lines that are our header after the write
+    };
+    const Case cases[] = {
+        {"our header and a row, LF line ends",
+         header + "\n2026-01-01T00:00:00.000+00:00,\"a,b\",x\n", "", 1},
+        {"another header (an older version of the tool)", "when,who\n1,2\r\n", "", 0},
+        {"a last line without its line end", header + "\r\nhand,edited", "\r\n", 1},
+        {"an empty file", "", header + "\r\n", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString csvPath = path(QString("%1.csv").arg(&c - cases));
+        WriteAll(csvPath, c.before);
+        const RecordWritten w = WriteRecord(SampleRecord(), csvPath);
+        ASSERT_TRUE(w.ok) << w.error.toStdString();
+        const QByteArray after = ReadAll(csvPath);
+        ASSERT_TRUE(after.startsWith(c.before + c.joint));
+        const QByteArray added = after.mid(c.before.size() + c.joint.size());
+        const auto rows = ParseCsv(added);
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].size(), RecordCsvColumns().size());
+        EXPECT_EQ(rows[0].last(), QFileInfo(w.jsonPath).fileName());
+        EXPECT_EQ(after.count(header + "\r\n") + after.count(header + "\n"), c.headers);
+    }
+}
+
+TEST_F(RecordFiles, ATagWithCommaQuoteAndLineEndIsQuoted) {
+    ModuleRecord r = SampleRecord();
+    r.tag = QStringLiteral("A,\"B\"\nC");
+    r.operatorName = QStringLiteral("\"");
+    r.device = QStringLiteral("\r");
+    const RecordWritten w = WriteRecord(r, path("records.csv"));
+    ASSERT_TRUE(w.ok) << w.error.toStdString();
+    const QByteArray bytes = ReadAll(w.csvPath);
+    EXPECT_TRUE(bytes.contains(",\"\"\"\",\"A,\"\"B\"\"\nC\",COM3,\"\r\",")) << bytes.toStdString();
+    const auto rows = ParseCsv(bytes);
+    ASSERT_EQ(rows.size(), 2u);
+    auto v = RowByColumn(rows[0], rows[1]);
+    EXPECT_EQ(v["tag"], r.tag);
+    EXPECT_EQ(v["operator"], "\"");
+    EXPECT_EQ(v["device"], "\r");
+    EXPECT_EQ(v["port"], "COM3");
+}
+
+// ---- The JSON file -------------------------------------------------------------------------
+
+TEST_F(RecordFiles, JsonHoldsEveryName) {
+    const RecordWritten w = WriteRecord(SampleRecord(), path("records.csv"));
+    ASSERT_TRUE(w.ok) << w.error.toStdString();
+    const QJsonObject json = ReadJson(w.jsonPath);
+
+    const QStringList names = {"time",    "operator", "tag",         "port",     "device",
+                               "profile", "as_found", "as_left",     "settings", "trims",
+                               "result",  "baud_now", "interrupted", "csv"};
+    QStringList keys = json.keys();
+    keys.sort();
+    QStringList sorted = names;
+    sorted.sort();
+    EXPECT_EQ(keys, sorted);
+
+    EXPECT_EQ(json.value("time"), QJsonValue("2026-03-05T14:07:09.045+08:00"));
+    EXPECT_EQ(json.value("operator"), QJsonValue(QStringLiteral("王工")));
+    EXPECT_EQ(json.value("tag"), QJsonValue("L3-07"));
+    EXPECT_EQ(json.value("port"), QJsonValue("COM3"));
+    EXPECT_EQ(json.value("device"), QJsonValue("/dev/ttyUSB0"));
+    EXPECT_EQ(json.value("csv"), QJsonValue(w.csvPath));
+    EXPECT_EQ(json.value("result"), QJsonValue("fail"));
+    EXPECT_EQ(json.value("baud_now"), QJsonValue(9600));
+    EXPECT_EQ(json.value("interrupted"), QJsonValue(false));
+    EXPECT_EQ(json.value("trims"), QJsonValue(QJsonArray()));
+
+    const QJsonObject profile = json.value("profile").toObject();
+    EXPECT_EQ(profile.value("path"), QJsonValue("/srv/line3.ini"));
+    EXPECT_EQ(profile.value("address"), QJsonValue(7));
+    EXPECT_EQ(profile.value("offset1"), QJsonValue(-0.3));
+    EXPECT_EQ(profile.value("baud"), QJsonValue(19200));
+    EXPECT_EQ(profile.value("raw").toArray().size(), 3);
+
+    for (const char* snapshot : {"as_found", "as_left"}) {
+        const QJsonObject s = json.value(snapshot).toObject();
+        for (Item item : kAllItems) EXPECT_TRUE(s.contains(ItemName(item))) << snapshot;
+        EXPECT_EQ(s.value("faults"), QJsonValue(QJsonArray{"ch2"})) << snapshot;
+    }
+    EXPECT_EQ(json.value("as_found").toObject().value("ch1"), QJsonValue(25.3));
+    EXPECT_EQ(json.value("as_found").toObject().value("ntc"), QJsonValue(30.1));
+    EXPECT_TRUE(json.value("as_left").toObject().value("ntc").isNull());
+    EXPECT_EQ(json.value("as_left").toObject().value("address"), QJsonValue(7));
+
+    const QJsonArray settings = json.value("settings").toArray();
+    ASSERT_EQ(settings.size(), 3);
+    QJsonObject baud = settings[2].toObject();
+    EXPECT_EQ(baud.value("detail"), QJsonValue(QStringLiteral("异常码 03 (非法数据值)")));
+    baud.remove("detail");
+    EXPECT_EQ(baud, SampleRecord().settings[2].json());
+    EXPECT_EQ(settings[0].toObject().value("detail"), QJsonValue(""));
+
+    // What RecordJson gives is what the file holds, but for the CSV path it cannot know.
+    QJsonObject direct = RecordJson(SampleRecord());
+    EXPECT_TRUE(direct.value("csv").isNull());
+    direct.insert("csv", w.csvPath);
+    EXPECT_EQ(direct, json);
+}
+
+TEST(RecordJson, TimeAlwaysCarriesItsOffsetAndMilliseconds) {
+    struct Case {
+        QDateTime time;
+        const char* text;
+    };
+    const Case cases[] = {
+        {QDateTime(QDate(2026, 3, 5), QTime(14, 7, 9, 45), QTimeZone(8 * 3600)),
+         "2026-03-05T14:07:09.045+08:00"},
+        {QDateTime(QDate(2026, 12, 31), QTime(23, 59, 59, 999), QTimeZone(-(3 * 3600 + 1800))),
+         "2026-12-31T23:59:59.999-03:30"},
+        {QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5), QTimeZone::utc()),
+         "2026-01-02T03:04:05.000+00:00"},
+    };
+    for (const Case& c : cases) {
+        ModuleRecord r;
+        r.time = c.time;
+        EXPECT_EQ(RecordJson(r).value("time"), QJsonValue(c.text));
+    }
+    // Local time too: the offset of that moment, and the text reads back as the same moment.
+    ModuleRecord local;
+    local.time = QDateTime(QDate(2026, 7, 1), QTime(8, 0, 0, 1));
+    const QString text = RecordJson(local).value("time").toString();
+    EXPECT_TRUE(
+        QRegularExpression(R"(^2026-07-01T08:00:00\.001[+-]\d\d:\d\d$)").match(text).hasMatch())
+        << text.toStdString();
+    EXPECT_EQ(QDateTime::fromString(text, Qt::ISODateWithMs), local.time);
+}
+
+TEST(RecordJson, FileNameIsTheTimeAndTheTagMadeSafe) {
+    struct Case {
+        QString tag;
+        QString name;
+    };
+    const Case cases[] = {
+        {"", "20260305-140709-045.json"},
+        {"L3-07", "20260305-140709-045-L3-07.json"},
+        {QStringLiteral("模块 7/B"), QStringLiteral("20260305-140709-045-模块_7_B.json")},
+        {"../../etc/passwd", "20260305-140709-045-etc_passwd.json"},
+        {"a:b*c?d\"e<f>g|h\\i\tj", "20260305-140709-045-a_b_c_d_e_f_g_h_i_j.json"},
+        {"  ..  ", "20260305-140709-045.json"},
+        {QString(100, 'x'), "20260305-140709-045-" + QString(64, 'x') + ".json"},
+        // A character outside the basic plane is kept whole or replaced whole.
+        {QString::fromUtf8("\xF0\x9D\x90\x80z\xF0\x9F\x98\x80"),
+         QString::fromUtf8("20260305-140709-045-\xF0\x9D\x90\x80z.json")},
+    };
+    for (const Case& c : cases) {
+        ModuleRecord r;
+        r.time = kTime;
+        r.tag = c.tag;
+        EXPECT_EQ(RecordJsonFileName(r), c.name) << c.tag.toStdString();
+    }
+}
+
+TEST_F(RecordFiles, RecordsOfTheSameMillisecondAndTagEachGetTheirOwnJsonFile) {
+    std::vector<RecordWritten> written;
+    for (const char* who : {"first", "second", "third"}) {
+        ModuleRecord r = SampleRecord();
+        r.operatorName = who;
+        written.push_back(WriteRecord(r, path("records.csv")));
+        ASSERT_TRUE(written.back().ok) << written.back().error.toStdString();
+    }
+    EXPECT_EQ(QFileInfo(written[0].jsonPath).fileName(), "20260305-140709-045-L3-07.json");
+    EXPECT_EQ(QFileInfo(written[1].jsonPath).fileName(), "20260305-140709-045-L3-07-2.json");
+    EXPECT_EQ(QFileInfo(written[2].jsonPath).fileName(), "20260305-140709-045-L3-07-3.json");
+    EXPECT_EQ(ReadJson(written[0].jsonPath).value("operator"), QJsonValue("first"));
+    EXPECT_EQ(ReadJson(written[1].jsonPath).value("operator"), QJsonValue("second"));
+    EXPECT_EQ(ReadJson(written[2].jsonPath).value("operator"), QJsonValue("third"));
+
+    const auto rows = ParseCsv(ReadAll(path("records.csv")));
+    ASSERT_EQ(rows.size(), 4u);
+    for (int i = 0; i < 3; ++i) {
+        auto v = RowByColumn(rows[0], rows[i + 1]);
+        EXPECT_EQ(v["json"], QFileInfo(written[i].jsonPath).fileName());
+    }
+}
+
+TEST_F(RecordFiles, ARecordWithoutTimeIsWrittenWithTheTimeOfWriting) {
+    ModuleRecord r = SampleRecord();
+    r.time = QDateTime();
+    const QDateTime before = QDateTime::currentDateTime();
+    const RecordWritten w = WriteRecord(r, path("records.csv"));
+    const QDateTime after = QDateTime::currentDateTime();
+    ASSERT_TRUE(w.ok) << w.error.toStdString();
+    const QDateTime stamped =
+        QDateTime::fromString(ReadJson(w.jsonPath).value("time").toString(), Qt::ISODateWithMs);
+    EXPECT_TRUE(stamped.isValid());
+    EXPECT_LE(before, stamped);
+    EXPECT_LE(stamped, after);
+}
+
+// ---- Records that cannot be written ----------------------------------------------------------
+
+TEST_F(RecordFiles, AFolderThatCannotBeMadeIsReportedAndNothingIsWritten) {
+    WriteAll(path("plain"), "not a folder\n");
+    const QStringList before = FilesUnder(dir.path());
+    for (const QString& csvPath : {path("plain/records.csv"), path("plain/sub/records.csv")}) {
+        SCOPED_TRACE(csvPath.toStdString());
+        const RecordWritten w = WriteRecord(SampleRecord(), csvPath);
+        EXPECT_FALSE(w.ok);
+        EXPECT_TRUE(w.jsonPath.isEmpty());
+        EXPECT_TRUE(w.error.contains(QStringLiteral("记录未保存"))) << w.error.toStdString();
+        EXPECT_TRUE(w.error.contains(path("plain"))) << w.error.toStdString();
+        EXPECT_EQ(FilesUnder(dir.path()), before);
+        EXPECT_EQ(ReadAll(path("plain")), "not a folder\n");
+    }
+}
+
+TEST_F(RecordFiles, ACsvThatCannotBeOpenedLeavesNoJsonBehind) {
+    ASSERT_TRUE(QDir(dir.path()).mkdir("records.csv"));  // a folder where the file should be
+    const QStringList before = FilesUnder(dir.path());
+    const RecordWritten w = WriteRecord(SampleRecord(), path("records.csv"));
+    EXPECT_FALSE(w.ok);
+    EXPECT_TRUE(w.error.contains(path("records.csv"))) << w.error.toStdString();
+    EXPECT_EQ(FilesUnder(dir.path()), before);
+}
+
+// ---- Where records go -------------------------------------------------------------------------
+
+// Sets an environment variable for one test and puts back what was there.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const QByteArray& value)
+        : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name)) {
+        qputenv(name, value);
+    }
+    ~ScopedEnv() {
+        if (had_)
+            qputenv(name_, old_);
+        else
+            qunsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    bool had_;
+    QByteArray old_;
+};
+
+TEST(RecordsFolder, IsTheSettingAndIsMadeWhenMissing) {
+    TempSettings settings;
+    QTemporaryDir data;
+    const QString folder = data.filePath("line 3/records");
+    settings.set("Config/RecordsFolder", folder);
+    EXPECT_EQ(RecordsFolder(), folder);
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_EQ(DefaultRecordFile(), folder + "/records.csv");
+
+    // An empty csv path means the default file.
+    const RecordWritten w = WriteRecord(SampleRecord(), QString());
+    ASSERT_TRUE(w.ok) << w.error.toStdString();
+    EXPECT_EQ(w.csvPath, folder + "/records.csv");
+    EXPECT_EQ(QFileInfo(w.jsonPath).absolutePath(), folder);
+}
+
+TEST(RecordsFolder, StartsWithTheHomeFolderForATilde) {
+    TempSettings settings;
+    QTemporaryDir home;
+    ScopedEnv env("HOME", QFile::encodeName(home.path()));
+    settings.set("Config/RecordsFolder", "~/kx72 records");
+    EXPECT_EQ(RecordsFolder(), home.path() + "/kx72 records");
+    EXPECT_TRUE(QFileInfo(home.path() + "/kx72 records").isDir());
+}
+
+TEST(RecordsFolder, DefaultsToTheUsersDataFolder) {
+    TempSettings settings;  // no Config/RecordsFolder
+    QTemporaryDir data;
+    ScopedEnv env("XDG_DATA_HOME", QFile::encodeName(data.path()));
+    const QString expected = data.path() + "/kx72/records";
+    EXPECT_EQ(RecordsFolder(), expected);
+    EXPECT_TRUE(QFileInfo(expected).isDir());
+    EXPECT_EQ(DefaultRecordFile(), expected + "/records.csv");
+
+    settings.set("Config/RecordsFolder", "");  // written but empty: still the default
+    EXPECT_EQ(RecordsFolder(), expected);
+}
+
+}  // namespace
+}  // namespace kx72::test
