@@ -308,6 +308,21 @@ bool ApplyResult::passed() const {
                        [](const SettingResult& s) { return s.passed(); });
 }
 
+Verdict VerdictOf(const ApplyResult& result) {
+    if (result.passed())
+        return Verdict::Pass;
+    if (!result.foundRead)
+        return Verdict::NoAnswer;
+    // A setting that failed only for want of an answer is a module that went silent.
+    const bool silent = std::any_of(
+        result.settings.begin(), result.settings.end(),
+        [](const auto& s) { return s.outcome == Outcome::Failed && s.reason == Reason::NoAnswer; });
+    const bool refused = std::any_of(
+        result.settings.begin(), result.settings.end(),
+        [](const auto& s) { return s.outcome == Outcome::Failed && s.reason != Reason::NoAnswer; });
+    return silent && !refused ? Verdict::NoAnswer : Verdict::FailedCheck;
+}
+
 ApplyResult Apply(ModuleLink& link, const WantedSettings& wanted, const ApplyOptions& options) {
     return Applier(link, options).run(wanted);
 }

@@ -39,6 +39,11 @@ struct ApplyResult {
     bool passed() const;
 };
 
+// What a piece of work comes to, for a script's exit code: every check passed; a check failed
+// (a setting, a sensor fault); the module did not answer.
+enum class Verdict { Pass, FailedCheck, NoAnswer };
+Verdict VerdictOf(const ApplyResult& result);
+
 // Applies the settings: reads the module as found, writes only what differs in the order
 // sensor types, offsets, station address and the rate last (the module takes a new rate after
 // it has answered), reads each write back, and reads the module as left whatever failed.

@@ -122,6 +122,39 @@ QJsonObject SettingResult::json() const {
     return out;
 }
 
+std::optional<Value> ParseSettingValue(Item item, const QString& text) {
+    const QString t = text.trimmed();
+    switch (item) {
+        case Item::Type1:
+        case Item::Type2:
+            if (const auto type = SensorTypeFromName(t.toUpper()))
+                return Value::of(static_cast<std::int32_t>(*type));
+            return std::nullopt;
+        case Item::Offset1:
+        case Item::Offset2: {
+            const auto tenths = RoundDecimal(t.toStdString(), 1);
+            if (!tenths)
+                return std::nullopt;
+            // Far outside any offset: kept as a number the work refuses.
+            return Value::of(
+                static_cast<std::int32_t>(std::clamp<long long>(*tenths, -100000, 100000)));
+        }
+        case Item::Address:
+        case Item::Baud: {
+            bool ok = false;
+            const int n = t.toInt(&ok);
+            if (!ok)
+                return std::nullopt;
+            return Value::of(n);
+        }
+        case Item::Ch1:
+        case Item::Ch2:
+        case Item::Ntc:
+            break;
+    }
+    return std::nullopt;
+}
+
 std::vector<Item> Snapshot::faults() const {
     std::vector<Item> out;
     for (Item item : kReadings)

@@ -54,6 +54,12 @@ QString ValueText(Item item, const Value& value);
 // and "PT1000", the address a number; none and a sensor fault are null.
 QJsonValue JsonValue(Item item, const Value& value);
 
+// A value as a person or a script writes it for a setting: the address and the rate as
+// whole numbers, a type as PT100 or PT1000 (any case), an offset in degrees, taken to tenths
+// as the window does. None when the text is no such value; a number outside what the module
+// takes is still a value (the work refuses it as out of range).
+std::optional<Value> ParseSettingValue(Item item, const QString& text);
+
 // Everything a module holds and reads at one moment.
 struct Snapshot {
     std::array<Value, kAllItems.size()> values{};

@@ -287,4 +287,88 @@ RecordWritten WriteRecord(const ModuleRecord& given, const QString& csvPath) {
     return out;
 }
 
+namespace {
+
+// One record of a CSV file from pos on (RFC 4180: quotes double, line breaks inside quotes).
+QStringList ParseCsvRecord(const QString& text, int& pos) {
+    QStringList fields;
+    QString field;
+    bool quoted = false;
+    while (pos < text.size()) {
+        const QChar c = text[pos++];
+        if (quoted) {
+            if (c == QLatin1Char('"')) {
+                if (pos < text.size() && text[pos] == QLatin1Char('"')) {
+                    field += c;
+                    ++pos;
+                } else {
+                    quoted = false;
+                }
+            } else {
+                field += c;
+            }
+        } else if (c == QLatin1Char('"')) {
+            quoted = true;
+        } else if (c == QLatin1Char(',')) {
+            fields << field;
+            field.clear();
+        } else if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+            if (c == QLatin1Char('\r') && pos < text.size() && text[pos] == QLatin1Char('\n'))
+                ++pos;
+            break;
+        } else {
+            field += c;
+        }
+    }
+    fields << field;
+    return fields;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::map<QString, QString>>> ReadRecordRows(const QString& csvPath) {
+    QFile file(csvPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QString text = QString::fromUtf8(file.readAll());
+    int pos = 0;
+    const QStringList header = ParseCsvRecord(text, pos);
+    std::vector<std::map<QString, QString>> rows;
+    while (pos < text.size()) {
+        const QStringList fields = ParseCsvRecord(text, pos);
+        if (fields.size() == 1 && fields[0].isEmpty())
+            continue;
+        std::map<QString, QString> row;
+        for (int i = 0; i < header.size() && i < fields.size(); ++i) row[header[i]] = fields[i];
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+std::optional<int> NextStationAddress(const Profile& profile, const QString& csvPath) {
+    if (!profile.address || !profile.addressStep)
+        return profile.address;
+    const auto rows = ReadRecordRows(csvPath);
+    if (!rows)
+        return profile.address;
+    for (auto row = rows->rbegin(); row != rows->rend(); ++row) {
+        const auto at = [&](const char* column) {
+            const auto found = row->find(QString::fromLatin1(column));
+            return found == row->end() ? QString() : found->second;
+        };
+        if (at("profile") != profile.path || at("address_wanted").isEmpty())
+            continue;
+        const QString result = at("address_result");
+        bool ok = false;
+        if (result == OutcomeName(Outcome::Verified) || result == OutcomeName(Outcome::Unchanged)) {
+            const int left = at("address_left").toInt(&ok);
+            if (ok)
+                return left + *profile.addressStep;
+        }
+        const int wanted = at("address_wanted").toInt(&ok);
+        return ok ? std::optional<int>(wanted) : profile.address;
+    }
+    return profile.address;
+}
+
 }  // namespace kx72::commission

@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -52,5 +53,15 @@ RecordWritten WriteRecord(const ModuleRecord& record, const QString& csvPath);
 
 // What goes into the JSON file; "csv" is null here (WriteRecord puts in the CSV path).
 QJsonObject RecordJson(const ModuleRecord& record);
+
+// The rows of a record CSV, as column name -> value; none when the file cannot be read.
+std::optional<std::vector<std::map<QString, QString>>> ReadRecordRows(const QString& csvPath);
+
+// The station address the next module of a profile gets, when it counts up (address_step):
+// the last module of this profile in the record file that took its address (verified or
+// unchanged) plus the step; after one whose address did not take, the same address again;
+// the profile's address when the file holds no module of it yet. Without a step, the
+// profile's address.
+std::optional<int> NextStationAddress(const Profile& profile, const QString& csvPath);
 
 }  // namespace kx72::commission

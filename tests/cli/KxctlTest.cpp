@@ -1,0 +1,313 @@
+// kx72ctl as a script runs it, against kx72sim on a pseudo-terminal: its output (JSON Lines on
+// stdout, diagnostics on stderr), its exit codes, its records, and what reached the module.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <string>
+#include <vector>
+
+#include "SimProcess.h"
+
+namespace kx72::test {
+namespace {
+
+constexpr int kLimitMs = 30000;
+
+// The program built beside the test, or one named by KX72CTL (an installed one).
+QString Program() {
+    const QByteArray path = qgetenv("KX72CTL");
+    return path.isEmpty() ? QStringLiteral(KX72CTL_PATH) : QString::fromLocal8Bit(path);
+}
+
+struct CtlRun {
+    int exit = -1;
+    QString out, err;
+    // The JSON objects of stdout, one a line; a line that is not one fails the test.
+    std::vector<QJsonObject> objects() const {
+        std::vector<QJsonObject> all;
+        for (const QString& line : out.split('\n', Qt::SkipEmptyParts)) {
+            QJsonParseError error{};
+            const QJsonDocument doc = QJsonDocument::fromJson(line.toUtf8(), &error);
+            EXPECT_TRUE(doc.isObject()) << "not a JSON object: " << line.toStdString();
+            all.push_back(doc.object());
+        }
+        return all;
+    }
+};
+
+class Kxctl : public ::testing::Test {
+protected:
+    Kxctl() {
+        env_ = QProcessEnvironment::systemEnvironment();
+        env_.insert("XDG_CONFIG_HOME", home_.path() + "/config");
+        env_.insert("XDG_DATA_HOME", home_.path() + "/data");
+        env_.insert("LANG", "C");
+    }
+    void startSim(std::vector<std::string> args) {
+        sim_ = std::make_unique<SimProcess>(std::move(args));
+        std::string error;
+        ASSERT_TRUE(sim_->start(&error)) << error;
+    }
+    QString link() const { return QString::fromStdString(sim_->link()); }
+    std::vector<std::string> simLog(const char* kind) const {
+        std::vector<std::string> lines;
+        for (const std::string& l : sim_->logLines())
+            if (l.rfind(kind, 0) == 0)
+                lines.push_back(l);
+        return lines;
+    }
+    QProcess* start(const QStringList& args) {
+        process_ = std::make_unique<QProcess>();
+        process_->setProcessEnvironment(env_);
+        process_->start(Program(), args);
+        EXPECT_TRUE(process_->waitForStarted(kLimitMs));
+        return process_.get();
+    }
+    CtlRun finish() {
+        CtlRun r;
+        EXPECT_TRUE(process_->waitForFinished(kLimitMs)) << "kx72ctl did not end";
+        r.exit = process_->exitStatus() == QProcess::NormalExit ? process_->exitCode() : -1;
+        r.out = QString::fromUtf8(process_->readAllStandardOutput());
+        r.err = QString::fromUtf8(process_->readAllStandardError());
+        return r;
+    }
+    CtlRun run(const QStringList& args) {
+        start(args);
+        return finish();
+    }
+    QString file(const QString& name, const QByteArray& text) {
+        const QString path = home_.path() + "/" + name;
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+        return path;
+    }
+    QString records() const { return home_.path() + "/data/kx72/records"; }
+
+    QTemporaryDir home_;
+    QProcessEnvironment env_;
+    std::unique_ptr<SimProcess> sim_;
+    std::unique_ptr<QProcess> process_;
+};
+
+TEST_F(Kxctl, ReadAllGivesEveryValueAndTheFaults) {
+    startSim({"--baud", "9600", "--address", "7", "--ch1", "25.3", "--ch2", "-204.8"});
+    const CtlRun r = run({"--port", link(), "--json", "read", "all"});
+    EXPECT_EQ(r.exit, 0) << r.err.toStdString();
+    const auto objects = r.objects();
+    ASSERT_EQ(objects.size(), 1u);
+    const QJsonObject o = objects[0];
+    EXPECT_EQ(o.value("ch1").toDouble(), 25.3);
+    EXPECT_TRUE(o.value("ch2").isNull());  // a sensor fault is no temperature
+    EXPECT_EQ(o.value("faults").toArray(), QJsonArray{"ch2"});
+    EXPECT_EQ(o.value("ntc").toDouble(), 31.5);
+    EXPECT_EQ(o.value("address").toInt(), 7);
+    EXPECT_EQ(o.value("baud").toInt(), 9600);
+    EXPECT_EQ(o.value("type1").toString(), "PT100");
+    EXPECT_EQ(o.value("offset1").toDouble(), 0.0);
+    EXPECT_EQ(o.keys().size(), 10);
+
+    // Names may come in any order and global options after the subcommand.
+    const CtlRun text = run({"read", "baud", "ch1", "--port", link()});
+    EXPECT_EQ(text.exit, 0);
+    EXPECT_EQ(text.out.toStdString(), "baud\t9600\nch1\t25.3\n");
+}
+
+TEST_F(Kxctl, WriteVerifiesEachValueInTheSafeOrder) {
+    startSim({"--baud", "19200"});
+    const CtlRun r = run({"--port", link(), "--baud", "19200", "--json", "write", "offset1=-1.5",
+                          "type1=pt1000", "address=12"});
+    EXPECT_EQ(r.exit, 0) << r.err.toStdString();
+    const auto objects = r.objects();
+    ASSERT_EQ(objects.size(), 3u);
+    EXPECT_EQ(objects[0].value("name").toString(), "type1");
+    EXPECT_EQ(objects[1].value("name").toString(), "offset1");
+    EXPECT_EQ(objects[2].value("name").toString(), "address");
+    for (const QJsonObject& o : objects) {
+        EXPECT_EQ(o.value("result").toString(), "verified");
+        EXPECT_TRUE(o.value("reason").isNull());
+        EXPECT_EQ(o.value("wanted"), o.value("left"));
+    }
+    EXPECT_EQ(objects[1].value("found").toDouble(), 0.0);
+    EXPECT_EQ(objects[1].value("left").toDouble(), -1.5);
+    // What reached the module: the writes, each read back.
+    std::vector<std::string> writes;
+    for (const std::string& l : simLog("RX 00 06")) writes.push_back(l.substr(3, 11));
+    EXPECT_EQ(writes, (std::vector<std::string>{"00 06 02 58", "00 06 01 F4", "00 06 00 01"}));
+
+    // A value written again is unchanged, and nothing is written for it.
+    const CtlRun again =
+        run({"--port", link(), "--baud", "19200", "--json", "write", "offset1=-1.5"});
+    EXPECT_EQ(again.exit, 0);
+    EXPECT_EQ(again.objects().at(0).value("result").toString(), "unchanged");
+    EXPECT_EQ(simLog("RX 00 06").size(), 3u);
+}
+
+TEST_F(Kxctl, ApplyWritesARecordAndTheNextModuleGetsTheNextAddress) {
+    startSim({"--baud", "9600", "--address", "3"});
+    const QString profile = file("line.ini",
+                                 "\xEF\xBB\xBF; the line's profile\r\n[profile]\r\naddress = 20\r\n"
+                                 "address_step = 2\r\ntype2 = PT1000\r\noffset1 = 0.3\r\n");
+    CtlRun r =
+        run({"--port", link(), "--json", "apply", profile, "--operator", "Wang", "--tag", "M1"});
+    EXPECT_EQ(r.exit, 0) << r.err.toStdString();
+    auto objects = r.objects();
+    ASSERT_EQ(objects.size(), 4u);
+    EXPECT_EQ(objects[2].value("name").toString(), "address");
+    EXPECT_EQ(objects[2].value("left").toInt(), 20);
+    const QJsonObject module = objects.back();
+    EXPECT_EQ(module.value("result").toString(), "pass");
+    EXPECT_EQ(module.value("tag").toString(), "M1");
+    EXPECT_EQ(module.value("baud_now").toInt(), 9600);
+    const QString jsonPath = module.value("record").toString();
+    ASSERT_TRUE(QFile::exists(jsonPath));
+    QFile json(jsonPath);
+    ASSERT_TRUE(json.open(QIODevice::ReadOnly));
+    const QJsonObject rec = QJsonDocument::fromJson(json.readAll()).object();
+    EXPECT_EQ(rec.value("operator").toString(), "Wang");
+    EXPECT_EQ(rec.value("as_found").toObject().value("address").toInt(), 3);
+    EXPECT_EQ(rec.value("as_left").toObject().value("address").toInt(), 20);
+    EXPECT_EQ(rec.value("result").toString(), "pass");
+    EXPECT_EQ(QFileInfo(jsonPath).dir().path(), records());
+
+    // The next module (the same sim, a new tag) gets 20 + 2; the first record stays.
+    QFile csv(records() + "/records.csv");
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    const QByteArray firstRows = csv.readAll();
+    csv.close();
+    r = run({"--port", link(), "--json", "apply", profile, "--tag", "M2"});
+    EXPECT_EQ(r.exit, 0) << r.err.toStdString();
+    objects = r.objects();
+    EXPECT_EQ(objects[2].value("wanted").toInt(), 22);
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    const QByteArray rows = csv.readAll();
+    EXPECT_TRUE(rows.startsWith(firstRows));
+    EXPECT_EQ(rows.count("\r\n"), 3);  // the header and two modules
+}
+
+// What a script gets wrong is said, with exit 2, and nothing reaches the module.
+TEST_F(Kxctl, UsageErrorsTouchNothing) {
+    startSim({"--baud", "9600"});
+    const QString badProfile = file("bad.ini", "[profile]\nbaud = 56000\nadress = 3\n[two]\n");
+    const std::vector<QStringList> cases = {
+        {"--port", link(), "frobnicate"},
+        {"--port", link(), "read", "temperature"},
+        {"--port", link(), "read"},
+        {"--port", link(), "write", "ch1=20"},
+        {"--port", link(), "write", "offset1=abc"},
+        {"--port", link(), "write", "type1=PT50"},
+        {"--port", link(), "--baud", "56000", "read", "ch1"},
+        {"--port", link(), "--retries", "x", "read", "ch1"},
+        {"read", "ch1"},
+        {"--port", link(), "apply", badProfile},
+        {"--port", link(), "apply"},
+        {"--port", link(), "--bogus", "read", "ch1"},
+    };
+    for (const QStringList& args : cases) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        const CtlRun r = run(args);
+        EXPECT_EQ(r.exit, 2);
+        EXPECT_TRUE(r.out.isEmpty());
+        EXPECT_TRUE(r.err.startsWith("kx72ctl: ")) << r.err.toStdString();
+    }
+    const CtlRun profile = run({"--port", link(), "apply", badProfile});
+    EXPECT_TRUE(profile.err.contains("第 2 行")) << profile.err.toStdString();
+    EXPECT_TRUE(profile.err.contains("第 3 行"));
+    EXPECT_TRUE(profile.err.contains("第 4 行"));
+    EXPECT_TRUE(simLog("RX").empty());
+    EXPECT_FALSE(QDir(records()).exists("records.csv"));
+}
+
+TEST_F(Kxctl, ExitCodesForNoAnswerPortErrorsAndFailedChecks) {
+    startSim({"--baud", "9600", "--exception", "600:3"});
+    // The module at another rate: no answer.
+    CtlRun r = run({"--port", link(), "--baud", "19200", "--retries", "0", "read", "ch1"});
+    EXPECT_EQ(r.exit, 3);
+    // No such device, or a number that stands for none.
+    r = run({"--port", home_.path() + "/nothing", "read", "ch1"});
+    EXPECT_EQ(r.exit, 4);
+    EXPECT_TRUE(r.err.contains("设备不存在")) << r.err.toStdString();
+    r = run({"--port", "COM77", "read", "ch1"});
+    EXPECT_EQ(r.exit, 4);
+    // A write the module refuses, and one out of range.
+    r = run({"--port", link(), "--json", "write", "type1=PT1000"});
+    EXPECT_EQ(r.exit, 1);
+    EXPECT_EQ(r.objects().at(0).value("reason").toString(), "exception");
+    r = run({"--port", link(), "--json", "write", "offset2=13"});
+    EXPECT_EQ(r.exit, 1);
+    EXPECT_EQ(r.objects().at(0).value("reason").toString(), "out_of_range");
+    EXPECT_TRUE(simLog("RX 00 06 01 F5").empty());
+}
+
+// SIGINT in the middle of an apply: the outstanding request finishes, nothing new goes out,
+// the record says it was interrupted, exit 130.
+TEST_F(Kxctl, AnInterruptedApplyFinishesItsRequestAndWritesTheRecord) {
+    // A slow module, so that the signal comes while a write is out.
+    startSim({"--baud", "9600", "--reply-delay-ms", "200"});
+    const QString profile = file("p.ini", "[profile]\ntype1 = PT1000\ntype2 = PT1000\n");
+    QProcess* p = start({"--port", link(), "--json", "apply", profile});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !simLog("RX 00 06").empty(); }, kLimitMs));
+    ::kill(static_cast<pid_t>(p->processId()), SIGINT);
+    const CtlRun r = finish();
+    EXPECT_EQ(r.exit, 130) << r.err.toStdString();
+    EXPECT_EQ(simLog("RX 00 06").size(), 1u);
+    const auto objects = r.objects();
+    ASSERT_FALSE(objects.empty());
+    const QString record = objects.back().value("record").toString();
+    QFile f(record);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << record.toStdString();
+    const QJsonObject rec = QJsonDocument::fromJson(f.readAll()).object();
+    EXPECT_TRUE(rec.value("interrupted").toBool());
+    EXPECT_EQ(rec.value("result").toString(), "fail");
+}
+
+TEST_F(Kxctl, PortsNameTheDevicesAndWarnOfASlowFtdiLatencyTimer) {
+    // A pinned adapter that sysfs shows as an FTDI one with the factory's 16 ms.
+    QDir().mkpath(home_.path() + "/config/kx72");
+    file("config/kx72/kx72.ini", "[Ports]\nCOM5=/dev/ttyUSB9\n");
+    const QString sys = home_.path() + "/sys";
+    QDir().mkpath(sys + "/devices/u/ttyUSB9");
+    QDir().mkpath(sys + "/bus/usb-serial/drivers/ftdi_sio");
+    QDir().mkpath(sys + "/class/tty/ttyUSB9");
+    QFile::link(sys + "/devices/u/ttyUSB9", sys + "/class/tty/ttyUSB9/device");
+    QFile::link(sys + "/bus/usb-serial/drivers/ftdi_sio", sys + "/devices/u/ttyUSB9/driver");
+    file("sys/devices/u/ttyUSB9/latency_timer", "16\n");
+    env_.insert("KX72_SYSFS_ROOT", sys);
+    const CtlRun r = run({"ports", "--json"});
+    EXPECT_EQ(r.exit, 0);
+    bool seen = false;
+    for (const QJsonObject& o : r.objects()) {
+        if (o.value("port").toString() != "COM5")
+            continue;
+        seen = true;
+        EXPECT_EQ(o.value("device").toString(), "/dev/ttyUSB9");
+        EXPECT_FALSE(o.value("may_open").toBool());
+        EXPECT_EQ(o.value("latency_ms").toInt(), 16);
+    }
+    EXPECT_TRUE(seen) << r.out.toStdString();
+    EXPECT_TRUE(r.err.contains("16 ms")) << r.err.toStdString();
+}
+
+TEST_F(Kxctl, EverySubcommandHasItsHelp) {
+    for (const char* sub : {"ports", "search", "read", "write", "apply"}) {
+        const CtlRun r = run({sub, "--help"});
+        EXPECT_EQ(r.exit, 0) << sub;
+        EXPECT_TRUE(r.out.startsWith(QStringLiteral("用法: kx72ctl"))) << sub;
+        EXPECT_TRUE(r.out.contains(QStringLiteral(" ") + sub + " ")) << sub;
+    }
+    const CtlRun r = run({"--help"});
+    EXPECT_EQ(r.exit, 0);
+    EXPECT_TRUE(r.out.contains("130"));
+}
+
+}  // namespace
+}  // namespace kx72::test
