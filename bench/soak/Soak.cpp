@@ -1,7 +1,10 @@
-// kx72_soak: the real window against kx72sim under faults, for a long run. A driver clicks the
-// read and write buttons in turn and checks every outcome against the simulator's own frame
-// log: a good reply must be shown with its value, a bad one refused, no click may hang, and
-// the resident memory must stay flat once the monitor has reached its bound.
+// kx72_soak: the real window against kx72sim under faults, for a long run. A driver presses the
+// read and write buttons, one at a time or two or three within 50 ms, and checks every outcome
+// against the simulator's own frame log: the monitor lines each request must give (its reply,
+// an echo taken off in front of it, a refused block followed by "无应答", an exception by its
+// name), the value each read's boxes must show, the message box each failed write must give.
+// No press may hang, and the resident memory must stay flat once the monitor has reached its
+// bound.
 //
 // Run: build/bench/soak/kx72_soak [--minutes M] [--sim PATH] [--prefill LINES]
 
@@ -20,6 +23,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
@@ -35,7 +39,7 @@
 #include <vector>
 
 #include "LiveWindow.h"
-#include "Timer.h"
+#include "RequestQueue.h"
 #include "frmMain.h"
 
 namespace kx72::bench {
@@ -44,12 +48,14 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using Bytes = std::vector<std::uint8_t>;
 
-// A reply still missing after this long counts as none (the module let the request pass).
-constexpr int kNoReplyMs = 1500;
-// A click whose reply is not handled within this long, or a stalled event loop, is a hang.
+// A request that has not ended this long after its press (answered, refused by the module or
+// given up at its answer time, which is under a second at 9600 bit/s) is a hang.
 constexpr double kHangMs = 5000;
 // With no heartbeat from the UI thread for this long the run is ended from outside it.
 constexpr long long kWatchdogMs = 60000;
+// The pauses between the presses of a burst, in turn; two pauses and the event loop's own
+// lateness stay within 50 ms.
+constexpr int kBurstGapsMs[] = {0, 4, 8, 15, 2, 11};
 
 double MsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -82,8 +88,7 @@ std::uint16_t Crc16(const Bytes& bytes, std::size_t count) {
     return crc;
 }
 
-// What the window accepts as a reply: the last two bytes (CRC low byte first) are the CRC of
-// everything before them.
+// The last two bytes (CRC low byte first) are the CRC of everything before them.
 bool PassesCrc(const Bytes& block) {
     if (block.size() < 3)
         return false;
@@ -112,6 +117,18 @@ std::string HexText(const Bytes& bytes) {
     return text;
 }
 
+QString HexLine(const Bytes& bytes) {
+    return QString::fromStdString(HexText(bytes));
+}
+
+int Word(const Bytes& frame, std::size_t high) {
+    return frame[high] << 8 | frame[high + 1];
+}
+
+int Signed16(int word) {
+    return word >= 0x8000 ? word - 0x10000 : word;
+}
+
 // The reading text of a register value in tenths: 253 "25.3", 250 "25", -5 "-0.5".
 QString TenthsText(int tenths) {
     QString text = tenths < 0 ? QStringLiteral("-") : QString();
@@ -122,12 +139,31 @@ QString TenthsText(int tenths) {
     return text;
 }
 
+// The monitor's line for an exception reply, with the code's name as the operator reads it.
+QString ExceptionLine(std::uint8_t function, std::uint8_t code) {
+    static const std::map<int, const char*> kNames = {
+        {0x01, "非法功能"},       {0x02, "非法数据地址"},   {0x03, "非法数据值"},
+        {0x04, "从站设备故障"},   {0x05, "确认"},           {0x06, "从站设备忙"},
+        {0x08, "存储奇偶性差错"}, {0x0A, "网关路径不可用"}, {0x0B, "网关目标设备无响应"},
+    };
+    const auto name = kNames.find(code);
+    char head[64];
+    std::snprintf(head, sizeof head, "异常应答: 功能码 %02X, 异常码 %02X (", function, code);
+    return QString::fromUtf8(head) +
+           QString::fromUtf8(name == kNames.end() ? "未知异常" : name->second) +
+           QStringLiteral(")");
+}
+
 double Median(std::vector<double> values) {
     if (values.empty())
         return 0;
     std::sort(values.begin(), values.end());
     const std::size_t mid = values.size() / 2;
     return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
+
+double Largest(const std::vector<double>& values) {
+    return values.empty() ? 0 : *std::max_element(values.begin(), values.end());
 }
 
 // ---- the simulator's side -------------------------------------------------------------
@@ -163,55 +199,138 @@ private:
     std::string partial_;
 };
 
-// What the simulator did for one click, from its log.
-struct SimExchange {
-    std::vector<std::string> requests;  // the RX lines' bytes as text
-    Bytes echo;                         // bytes echoed straight back (--echo)
-    Bytes reply;                        // what went on the line, noise and spoiled CRC included
-    int replies = 0;
-    bool spoiled = false, noise = false, withheld = false;
-    int dropped = 0;
+// The simulator puts FF 00 FF before a reply for --noise-every.
+constexpr std::size_t kNoiseBytes = 3;
 
-    // The window gathers all of it into one block: the echo comes at once, the reply within
-    // milliseconds, far inside the 100 ms silence that ends a block.
+// What the simulator did with one request, from its log.
+struct SimExchange {
+    Bytes request;  // the RX line
+    Bytes echo;     // the bytes echoed back as the request came in (--echo)
+    Bytes reply;    // the TX line: what went on the line, noise and spoiled CRC included
+    bool replied = false, spoiled = false, noise = false, withheld = false, forced = false;
+
+    // The window gathers the echo and the reply into one block: the echo comes at once, the
+    // reply within milliseconds, far inside the silence that ends a block.
     Bytes block() const {
         Bytes all = echo;
         all.insert(all.end(), reply.begin(), reply.end());
         return all;
     }
-    bool exceptionReply() const {
-        const std::size_t function = noise ? 4 : 1;  // the noise is FF 00 FF
-        return reply.size() > function && (reply[function] & 0x80) != 0;
+    // The reply without the noise in front of it.
+    Bytes frame() const {
+        if (!noise || reply.size() < kNoiseBytes)
+            return reply;
+        return Bytes(reply.begin() + kNoiseBytes, reply.end());
     }
+    bool exceptionReply() const {
+        const Bytes f = frame();
+        return f.size() == 5 && (f[1] & 0x80) != 0;
+    }
+};
+
+struct SimRun {
+    std::vector<SimExchange> exchanges;  // one per request, in the order they came
+    std::vector<std::string> odd;        // lines that belong to no exchange the driver expects
 };
 
 bool StartsWith(const std::string& line, const char* head) {
     return line.rfind(head, 0) == 0;
 }
 
-SimExchange ReadExchange(const std::vector<std::string>& lines) {
-    SimExchange ex;
+SimRun ReadExchanges(const std::vector<std::string>& lines) {
+    SimRun run;
+    Bytes echo;  // logged as the bytes come, before the request they make up
     for (const std::string& line : lines) {
-        if (StartsWith(line, "RX ")) {
-            ex.requests.push_back(line.substr(3));
-        } else if (StartsWith(line, "ECHO ")) {
+        if (StartsWith(line, "ECHO ")) {
             const Bytes b = ParseHex(line.substr(5));
-            ex.echo.insert(ex.echo.end(), b.begin(), b.end());
-        } else if (StartsWith(line, "TX ")) {
-            const Bytes b = ParseHex(line.substr(3));
-            ex.reply.insert(ex.reply.end(), b.begin(), b.end());
-            ++ex.replies;
-        } else if (StartsWith(line, "DROP ")) {
-            ++ex.dropped;
-        } else if (StartsWith(line, "NOTE CRC spoiled")) {
-            ex.spoiled = true;
-        } else if (StartsWith(line, "NOTE noise")) {
-            ex.noise = true;
-        } else if (StartsWith(line, "NOTE reply withheld")) {
-            ex.withheld = true;
+            echo.insert(echo.end(), b.begin(), b.end());
+            continue;
+        }
+        if (StartsWith(line, "RX ")) {
+            SimExchange ex;
+            ex.request = ParseHex(line.substr(3));
+            ex.echo = std::move(echo);
+            echo.clear();
+            run.exchanges.push_back(std::move(ex));
+            continue;
+        }
+        // A new station address or rate is noted once its reply is out: nothing to check.
+        if (StartsWith(line, "NOTE station address now") || StartsWith(line, "NOTE rate now"))
+            continue;
+        SimExchange* ex = run.exchanges.empty() ? nullptr : &run.exchanges.back();
+        if (ex && StartsWith(line, "TX ") && !ex->replied) {
+            ex->reply = ParseHex(line.substr(3));
+            ex->replied = true;
+        } else if (ex && StartsWith(line, "NOTE CRC spoiled")) {
+            ex->spoiled = true;
+        } else if (ex && StartsWith(line, "NOTE noise")) {
+            ex->noise = true;
+        } else if (ex && StartsWith(line, "NOTE reply withheld")) {
+            ex->withheld = true;
+        } else if (ex && StartsWith(line, "NOTE exception")) {
+            ex->forced = true;
+        } else {
+            run.odd.push_back(line);  // DROP, IGNORED, a second reply, a full line, ...
         }
     }
-    return ex;
+    if (!echo.empty())
+        run.odd.push_back("ECHO " + HexText(echo) + " (no request followed)");
+    return run;
+}
+
+// What the window must show for one exchange, after its own "发送: " lines.
+struct Outcome {
+    enum class End { Answered, Exception, NoAnswer };
+    std::vector<QString> lines;
+    End end = End::NoAnswer;
+    bool refused = false;    // a block came and was refused
+    QString writeFailure;    // why a write that was not answered failed, as its message box says
+    std::string unmodelled;  // not empty: the driver cannot tell what is right here
+};
+
+Outcome ExpectedOutcome(const SimExchange& ex) {
+    Outcome o;
+    const bool echoed = !ex.echo.empty();
+    if (echoed && ex.echo != ex.request) {
+        o.unmodelled = "the echo " + HexText(ex.echo) + " is not the request";
+        return o;
+    }
+    if (echoed)
+        o.lines = {QStringLiteral("回波: "), HexLine(ex.echo)};
+    if (!ex.replied) {
+        o.lines.push_back(QStringLiteral("无应答"));
+        o.writeFailure =
+            echoed ? QStringLiteral("只收到回波, 模块无应答") : QStringLiteral("无应答");
+        return o;
+    }
+    if (!ex.noise && PassesCrc(ex.reply)) {
+        // The echo is taken off and the reply behind it decoded.
+        o.lines.push_back(QStringLiteral("接收: "));
+        o.lines.push_back(HexLine(ex.reply));
+        o.end = Outcome::End::Answered;
+        if (ex.exceptionReply()) {
+            o.lines.push_back(ExceptionLine(ex.reply[1], ex.reply[2]));
+            o.end = Outcome::End::Exception;
+            o.writeFailure = o.lines.back();
+        }
+        return o;
+    }
+    // Noise in front of the reply or a spoiled CRC: the block is refused whole, an echo in
+    // front of it included, and the request then ends at its answer time.
+    const Bytes block = ex.block();
+    QString reason;
+    if (!PassesCrc(block))
+        reason = QStringLiteral("拒收(CRC错误)");
+    else if (ex.noise && !echoed)
+        reason = QStringLiteral("拒收(非本次应答)");  // the noise's 00 stands for the function
+    else
+        o.unmodelled = "a spoiled block " + HexText(block) + " that passes the CRC";
+    if (!o.unmodelled.empty())
+        return o;
+    o.lines = {reason + QStringLiteral(": "), HexLine(block), QStringLiteral("无应答")};
+    o.refused = true;
+    o.writeFailure = QStringLiteral("应答被") + reason;
+    return o;
 }
 
 // ---- the driver -----------------------------------------------------------------------
@@ -219,26 +338,88 @@ SimExchange ReadExchange(const std::vector<std::string>& lines) {
 struct Phase {
     const char* name;
     std::vector<std::string> options;
+    bool bursts;  // two or three presses within 50 ms, instead of one press at a time
 };
 
 // Each phase runs a fresh simulator with one fault. A split gap of 150 ms makes two blocks
 // for the port object (over 100 ms of silence), which the window must join: the second block
 // restarts its 300 ms delay before it has run out.
 const std::vector<Phase> kPhases = {
-    {"bad-crc-every 7", {"--bad-crc-every", "7"}},
-    {"split 150", {"--split", "150"}},
-    {"noise-every 9", {"--noise-every", "9"}},
-    {"silent-every 5", {"--silent-every", "5"}},
-    {"echo", {"--echo"}},
+    {"bad-crc-every 7", {"--bad-crc-every", "7"}, false},
+    {"split 150", {"--split", "150"}, false},
+    {"noise-every 9", {"--noise-every", "9"}, false},
+    {"silent-every 5", {"--silent-every", "5"}, false},
+    // CH2's temperature, and the reads and the write of CH2's sensor type.
+    {"exception", {"--exception", "41:4", "--exception", "601:6"}, false},
+    {"bursts", {}, true},
+    // Last: the window goes on expecting an echo on a port number that has once shown one, so
+    // a phase after this one would be judged against an echo its module does not send.
+    {"echo", {"--echo"}, false},
 };
 
 const std::vector<std::string> kSimOptions = {"--baud", "9600",  "--address", "7",     "--ch1",
                                               "25.3",   "--ch2", "24.8",      "--ntc", "31.5"};
 
-// The module as the driver expects it, in tenths of a degree; a fresh simulator starts so.
+// The module as the driver expects it; a fresh simulator starts so. Values in tenths.
 struct ModuleModel {
-    int ch1 = 253, ch2 = 248, ntc = 315, address = 7;
-    int offset1 = 0, offset2 = 0, type1 = 0, type2 = 0;
+    int ch1 = 253, ch2 = 248;
+    std::map<int, int> registers = {{1, 7},   {3, 5},   {5, 315}, {500, 0},
+                                    {501, 0}, {600, 0}, {601, 0}};
+    // A register's value as the module reads it back; INT_MIN for one it does not have.
+    int value(int reg) const {
+        if (reg == 40)
+            return ch1 + registers.at(500);
+        if (reg == 41)
+            return ch2 + registers.at(501);
+        const auto found = registers.find(reg);
+        return found == registers.end() ? INT_MIN : found->second;
+    }
+};
+
+// How a read's reply word is shown in its box.
+enum class Shown { Temperature, Offset, Decimal, ListWord, ListLowByte };
+
+struct BoxWord {
+    const char* box;
+    int word;  // position of the register in the reply
+    Shown shown;
+};
+
+struct ReadButton {
+    int reg, count;  // the registers it reads
+    std::vector<BoxWord> boxes;
+};
+
+// Each read button's request and the boxes its reply fills.
+const std::map<std::string, ReadButton> kReads = {
+    {"Command8", {40, 1, {{"CH1", 0, Shown::Temperature}}}},
+    {"Command9", {41, 1, {{"CH2", 0, Shown::Temperature}}}},
+    {"Command12", {40, 2, {{"CH1", 0, Shown::Temperature}, {"CH2", 1, Shown::Temperature}}}},
+    {"Command25", {5, 1, {{"NtcTemp", 0, Shown::Temperature}}}},
+    {"Command20", {1, 1, {{"fhGPRSaddr", 0, Shown::Decimal}}}},
+    {"Command7", {3, 1, {{"bt", 0, Shown::ListLowByte}}}},
+    {"Command2", {500, 1, {{"just1", 0, Shown::Offset}}}},
+    {"Command14", {501, 1, {{"just2", 0, Shown::Offset}}}},
+    {"Command22", {500, 2, {{"just1", 0, Shown::Offset}, {"just2", 1, Shown::Offset}}}},
+    {"Command27", {600, 1, {{"Array_type_CH1", 0, Shown::ListWord}}}},
+    {"Command40", {601, 1, {{"Array_type_CH2", 0, Shown::ListWord}}}},
+    {"Command11",
+     {600,
+      2,
+      {{"Array_type_CH1", 0, Shown::ListLowByte}, {"Array_type_CH2", 1, Shown::ListLowByte}}}},
+};
+
+struct WriteButton {
+    int reg;
+    const char* caption;  // its frame's and its own caption, as a failed write names it
+};
+
+// No write of the baud rate: the window would lose the module. The station address is
+// written as it is.
+const std::map<std::string, WriteButton> kWrites = {
+    {"Command3", {500, "偏移值设置 设置"}},      {"Command13", {501, "偏移值设置 设置"}},
+    {"Command26", {600, "传感器类型设置 设置"}}, {"Command41", {601, "传感器类型设置 设置"}},
+    {"Command21", {1, "站地址设置 设置"}},
 };
 
 struct Offset {
@@ -249,21 +430,21 @@ const Offset kOffsets[] = {{"1.5", 15},  {"-2", -20},   {"0.3", 3},   {"0", 0},
                            {"-0.7", -7}, {"12.8", 128}, {"100", 1000}};
 constexpr int kOffsetCount = sizeof kOffsets / sizeof kOffsets[0];
 
-enum class Write { None, Offset1, Offset2, Type1, Type2, Address };
-struct Step {
-    const char* button;
-    Write write;
+// Every read button, each write just before the read that shows what it wrote.
+const std::vector<std::vector<const char*>> kCycle = {
+    {"Command8"},  {"Command3"},  {"Command2"},  {"Command8"},  {"Command13"}, {"Command14"},
+    {"Command9"},  {"Command12"}, {"Command22"}, {"Command26"}, {"Command27"}, {"Command41"},
+    {"Command40"}, {"Command11"}, {"Command21"}, {"Command20"}, {"Command25"}, {"Command7"},
 };
 
-// Every read button, each write just before the read that shows what it wrote. No write of
-// the baud rate: the window would lose the module. The station address is written as it is.
-const std::vector<Step> kCycle = {
-    {"Command8", Write::None},   {"Command3", Write::Offset1},  {"Command2", Write::None},
-    {"Command8", Write::None},   {"Command13", Write::Offset2}, {"Command14", Write::None},
-    {"Command9", Write::None},   {"Command12", Write::None},    {"Command22", Write::None},
-    {"Command26", Write::Type1}, {"Command27", Write::None},    {"Command41", Write::Type2},
-    {"Command40", Write::None},  {"Command11", Write::None},    {"Command21", Write::Address},
-    {"Command20", Write::None},  {"Command25", Write::None},    {"Command7", Write::None},
+// Two or three presses within 50 ms: reads of other registers, a write and the read of what
+// it wrote, a read of what a write is about to change. No two reads of one burst fill the
+// same box, so every box shows one reply; no write comes after a read of its own box.
+const std::vector<std::vector<const char*>> kBursts = {
+    {"Command8", "Command9", "Command3"},    {"Command2", "Command20", "Command25"},
+    {"Command13", "Command14", "Command12"}, {"Command40", "Command7"},
+    {"Command26", "Command27", "Command22"}, {"Command41", "Command11"},
+    {"Command21", "Command9", "Command20"},
 };
 
 QString BoxText(frmMain& w, const char* name) {
@@ -275,90 +456,53 @@ QString BoxText(frmMain& w, const char* name) {
     return QStringLiteral("<no such control>");
 }
 
-// What a read's box must show, as a property of the module.
-enum class Shows { Ch1, Ch2, Ntc, Address, Baud, Offset1, Offset2, Type1, Type2 };
-
-// The boxes each read fills, as the window's reply layouts give them.
-const std::map<std::string, std::vector<std::pair<const char*, Shows>>> kReadBoxes = {
-    {"Command8", {{"CH1", Shows::Ch1}}},
-    {"Command9", {{"CH2", Shows::Ch2}}},
-    {"Command12", {{"CH1", Shows::Ch1}, {"CH2", Shows::Ch2}}},
-    {"Command25", {{"NtcTemp", Shows::Ntc}}},
-    {"Command20", {{"fhGPRSaddr", Shows::Address}}},
-    {"Command7", {{"bt", Shows::Baud}}},
-    {"Command2", {{"just1", Shows::Offset1}}},
-    {"Command14", {{"just2", Shows::Offset2}}},
-    {"Command22", {{"just1", Shows::Offset1}, {"just2", Shows::Offset2}}},
-    {"Command27", {{"Array_type_CH1", Shows::Type1}}},
-    {"Command40", {{"Array_type_CH2", Shows::Type2}}},
-    {"Command11", {{"Array_type_CH1", Shows::Type1}, {"Array_type_CH2", Shows::Type2}}},
-};
-
-QString ExpectedText(Shows what, const ModuleModel& m, frmMain& w) {
-    switch (what) {
-        case Shows::Ch1:
-            return TenthsText(m.ch1 + m.offset1);
-        case Shows::Ch2:
-            return TenthsText(m.ch2 + m.offset2);
-        case Shows::Ntc:
-            return TenthsText(m.ntc);
-        case Shows::Address:
-            return QString::number(m.address);
-        case Shows::Baud:
-            return QStringLiteral("9600");
-        case Shows::Offset1:
-            return TenthsText(m.offset1);
-        case Shows::Offset2:
-            return TenthsText(m.offset2);
-        case Shows::Type1:
-            return w.Array_type_CH1->itemText(m.type1);
-        case Shows::Type2:
-            return w.Array_type_CH2->itemText(m.type2);
+// What a box shows for a reply word, worked out here from the module's bytes; an empty text
+// where the window leaves the box as the press left it (blank).
+QString ShownText(frmMain& w, const BoxWord& b, int word) {
+    auto* list = qobject_cast<QComboBox*>(w.control(QString::fromUtf8(b.box)));
+    const auto item = [&](int position) {
+        return list && position < list->count() ? list->itemText(position) : QString();
+    };
+    switch (b.shown) {
+        case Shown::Temperature:
+            return Signed16(word) == -2048 ? QStringLiteral("错误") : TenthsText(Signed16(word));
+        case Shown::Offset:
+            return TenthsText(Signed16(word));
+        case Shown::Decimal:
+            return QString::number(word);
+        case Shown::ListWord:
+            return item(word);
+        case Shown::ListLowByte:
+            return item(word & 0xFF);
     }
     return {};
 }
 
-// The boxes a read fills, with what they must show for the module as modelled.
-std::vector<std::pair<const char*, QString>> ExpectedBoxes(const std::string& button,
-                                                           const ModuleModel& m, frmMain& w) {
-    std::vector<std::pair<const char*, QString>> boxes;
-    const auto found = kReadBoxes.find(button);
-    if (found != kReadBoxes.end()) {
-        for (const auto& [box, what] : found->second)
-            boxes.push_back({box, ExpectedText(what, m, w)});
-    }
-    return boxes;
-}
-
-// Types the value a write sends into its box, as the operator would, and returns the change
-// the module makes once it has taken the write.
-std::function<void(ModuleModel&)> PrepareWrite(Write kind, int cycle, frmMain& w) {
-    const Offset o1 = kOffsets[cycle % kOffsetCount];
-    const Offset o2 = kOffsets[(cycle + 3) % kOffsetCount];
-    const int t1 = (cycle + 1) % 2, t2 = cycle % 2;
-    switch (kind) {
-        case Write::Offset1:
-            w.just1->setText(QString::fromUtf8(o1.text));
-            return [o1](ModuleModel& m) { m.offset1 = o1.tenths; };
-        case Write::Offset2:
-            w.just2->setText(QString::fromUtf8(o2.text));
-            return [o2](ModuleModel& m) { m.offset2 = o2.tenths; };
-        case Write::Type1:
-            w.Array_type_CH1->setCurrentIndex(t1);
-            return [t1](ModuleModel& m) { m.type1 = t1; };
-        case Write::Type2:
-            w.Array_type_CH2->setCurrentIndex(t2);
-            return [t2](ModuleModel& m) { m.type2 = t2; };
-        case Write::Address:
+// Types the value a write sends into its box, as the operator would; returns the value.
+int PrepareWrite(int reg, int n, frmMain& w) {
+    const Offset o = kOffsets[n % kOffsetCount];
+    const int type = n % 2;
+    switch (reg) {
+        case 500:
+            w.just1->setText(QString::fromUtf8(o.text));
+            return o.tenths;
+        case 501:
+            w.just2->setText(QString::fromUtf8(o.text));
+            return o.tenths;
+        case 600:
+            w.Array_type_CH1->setCurrentIndex(type);
+            return type;
+        case 601:
+            w.Array_type_CH2->setCurrentIndex(type);
+            return type;
+        default:
             w.fhGPRSaddr->setText(QStringLiteral("7"));
-            return [](ModuleModel&) {};
-        case Write::None:
-            break;
+            return 7;
     }
-    return {};
 }
 
-// The texts of the last n blocks of the monitor, oldest first (fewer when it has fewer).
+// The texts of the last n blocks of the monitor, oldest first (fewer when it has fewer). The
+// last is empty: every line is appended with its line break.
 std::vector<QString> MonitorTail(frmMain& w, int n) {
     std::vector<QString> texts;
     for (QTextBlock b = w.txtMonitor->document()->lastBlock(); b.isValid() && n-- > 0;
@@ -367,22 +511,57 @@ std::vector<QString> MonitorTail(frmMain& w, int n) {
     return texts;
 }
 
+// The monitor from the line before the first press on: found where that line is followed by
+// the first request's own two lines, looking back further than the lines expected, so that
+// lines too many or too few show as such. When it is not found, as many lines as expected.
+std::vector<QString> LinesSincePress(frmMain& w, const std::vector<QString>& expected) {
+    const std::vector<QString> tail = MonitorTail(w, static_cast<int>(expected.size()) + 40);
+    if (expected.size() >= 3 && tail.size() >= 3) {
+        for (std::size_t j = tail.size() - 2; j-- > 0;) {
+            if (tail[j] == expected[0] && tail[j + 1] == expected[1] && tail[j + 2] == expected[2])
+                return std::vector<QString>(tail.begin() + static_cast<std::ptrdiff_t>(j),
+                                            tail.end());
+        }
+    }
+    const std::size_t n = std::min(tail.size(), expected.size());
+    return std::vector<QString>(tail.end() - static_cast<std::ptrdiff_t>(n), tail.end());
+}
+
+QString LastLine(frmMain& w) {
+    const std::vector<QString> tail = MonitorTail(w, 2);
+    return tail.size() == 2 ? tail[0] : QString();
+}
+
 struct Tally {
-    int clicks = 0, reads = 0, writes = 0;
+    int clicks = 0, reads = 0, writes = 0, presses = 0;
+    // The module's side, from its log.
     int simRequests = 0, simReplies = 0, spoiled = 0, noise = 0, withheld = 0, echoed = 0,
-        dropped = 0;
-    int goodSent = 0, badSent = 0, noneSent = 0;
-    int shown = 0, valuesShown = 0, acksShown = 0, refused = 0, timeouts = 0, faults = 0;
-    std::vector<double> handledMs;
+        forced = 0, odd = 0;
+    // What reached the window: a reply with a right CRC (an exception too), a spoiled or noisy
+    // one, nothing; and what the window must then say.
+    int goodSent = 0, badSent = 0, noneSent = 0, exceptionsDue = 0, readsAnswered = 0,
+        writesAnswered = 0, failedWritesDue = 0;
+    // The window's side, from its monitor, its boxes and its message boxes.
+    int shown = 0, echoesShown = 0, valuesShown = 0, acksShown = 0, refused = 0, noAnswer = 0,
+        exceptionsShown = 0, failedWrites = 0;
+    int faults = 0, hangs = 0;
+    std::vector<double> endMs;  // press to its request's end
+    double widestBurstMs = 0;   // first to last press of one burst
 
     void add(const Tally& o) {
-        clicks += o.clicks, reads += o.reads, writes += o.writes;
+        clicks += o.clicks, reads += o.reads, writes += o.writes, presses += o.presses;
         simRequests += o.simRequests, simReplies += o.simReplies, spoiled += o.spoiled;
-        noise += o.noise, withheld += o.withheld, echoed += o.echoed, dropped += o.dropped;
+        noise += o.noise, withheld += o.withheld, echoed += o.echoed, forced += o.forced;
+        odd += o.odd;
         goodSent += o.goodSent, badSent += o.badSent, noneSent += o.noneSent;
-        shown += o.shown, valuesShown += o.valuesShown, acksShown += o.acksShown;
-        refused += o.refused, timeouts += o.timeouts, faults += o.faults;
-        handledMs.insert(handledMs.end(), o.handledMs.begin(), o.handledMs.end());
+        exceptionsDue += o.exceptionsDue, readsAnswered += o.readsAnswered;
+        writesAnswered += o.writesAnswered, failedWritesDue += o.failedWritesDue;
+        shown += o.shown, echoesShown += o.echoesShown, valuesShown += o.valuesShown;
+        acksShown += o.acksShown, refused += o.refused, noAnswer += o.noAnswer;
+        exceptionsShown += o.exceptionsShown, failedWrites += o.failedWrites;
+        faults += o.faults, hangs += o.hangs;
+        endMs.insert(endMs.end(), o.endMs.begin(), o.endMs.end());
+        widestBurstMs = std::max(widestBurstMs, o.widestBurstMs);
     }
 };
 
@@ -478,6 +657,14 @@ struct Options {
     int prefill = frmMain::kMonitorMaxLines - 400;
 };
 
+// One press of a burst.
+struct Press {
+    std::string button;
+    bool write = false;
+    int value = 0;  // a write's value, as typed into its box
+    Clock::time_point at;
+};
+
 class Soak {
 public:
     explicit Soak(const Options& o)
@@ -487,10 +674,11 @@ public:
 private:
     bool startPhase(const Phase& phase);
     void prefillMonitor();
-    void click(const Step& step, int cycle, Tally& t);
-    void evaluate(const Step& step, const SimExchange& ex, bool handled, int blocks,
-                  const std::vector<QString>& sent, Tally& t);
-    void fault(Tally& t, const std::string& button, const std::string& what);
+    void press(const std::vector<const char*>& buttons, Tally& t);
+    void evaluate(const std::vector<Press>& presses, const SimRun& run, const QString& context,
+                  std::size_t messagesBefore, Tally& t);
+    void checkRequest(const Press& p, const SimExchange& ex, Tally& t);
+    void fault(Tally& t, const std::string& who, const std::string& what);
     void sample();
     void noteBound();
     void report() const;
@@ -505,12 +693,16 @@ private:
     std::unique_ptr<LogTail> tail_;
     ModuleModel model_;
     Clock::time_point start_ = Clock::now();
-    int blocksHandled_ = 0;  // ticks of the window's Timer1, one per block it took
+    // Every request the window ended (answered, refused by the module, or given up), in order.
+    std::vector<std::pair<std::string, Clock::time_point>> ended_;
+    // The monitor's last line once the last press was checked: nothing may follow it unasked.
+    QString lastChecked_;
+    int writesTyped_ = 0;
     std::string phaseName_;
     std::vector<std::pair<std::string, Tally>> phases_;
     std::vector<std::string> faults_;
-    int hangs_ = 0;
-    double longestClickMs_ = 0, longestHandledMs_ = 0;
+    int stalls_ = 0;
+    double longestClickMs_ = 0;
     double rssStart_ = 0, rssAfterPrefill_ = 0, rssEnd_ = 0;
     int prefilled_ = 0;
     double firstPassStallMs_ = 0;
@@ -518,14 +710,13 @@ private:
     MemorySample atBound_{};
     std::vector<MemorySample> samples_;
     int messagesAtLoad_ = 0;
-    std::size_t messagesSeen_ = 0;
 };
 
-void Soak::fault(Tally& t, const std::string& button, const std::string& what) {
+void Soak::fault(Tally& t, const std::string& who, const std::string& what) {
     ++t.faults;
     char at[32];
     std::snprintf(at, sizeof at, "%7.1f s", elapsedS());
-    faults_.push_back(std::string(at) + "  " + phaseName_ + "  " + button + ": " + what);
+    faults_.push_back(std::string(at) + "  " + phaseName_ + "  " + who + ": " + what);
 }
 
 bool Soak::startPhase(const Phase& phase) {
@@ -543,11 +734,14 @@ bool Soak::startPhase(const Phase& phase) {
     simPid_ = static_cast<int>(live_.sim().pid());
     tail_ = std::make_unique<LogTail>(live_.sim().logPath());
     if (first) {
-        // Connected after the window's own handler, so it runs once the block has been handled.
-        Timer* timer1 = live_.window().Timer1.get();
-        QObject::connect(timer1, &Timer::Tick, timer1, [this] { ++blocksHandled_; });
+        // Connected after the window's own handler, so it runs once the window has shown the
+        // request's end (its "无应答", its message box).
+        RequestQueue* queue = live_.window().requests.get();
+        QObject::connect(queue, &RequestQueue::Ended, queue,
+                         [this](const Request& r, const RequestResult&) {
+                             ended_.emplace_back(r.key, Clock::now());
+                         });
         messagesAtLoad_ = static_cast<int>(live_.host().dialogs_.messages.size());
-        messagesSeen_ = live_.host().dialogs_.messages.size();
         rssStart_ = ResidentMB();
         prefillMonitor();
     }
@@ -557,6 +751,7 @@ bool Soak::startPhase(const Phase& phase) {
     }
     model_ = ModuleModel{};
     phaseName_ = phase.name;
+    lastChecked_ = LastLine(live_.window());
     std::fprintf(stderr, "[soak %6.1f s] phase %s: kx72sim %d, options", elapsedS(), phase.name,
                  simPid_.load());
     for (const auto& o : simOptions) std::fprintf(stderr, " %s", o.c_str());
@@ -582,149 +777,241 @@ void Soak::prefillMonitor() {
     rssAfterPrefill_ = ResidentMB();
 }
 
-void Soak::click(const Step& step, int cycle, Tally& t) {
+void Soak::press(const std::vector<const char*>& buttons, Tally& t) {
     frmMain& w = live_.window();
-    std::function<void(ModuleModel&)> change;
-    if (step.write != Write::None) {
-        change = PrepareWrite(step.write, cycle, w);
-        ++t.writes;
-    } else {
-        ++t.reads;
-        // These two reads leave their boxes as they were; emptied here, a box that shows the
-        // value afterwards proves this reply filled it.
-        if (std::string(step.button) == "Command25")
-            w.NtcTemp->setText(QStringLiteral(" "));
-        if (std::string(step.button) == "Command7")
-            w.bt->setCurrentIndex(-1);
-    }
-    ++t.clicks;
-    const int blocksBefore = blocksHandled_;
-    auto* button = qobject_cast<QPushButton*>(w.control(QString::fromUtf8(step.button)));
-    const auto clickStart = Clock::now();
-    button->click();
-    const double clickMs = MsSince(clickStart);
-    longestClickMs_ = std::max(longestClickMs_, clickMs);
-    if (clickMs > kHangMs) {
-        ++hangs_;
-        fault(t, step.button, "click() took " + std::to_string(clickMs) + " ms to return");
-    }
-    const std::vector<QString> sent = MonitorTail(w, 3);
+    std::string who;
+    for (const char* b : buttons) who += (who.empty() ? "" : "+") + std::string(b);
+    // Whatever came after the last check came unasked.
+    if (LastLine(w) != lastChecked_)
+        fault(t, who,
+              "the monitor went on after the last request: \"" + LastLine(w).toStdString() + "\"");
+    const QString context = LastLine(w);
+    const std::size_t endedBefore = ended_.size();
+    const std::size_t messagesBefore = live_.host().dialogs_.messages.size();
 
-    const auto handledNow = [&] { return blocksHandled_ > blocksBefore; };
-    bool handled = RunEventsUntil(handledNow, kNoReplyMs);
-    std::vector<std::string> lines = tail_->newLines();
-    if (!handled && !ReadExchange(lines).block().empty()) {
-        // The module did send something: it must be handled, if later than expected.
-        handled = RunEventsUntil(handledNow, static_cast<int>(kHangMs - MsSince(clickStart)));
-        if (!handled) {
-            ++hangs_;
-            fault(t, step.button, "the module sent a reply, not handled within 5 s");
+    std::vector<Press> presses;
+    const auto first = Clock::now();
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        const int gap = kBurstGapsMs[(t.presses + i) % (sizeof kBurstGapsMs / sizeof(int))];
+        if (i > 0 && gap > 0)
+            RunEventsUntil([] { return false; }, gap);
+        Press p;
+        p.button = buttons[i];
+        const auto write = kWrites.find(p.button);
+        p.write = write != kWrites.end();
+        if (p.write) {
+            p.value = PrepareWrite(write->second.reg, writesTyped_++, w);
+            ++t.writes;
+        } else {
+            ++t.reads;
+            // These two reads leave their boxes as they were; emptied here, a box that shows
+            // the value afterwards proves this reply filled it.
+            if (p.button == "Command25")
+                w.NtcTemp->setText(QStringLiteral(" "));
+            if (p.button == "Command7")
+                w.bt->setCurrentIndex(-1);
         }
+        ++t.clicks;
+        auto* button = qobject_cast<QPushButton*>(w.control(QString::fromUtf8(buttons[i])));
+        p.at = Clock::now();
+        button->click();
+        const double clickMs = MsSince(p.at);
+        longestClickMs_ = std::max(longestClickMs_, clickMs);
+        if (clickMs > kHangMs) {
+            ++t.hangs;
+            fault(t, p.button, "click() took " + std::to_string(clickMs) + " ms to return");
+        }
+        presses.push_back(std::move(p));
     }
-    const double handledMs = MsSince(clickStart);
-    const std::vector<std::string> more = tail_->newLines();
-    lines.insert(lines.end(), more.begin(), more.end());
-    const SimExchange ex = ReadExchange(lines);
-    if (handled) {
-        t.handledMs.push_back(handledMs);
-        longestHandledMs_ = std::max(longestHandledMs_, handledMs);
-    }
-    evaluate(step, ex, handled, blocksHandled_ - blocksBefore, sent, t);
-    if (change && ex.replies > 0 && !ex.exceptionReply())
-        change(model_);
+    ++t.presses;
+    t.widestBurstMs = std::max(t.widestBurstMs, MsSince(first));
 
-    const auto& messages = live_.host().dialogs_.messages;
-    for (; messagesSeen_ < messages.size(); ++messagesSeen_)
-        fault(t, step.button, "message box \"" + messages[messagesSeen_].text.toStdString() + "\"");
+    const std::size_t n = buttons.size();
+    const bool allEnded = RunEventsUntil([&] { return ended_.size() >= endedBefore + n; },
+                                         static_cast<int>(kHangMs * static_cast<double>(n)));
+    if (!allEnded) {
+        ++t.hangs;
+        fault(t, who,
+              std::to_string(ended_.size() - endedBefore) + " of " + std::to_string(n) +
+                  " requests ended within " + std::to_string(static_cast<int>(kHangMs) * n / 1000) +
+                  " s");
+    }
+    // The requests end in the order pressed, each counted from its own press.
+    for (std::size_t i = endedBefore; i < ended_.size() && i - endedBefore < n; ++i) {
+        const Press& p = presses[i - endedBefore];
+        if (ended_[i].first != p.button)
+            fault(t, who,
+                  "request " + std::to_string(i - endedBefore + 1) + " to end was " +
+                      ended_[i].first + ", pressed was " + p.button);
+        t.endMs.push_back(
+            std::chrono::duration<double, std::milli>(ended_[i].second - p.at).count());
+    }
+    evaluate(presses, ReadExchanges(tail_->newLines()), context, messagesBefore, t);
+    lastChecked_ = LastLine(w);
     noteBound();
 }
 
-void Soak::evaluate(const Step& step, const SimExchange& ex, bool handled, int blocks,
-                    const std::vector<QString>& sent, Tally& t) {
+// The request the module received is the pressed button's, with the value typed for a write.
+void Soak::checkRequest(const Press& p, const SimExchange& ex, Tally& t) {
+    const Bytes& r = ex.request;
+    bool right = r.size() == 8 && PassesCrc(r) && r[0] == 0;
+    if (right && p.write) {
+        const WriteButton& wb = kWrites.at(p.button);
+        right = r[1] == 0x06 && Word(r, 2) == wb.reg && Signed16(Word(r, 4)) == p.value;
+    } else if (right) {
+        const ReadButton& rb = kReads.at(p.button);
+        right = r[1] == 0x03 && Word(r, 2) == rb.reg && Word(r, 4) == rb.count;
+    }
+    if (!right)
+        fault(t, p.button, "the module received " + HexText(r) + " for it");
+}
+
+void Soak::evaluate(const std::vector<Press>& presses, const SimRun& run, const QString& context,
+                    std::size_t messagesBefore, Tally& t) {
     frmMain& w = live_.window();
-    const std::string button = step.button;
-    t.simRequests += static_cast<int>(ex.requests.size());
-    t.simReplies += ex.replies;
-    t.spoiled += ex.spoiled, t.noise += ex.noise, t.withheld += ex.withheld;
-    t.echoed += !ex.echo.empty(), t.dropped += ex.dropped;
-
-    if (sent.size() < 3 || sent[0] != QStringLiteral("发送: ") || !sent[2].isEmpty()) {
-        fault(t, button, "no \"发送: \" lines for the request");
+    std::string who;
+    for (const Press& p : presses) who += (who.empty() ? "" : "+") + p.button;
+    for (const SimExchange& ex : run.exchanges) {
+        ++t.simRequests;
+        t.simReplies += ex.replied, t.spoiled += ex.spoiled, t.noise += ex.noise;
+        t.withheld += ex.withheld, t.echoed += !ex.echo.empty(), t.forced += ex.forced;
+    }
+    t.odd += static_cast<int>(run.odd.size());
+    for (const std::string& line : run.odd) fault(t, who, "the module logged \"" + line + "\"");
+    if (run.exchanges.size() != presses.size()) {
+        fault(t, who,
+              "the module received " + std::to_string(run.exchanges.size()) + " requests for " +
+                  std::to_string(presses.size()) + " presses");
         return;
     }
-    if (ex.requests.size() != 1 || ex.requests[0] != sent[1].toStdString()) {
-        fault(t, button,
-              "the module received " + std::to_string(ex.requests.size()) +
-                  " requests, the window sent " + sent[1].toStdString());
-    }
-    if (ex.exceptionReply())
-        fault(t, button, "the module refused the request: " + HexText(ex.reply));
-    if (blocks > 1)
-        fault(t, button, std::to_string(blocks) + " blocks handled for one reply");
 
-    const Bytes block = ex.block();
-    const bool good = PassesCrc(block);
-    if (block.empty())
-        ++t.noneSent;
-    else
-        ++(good ? t.goodSent : t.badSent);
+    // The monitor from the line before the first press: each request, then what it gave.
+    std::vector<QString> expected = {context};
+    std::vector<QString> failures;         // the message boxes due, in order
+    std::map<std::string, QString> boxes;  // box -> what it must show at the end
+    std::vector<std::pair<const Press*, const SimExchange*>> answeredReads;
+    bool modelled = true;
+    for (std::size_t i = 0; i < presses.size(); ++i) {
+        const Press& p = presses[i];
+        const SimExchange& ex = run.exchanges[i];
+        checkRequest(p, ex, t);
+        const Outcome o = ExpectedOutcome(ex);
+        if (!o.unmodelled.empty()) {
+            fault(t, p.button, "no outcome known for " + o.unmodelled);
+            modelled = false;
+            continue;
+        }
+        expected.push_back(QStringLiteral("发送: "));
+        expected.push_back(HexLine(ex.request));
+        expected.insert(expected.end(), o.lines.begin(), o.lines.end());
+        if (!ex.replied)
+            ++t.noneSent;
+        else
+            ++(o.refused ? t.badSent : t.goodSent);
+        t.exceptionsDue += o.end == Outcome::End::Exception;
 
-    const std::vector<QString> tail = MonitorTail(w, 5);
-    const bool shown = tail.size() == 5 && tail[2] == QStringLiteral("接收: ");
-    if (!handled) {
-        if (block.empty())
-            ++t.timeouts;
-        return;
-    }
-    if (block.empty()) {
-        fault(t, button, "a block was handled though the module sent nothing");
-        return;
-    }
-    if (shown) {
-        if (!good) {
-            fault(t, button, "a bad reply was shown: " + tail[3].toStdString());
-            return;
-        }
-        if (tail[0] != sent[0] || tail[1] != sent[1] || tail[3].toStdString() != HexText(block)) {
-            fault(t, button,
-                  "shown " + tail[3].toStdString() + ", the module sent " + HexText(block));
-            return;
-        }
-        ++t.shown;
-        if (step.write != Write::None) {
-            ++t.acksShown;
-            return;
-        }
-        for (const auto& [box, expected] : ExpectedBoxes(button, model_, w)) {
-            if (BoxText(w, box) != expected) {
-                fault(t, button,
-                      std::string(box) + " shows \"" + BoxText(w, box).toStdString() +
-                          "\", expected \"" + expected.toStdString() + "\"");
-                return;
+        if (p.write) {
+            const WriteButton& wb = kWrites.at(p.button);
+            if (o.end == Outcome::End::Answered) {
+                ++t.writesAnswered;
+            } else {
+                ++t.failedWritesDue;
+                failures.push_back(QStringLiteral("写入失败: ") + QString::fromUtf8(wb.caption) +
+                                   QStringLiteral("\r\n") + o.writeFailure);
             }
+            // The module wrote it whenever it answered without an exception, whatever the window
+            // heard of that answer.
+            if (ex.replied && !ex.exceptionReply())
+                model_.registers[wb.reg] = p.value;
+            continue;
         }
-        ++t.valuesShown;
-        return;
-    }
-    if (good) {
-        fault(t, button, "a good reply was not shown: " + HexText(block));
-        return;
-    }
-    // Refused: the window drops such a block without a line of its own, so the monitor must
-    // end with the request's lines, and the read's boxes must still be empty.
-    if (tail.size() < 3 || tail[tail.size() - 3] != sent[0] || tail[tail.size() - 2] != sent[1]) {
-        fault(t, button, "the monitor changed after a refused reply");
-        return;
-    }
-    for (const auto& entry : ExpectedBoxes(button, model_, w)) {
-        if (!BoxText(w, entry.first).trimmed().isEmpty()) {
-            fault(t, button,
-                  std::string(entry.first) + " was filled from a refused reply: \"" +
-                      BoxText(w, entry.first).toStdString() + "\"");
-            return;
+        const ReadButton& rb = kReads.at(p.button);
+        const Bytes& reply = ex.reply;
+        if (o.end == Outcome::End::Answered &&
+            reply.size() != 5 + 2 * static_cast<std::size_t>(rb.count)) {
+            fault(t, p.button, "the module's reply " + HexText(reply) + " has another length");
+            continue;
         }
+        if (o.end != Outcome::End::Answered) {
+            // Emptied at its press; a box that an answered read of this burst fills shows that.
+            for (const BoxWord& b : rb.boxes) boxes.emplace(b.box, QString());
+            continue;
+        }
+        ++t.readsAnswered;
+        answeredReads.push_back({&p, &ex});
+        for (int k = 0; k < rb.count; ++k) {
+            const int reg = rb.reg + k;
+            const int held = Signed16(Word(reply, 3 + 2 * static_cast<std::size_t>(k)));
+            if (held != model_.value(reg))
+                fault(t, p.button,
+                      "the module read " + std::to_string(held) + " from register " +
+                          std::to_string(reg) + ", " + std::to_string(model_.value(reg)) +
+                          " was expected (a write that did not take?)");
+        }
+        for (const BoxWord& b : rb.boxes)
+            boxes[b.box] = ShownText(w, b, Word(reply, 3 + 2 * static_cast<std::size_t>(b.word)));
     }
-    ++t.refused;
+    expected.push_back(QString());
+
+    const std::vector<QString> actual = LinesSincePress(w, expected);
+    for (std::size_t k = 1; k < actual.size(); ++k) {
+        const QString& line = actual[k];
+        t.shown += line == QStringLiteral("接收: ");
+        t.echoesShown += line == QStringLiteral("回波: ");
+        t.refused += line.startsWith(QStringLiteral("拒收("));
+        t.noAnswer += line == QStringLiteral("无应答");
+        t.exceptionsShown += line.startsWith(QStringLiteral("异常应答: "));
+    }
+    if (modelled && actual != expected) {
+        std::size_t k = 0;
+        while (k < actual.size() && k < expected.size() && actual[k] == expected[k]) ++k;
+        const auto at = [](const std::vector<QString>& v, std::size_t i) {
+            return i < v.size() ? v[i].toStdString() : std::string("<none>");
+        };
+        fault(t, who,
+              "monitor line " + std::to_string(k) + " is \"" + at(actual, k) + "\", expected \"" +
+                  at(expected, k) + "\" (" + std::to_string(actual.size()) + " lines from the " +
+                  "one before the press, " + std::to_string(expected.size()) + " expected)");
+    }
+
+    // Each box shows what the module sent for its register, or stays empty.
+    std::map<std::string, bool> boxRight;
+    for (const auto& [box, text] : boxes) {
+        const QString now = BoxText(w, box.c_str());
+        const bool right = text.isEmpty() ? now.trimmed().isEmpty() : now == text;
+        boxRight[box] = right;
+        if (!right)
+            fault(t, who,
+                  box + " shows \"" + now.toStdString() + "\", expected \"" +
+                      (text.isEmpty() ? std::string("(empty)") : text.toStdString()) + "\"");
+    }
+    for (const auto& [p, ex] : answeredReads) {
+        bool all = true;
+        for (const BoxWord& b : kReads.at(p->button).boxes) all = all && boxRight[b.box];
+        t.valuesShown += all;
+    }
+    for (std::size_t i = 0; i < presses.size(); ++i) {
+        const Outcome o = ExpectedOutcome(run.exchanges[i]);
+        t.acksShown += presses[i].write && o.end == Outcome::End::Answered && actual == expected;
+    }
+
+    // A message box for each failed write, saying why, and no other.
+    const auto& messages = live_.host().dialogs_.messages;
+    std::vector<QString> shownBoxes;
+    for (std::size_t i = messagesBefore; i < messages.size(); ++i)
+        shownBoxes.push_back(messages[i].text);
+    std::size_t matched = 0;
+    while (matched < shownBoxes.size() && matched < failures.size() &&
+           shownBoxes[matched] == failures[matched])
+        ++matched;
+    t.failedWrites += static_cast<int>(matched);
+    if (matched < shownBoxes.size() || matched < failures.size()) {
+        fault(t, who,
+              "message box \"" +
+                  (matched < shownBoxes.size() ? shownBoxes[matched].toStdString() : "<none>") +
+                  "\", expected \"" +
+                  (matched < failures.size() ? failures[matched].toStdString() : "<none>") + "\"");
+    }
 }
 
 void Soak::noteBound() {
@@ -744,10 +1031,11 @@ void Soak::sample() {
     const int lines = live_.window().txtMonitor->document()->blockCount();
     samples_.push_back({elapsedS(), rss, lines, total.clicks});
     std::fprintf(stderr,
-                 "[soak %6.1f s] %s: clicks %d, shown %d, refused %d, timeouts %d, faults %d, "
-                 "hangs %d; VmRSS %.1f MB; monitor %d lines\n",
+                 "[soak %6.1f s] %s: clicks %d, shown %d, refused %d, no answer %d, exceptions "
+                 "%d, faults %d, hangs %d; VmRSS %.1f MB; monitor %d lines\n",
                  elapsedS(), phaseName_.c_str(), total.clicks, total.shown, total.refused,
-                 total.timeouts, total.faults, hangs_, rss, lines);
+                 total.noAnswer, total.exceptionsShown, total.faults, total.hangs + stalls_, rss,
+                 lines);
 }
 
 int Soak::run() {
@@ -759,11 +1047,10 @@ int Soak::run() {
         if (!startPhase(phase))
             return 2;
         phases_.push_back({phase.name, Tally{}});
+        const auto& presses = phase.bursts ? kBursts : kCycle;
         const auto phaseStart = Clock::now();
-        for (int i = 0; MsSince(phaseStart) < phaseMs; ++i) {
-            const int n = static_cast<int>(kCycle.size());
-            click(kCycle[static_cast<std::size_t>(i % n)], i / n, phases_.back().second);
-        }
+        for (std::size_t i = 0; MsSince(phaseStart) < phaseMs; ++i)
+            press(presses[i % presses.size()], phases_.back().second);
     }
     meter_.pause();
     minute.stop();
@@ -771,7 +1058,7 @@ int Soak::run() {
     live_.stopSim();
     simPid_ = -1;
     if (meter_.longestMs() > kHangMs) {
-        ++hangs_;
+        ++stalls_;
         faults_.push_back("the event loop stalled for " + std::to_string(meter_.longestMs()) +
                           " ms");
     }
@@ -781,7 +1068,7 @@ int Soak::run() {
     report();
     Tally total;
     for (const auto& p : phases_) total.add(p.second);
-    return total.faults == 0 && hangs_ == 0 && faults_.empty() ? 0 : 1;
+    return total.faults == 0 && total.hangs == 0 && faults_.empty() ? 0 : 1;
 }
 
 void Soak::report() const {
@@ -804,41 +1091,50 @@ void Soak::report() const {
         prefilled_ > 0 ? " and filled" : "", firstPassStallMs_);
     std::printf("  message boxes at the window's load: %d\n\n", messagesAtLoad_);
 
-    std::printf(
-        "%-16s %6s %5s %6s | %5s %5s %7s %5s %8s %6s | %5s %5s | %5s %6s %4s %7s %8s | %6s "
-        "| %8s %8s\n",
-        "phase", "clicks", "reads", "writes", "simRX", "simTX", "spoiled", "noise", "withheld",
-        "echoed", "good", "bad", "shown", "values", "acks", "refused", "timeouts", "faults",
-        "med ms", "max ms");
-    auto row = [](const std::string& name, const Tally& t) {
-        const double maxMs =
-            t.handledMs.empty() ? 0 : *std::max_element(t.handledMs.begin(), t.handledMs.end());
-        std::printf(
-            "%-16s %6d %5d %6d | %5d %5d %7d %5d %8d %6d | %5d %5d | %5d %6d %4d %7d %8d | "
-            "%6d | %8.0f %8.0f\n",
-            name.c_str(), t.clicks, t.reads, t.writes, t.simRequests, t.simReplies, t.spoiled,
-            t.noise, t.withheld, t.echoed, t.goodSent, t.badSent, t.shown, t.valuesShown,
-            t.acksShown, t.refused, t.timeouts, t.faults, Median(t.handledMs), maxMs);
+    std::printf("The module's side (its frame log):\n");
+    std::printf("%-16s %6s %5s %6s %7s | %5s %5s %7s %5s %8s %6s %6s %4s | %5s %5s %5s\n", "phase",
+                "clicks", "reads", "writes", "presses", "simRX", "simTX", "spoiled", "noise",
+                "withheld", "echoed", "forced", "odd", "good", "bad", "none");
+    auto simRow = [](const std::string& name, const Tally& t) {
+        std::printf("%-16s %6d %5d %6d %7d | %5d %5d %7d %5d %8d %6d %6d %4d | %5d %5d %5d\n",
+                    name.c_str(), t.clicks, t.reads, t.writes, t.presses, t.simRequests,
+                    t.simReplies, t.spoiled, t.noise, t.withheld, t.echoed, t.forced, t.odd,
+                    t.goodSent, t.badSent, t.noneSent);
     };
-    for (const auto& p : phases_) row(p.first, p.second);
-    row("total", total);
+    for (const auto& p : phases_) simRow(p.first, p.second);
+    simRow("total", total);
+
+    std::printf("\nThe window's side (its monitor, boxes and message boxes):\n");
+    std::printf("%-16s %5s %5s %6s %4s %7s %6s %5s %7s | %6s %5s | %7s %7s %7s\n", "phase", "shown",
+                "echo", "values", "acks", "refused", "no-ans", "exc", "failedW", "faults", "hangs",
+                "med ms", "max ms", "burst ms");
+    auto windowRow = [](const std::string& name, const Tally& t) {
+        std::printf("%-16s %5d %5d %6d %4d %7d %6d %5d %7d | %6d %5d | %7.0f %7.0f %7.1f\n",
+                    name.c_str(), t.shown, t.echoesShown, t.valuesShown, t.acksShown, t.refused,
+                    t.noAnswer, t.exceptionsShown, t.failedWrites, t.faults, t.hangs,
+                    Median(t.endMs), Largest(t.endMs), t.widestBurstMs);
+    };
+    for (const auto& p : phases_) windowRow(p.first, p.second);
+    windowRow("total", total);
     std::printf(
-        "\n  simRX/simTX: requests the module received and replies it put on the line (its log);\n"
-        "  good/bad: what reached the window as one block (echo + reply) passes/fails the CRC;\n"
-        "  shown: a \"接收: \" line with exactly those bytes; values: a read whose boxes then "
-        "show\n"
-        "  the module's values; acks: a write's reply shown; refused: a block the window took "
-        "and\n"
-        "  dropped (by design without a line of its own: the monitor keeps only the request's\n"
-        "  \"发送: \" lines, and the read's boxes stay empty); timeouts: no block within %d ms;\n"
-        "  med/max ms: click to the block handled (the window's 300 ms delay included).\n\n",
-        kNoReplyMs);
+        "\n  presses: one button, or a burst of two or three within 50 ms (phase bursts);\n"
+        "  simRX/simTX: requests the module received and replies it put on the line; forced:\n"
+        "  exceptions it was told to give; odd: log lines no request explains (DROP, ...);\n"
+        "  good/bad/none: what reached the window for a request: a reply with a right CRC (an\n"
+        "  exception too), a spoiled or noisy one, nothing;\n"
+        "  shown: \"接收: \" lines; echo: \"回波: \" lines; values: answered reads whose boxes "
+        "then\n"
+        "  show what the module sent; acks: answered writes; refused: \"拒收(...)\" lines; "
+        "no-ans:\n"
+        "  \"无应答\" lines; exc: exception lines; failedW: \"写入失败\" boxes as due;\n"
+        "  med/max ms: press to its request's end (the window's 300 ms delay included);\n"
+        "  burst ms: the widest first-to-last press of one burst.\n\n");
 
     std::printf(
-        "Hangs (limit %.0f ms): %d; longest click() %.1f ms; longest event-loop stall "
-        "%.1f ms (ended at %.1f s); longest click to handled %.0f ms\n",
-        kHangMs, hangs_, longestClickMs_, meter_.longestMs(), meter_.longestEndedS(start_),
-        longestHandledMs_);
+        "Hangs (limit %.0f ms a request): %d; longest click() %.1f ms; longest event-loop "
+        "stall %.1f ms (ended at %.1f s); longest press to end %.0f ms\n",
+        kHangMs, total.hangs + stalls_, longestClickMs_, meter_.longestMs(),
+        meter_.longestEndedS(start_), Largest(total.endMs));
     std::printf("Memory (VmRSS): start %.1f MB, after the filler %.1f MB, ", rssStart_,
                 rssAfterPrefill_);
     if (boundReached_)
@@ -861,14 +1157,26 @@ void Soak::report() const {
             lo, hi, rssEnd_ - atBound_.rssMB, (elapsedS() - atBound_.atS) / 60);
     }
 
+    const auto yes = [](bool ok) { return ok ? "yes" : "NO"; };
     std::printf("\nVerdict:\n");
-    std::printf("  no hang:                         %s\n", hangs_ == 0 ? "yes" : "NO");
-    std::printf("  every good reply shown:          %s (%d of %d, %d with their values)\n",
-                total.shown == total.goodSent ? "yes" : "NO", total.shown, total.goodSent,
-                total.valuesShown);
-    std::printf("  every bad reply refused:         %s (%d of %d)\n",
-                total.refused == total.badSent ? "yes" : "NO", total.refused, total.badSent);
-    std::printf("  faults:                          %zu\n", faults_.size());
+    std::printf("  no hang:                            %s\n", yes(total.hangs + stalls_ == 0));
+    std::printf("  every good reply shown:             %s (%d of %d)\n",
+                yes(total.shown == total.goodSent), total.shown, total.goodSent);
+    std::printf("  every answered read in its boxes:   %s (%d of %d)\n",
+                yes(total.valuesShown == total.readsAnswered), total.valuesShown,
+                total.readsAnswered);
+    std::printf("  every bad reply refused:            %s (%d of %d)\n",
+                yes(total.refused == total.badSent), total.refused, total.badSent);
+    std::printf("  \"无应答\" for every request unanswered: %s (%d of %d)\n",
+                yes(total.noAnswer == total.badSent + total.noneSent), total.noAnswer,
+                total.badSent + total.noneSent);
+    std::printf("  every exception named:              %s (%d of %d)\n",
+                yes(total.exceptionsShown == total.exceptionsDue), total.exceptionsShown,
+                total.exceptionsDue);
+    std::printf("  every failed write reported:        %s (%d of %d)\n",
+                yes(total.failedWrites == total.failedWritesDue), total.failedWrites,
+                total.failedWritesDue);
+    std::printf("  faults:                             %zu\n", faults_.size());
     const std::size_t shownFaults = std::min<std::size_t>(faults_.size(), 40);
     for (std::size_t i = 0; i < shownFaults; ++i) std::printf("    %s\n", faults_[i].c_str());
     if (faults_.size() > shownFaults)
@@ -877,7 +1185,7 @@ void Soak::report() const {
 
 const char* const kUsage =
     "Usage: kx72_soak [--minutes M] [--sim PATH] [--prefill LINES]\n"
-    "  --minutes M      the whole run, in five equal phases (default 30)\n"
+    "  --minutes M      the whole run, in seven equal phases (default 30)\n"
     "  --sim PATH       the kx72sim to run (default: the one built with this program)\n"
     "  --prefill LINES  fill the monitor to this many lines first (default 99600; 0: none)\n";
 

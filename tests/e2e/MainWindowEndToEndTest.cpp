@@ -23,6 +23,7 @@
 #include "PortMap.h"
 #include "QtSerialLibrary.h"
 #include "RecordingQtHost.h"
+#include "RequestQueue.h"
 #include "SimProcess.h"
 #include "TempSettings.h"
 #include "frmMain.h"
@@ -35,18 +36,28 @@ constexpr int kWaitMs = 10000;
 
 class MainWindowEndToEnd : public ::testing::Test {
 protected:
+    // The sim pinned as COM3, the window shown, COM3 opened at 9600.
     void start(std::vector<std::string> simArgs) {
-        RegisterSongFontSubstitutions();
+        ASSERT_NO_FATAL_FAILURE(startSim(std::move(simArgs)));
+        settings.pin({{3, QString::fromStdString(sim->link())}});
+        ASSERT_NO_FATAL_FAILURE(showWindow());
+        ASSERT_NO_FATAL_FAILURE(openCom3());
+    }
+    void startSim(std::vector<std::string> simArgs) {
         sim = std::make_unique<SimProcess>(std::move(simArgs));
         std::string error;
         ASSERT_TRUE(sim->start(&error)) << error;
-        settings.pin({{3, QString::fromStdString(sim->link())}});
+    }
+    void showWindow() {
+        RegisterSongFontSubstitutions();
         // Pins are read when the map is built.
         lib = std::make_unique<QtSerialLibrary>(PortMap::fromSystem());
         window = std::make_unique<frmMain>(host, *lib);
         window->show();
+    }
+    void openCom3() {
         const int com3 = window->ComboPort->findText("COM3");
-        ASSERT_GE(com3, 0) << "COM3 was not listed: " << sim->output();
+        ASSERT_GE(com3, 0) << "COM3 was not listed: " << (sim ? sim->output() : "");
         window->ComboPort->setCurrentIndex(com3);
         window->Combt->setCurrentIndex(window->Combt->findText("9600"));
         window->cmdOpenPort->click();
@@ -68,16 +79,28 @@ protected:
             return box->text();
         return qobject_cast<QComboBox*>(w)->currentText();
     }
+    QPushButton* button(const char* name) const {
+        return qobject_cast<QPushButton*>(window->control(name));
+    }
     // Clicks a button and waits for the reply to be handled.
-    bool clickAndWait(const char* button) {
+    bool clickAndWait(const char* name) {
         const int before = replies();
-        qobject_cast<QPushButton*>(window->control(button))->click();
+        button(name)->click();
         return QTest::qWaitFor([&] { return replies() > before; }, kWaitMs);
+    }
+    // No request outstanding and none held: the last one has ended, whatever its end.
+    bool idle() const {
+        return !window->requests->outstanding() && window->requests->heldCount() == 0;
+    }
+    bool clickAndWaitForTheEnd(const char* name) {
+        button(name)->click();
+        return QTest::qWaitFor([&] { return idle(); }, kWaitMs);
     }
     bool logged(const std::string& line) const {
         const auto lines = sim->logLines();
         return std::find(lines.begin(), lines.end(), line) != lines.end();
     }
+    std::string monitor() const { return window->MonitorText().toStdString(); }
 
     TempSettings settings;
     RecordingQtHost host;
@@ -155,6 +178,161 @@ TEST_F(MainWindowEndToEnd, UnpluggedAdapterShowsTheClosedState) {
     qobject_cast<QPushButton*>(window->control("Command9"))->click();
     ASSERT_EQ(host.dialogs_.messages.size(), 1u);
     EXPECT_EQ(host.dialogs_.messages[0].text, "串口未打开!");
+}
+
+// Four buttons pressed in one turn of the event loop: the window sends them one at a time,
+// each after the reply before it, and each reply fills only its own request's box. Every value
+// differs, so a reply decoded by another request's layout shows in the wrong box.
+TEST_F(MainWindowEndToEnd, PressesInOneTurnGoOutOneByOneAndEachReplyFillsItsOwnBox) {
+    ASSERT_NO_FATAL_FAILURE(
+        start({"--baud", "9600", "--ch1", "25.3", "--ch2", "-7.5", "--address", "7"}));
+    // The sim has no option for the offsets: channel 1's is written first (CH1 then reads
+    // 25.3 + 2.5).
+    window->just1->setText("2.5");
+    ASSERT_TRUE(clickAndWait("Command3")) << monitor();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return idle(); }, kWaitMs));
+    const QString monitorBefore = window->MonitorText();
+    const std::size_t logBefore = sim->logLines().size();
+    const int repliesBefore = replies();
+
+    for (const char* name : {"Command8", "Command9", "Command20", "Command2"})
+        button(name)->click();
+
+    // The module may never hold a request whose predecessor's reply the window has not shown
+    // yet. The window runs on this thread alone, so what it has shown is read first: between
+    // the two reads it cannot send.
+    int mostAhead = 0;
+    const bool done = QTest::qWaitFor(
+        [&] {
+            const int shown = replies() - repliesBefore;
+            const auto lines = sim->logLines();
+            const auto received =
+                std::count_if(lines.begin() + static_cast<std::ptrdiff_t>(logBefore), lines.end(),
+                              [](const std::string& l) { return l.rfind("RX ", 0) == 0; });
+            mostAhead = std::max(mostAhead, static_cast<int>(received) - shown);
+            return shown == 4 && idle();
+        },
+        kWaitMs);
+    EXPECT_LE(mostAhead, 1) << "requests reached the module ahead of the replies shown";
+    ASSERT_TRUE(done) << monitor();
+
+    EXPECT_EQ(window->CH1->text(), "27.8");
+    EXPECT_EQ(window->CH2->text(), "-7.5");
+    EXPECT_EQ(window->fhGPRSaddr->text(), "7");
+    EXPECT_EQ(window->just1->text(), "2.5");
+    // Each request, then its reply, in the order pressed; nothing refused, nothing missing.
+    EXPECT_EQ(window->MonitorText(), monitorBefore +
+                                         "发送: \r\n00 03 00 28 00 01 05 D3\r\n"
+                                         "接收: \r\n00 03 02 01 16 05 DA\r\n"
+                                         "发送: \r\n00 03 00 29 00 01 54 13\r\n"
+                                         "接收: \r\n00 03 02 FF B5 05 C3\r\n"
+                                         "发送: \r\n00 03 00 01 00 01 D4 1B\r\n"
+                                         "接收: \r\n00 03 02 00 07 C4 46\r\n"
+                                         "发送: \r\n00 03 01 F4 00 01 C5 D5\r\n"
+                                         "接收: \r\n00 03 02 00 19 44 4E\r\n");
+    const auto lines = sim->logLines();
+    const std::vector<std::string> exchange(lines.begin() + static_cast<std::ptrdiff_t>(logBefore),
+                                            lines.end());
+    const std::vector<std::string> expected = {
+        "RX 00 03 00 28 00 01 05 D3", "TX 00 03 02 01 16 05 DA",  // CH1
+        "RX 00 03 00 29 00 01 54 13", "TX 00 03 02 FF B5 05 C3",  // CH2
+        "RX 00 03 00 01 00 01 D4 1B", "TX 00 03 02 00 07 C4 46",  // station address
+        "RX 00 03 01 F4 00 01 C5 D5", "TX 00 03 02 00 19 44 4E",  // offset 1
+    };
+    EXPECT_EQ(exchange, expected);
+    EXPECT_TRUE(host.dialogs_.messages.empty());
+}
+
+// An RS-485 adapter that hears its own request: the echo is shown as such and taken off, the
+// reply behind it is decoded, and a write (whose answer repeats the request) takes.
+TEST_F(MainWindowEndToEnd, BehindAnEchoingAdapterRepliesAreShownAndWritesTake) {
+    ASSERT_NO_FATAL_FAILURE(start({"--baud", "9600", "--echo"}));
+
+    QString before = window->MonitorText();
+    ASSERT_TRUE(clickAndWait("Command8")) << monitor();
+    EXPECT_EQ(window->CH1->text(), "25.3");
+    EXPECT_EQ(window->MonitorText(), before +
+                                         "发送: \r\n00 03 00 28 00 01 05 D3\r\n"
+                                         "回波: \r\n00 03 00 28 00 01 05 D3\r\n"
+                                         "接收: \r\n00 03 02 00 FD 44 05\r\n");
+
+    window->just1->setText("1.5");
+    before = window->MonitorText();
+    ASSERT_TRUE(clickAndWait("Command3")) << monitor();
+    EXPECT_EQ(window->MonitorText(), before +
+                                         "发送: \r\n00 06 01 F4 00 0F 88 11\r\n"
+                                         "回波: \r\n00 06 01 F4 00 0F 88 11\r\n"
+                                         "接收: \r\n00 06 01 F4 00 0F 88 11\r\n");
+    ASSERT_TRUE(clickAndWait("Command2")) << monitor();
+    EXPECT_EQ(window->just1->text(), "1.5");
+    EXPECT_TRUE(host.dialogs_.messages.empty());
+
+    // The module did echo every request, and answered the write itself.
+    std::string echoed;
+    for (const std::string& line : sim->logLines()) {
+        if (line.rfind("ECHO ", 0) == 0)
+            echoed += (echoed.empty() ? "" : " ") + line.substr(5);
+    }
+    EXPECT_EQ(echoed, "00 03 00 28 00 01 05 D3 00 06 01 F4 00 0F 88 11 00 03 01 F4 00 01 C5 D5");
+    EXPECT_TRUE(logged("TX 00 06 01 F4 00 0F 88 11"));
+}
+
+// The module refuses a read and a write with exception replies: the read's box stays blank,
+// the write says it failed and why, and the next request goes out as usual.
+TEST_F(MainWindowEndToEnd, ExceptionRepliesAreNamedAndAFailedWriteIsReported) {
+    ASSERT_NO_FATAL_FAILURE(
+        start({"--baud", "9600", "--exception", "40:2", "--exception", "500:3"}));
+
+    QString before = window->MonitorText();
+    ASSERT_TRUE(clickAndWaitForTheEnd("Command8")) << monitor();
+    EXPECT_TRUE(window->CH1->text().trimmed().isEmpty()) << window->CH1->text().toStdString();
+    EXPECT_EQ(window->MonitorText(), before +
+                                         "发送: \r\n00 03 00 28 00 01 05 D3\r\n"
+                                         "接收: \r\n00 83 02 91 31\r\n"
+                                         "异常应答: 功能码 83, 异常码 02 (非法数据地址)\r\n");
+    EXPECT_TRUE(logged("NOTE exception 02 forced (--exception 40:2)"));
+    EXPECT_TRUE(logged("TX 00 83 02 91 31"));
+    EXPECT_TRUE(host.dialogs_.messages.empty());
+
+    window->just1->setText("1.5");
+    before = window->MonitorText();
+    ASSERT_TRUE(clickAndWaitForTheEnd("Command3")) << monitor();
+    EXPECT_EQ(window->MonitorText(), before +
+                                         "发送: \r\n00 06 01 F4 00 0F 88 11\r\n"
+                                         "接收: \r\n00 86 03 53 A1\r\n"
+                                         "异常应答: 功能码 86, 异常码 03 (非法数据值)\r\n");
+    ASSERT_EQ(host.dialogs_.messages.size(), 1u);
+    EXPECT_EQ(host.dialogs_.messages[0].text,
+              "写入失败: 偏移值设置 设置\r\n异常应答: 功能码 86, 异常码 03 (非法数据值)");
+    EXPECT_TRUE(logged("TX 00 86 03 53 A1"));
+
+    ASSERT_TRUE(clickAndWait("Command9")) << monitor();
+    EXPECT_EQ(window->CH2->text(), "24.8");
+    EXPECT_EQ(host.dialogs_.messages.size(), 1u);
+}
+
+// COM3 is pinned to a path where no device is yet when the window starts, so it is not
+// listed; the adapter then appears there, and opening the port list finds it.
+TEST_F(MainWindowEndToEnd, AnAdapterThatAppearsAtItsPinAfterTheStartIsListedAndOpens) {
+    const QString pinned = settings.dir() + "/ttyUSB-pinned";
+    settings.pin({{3, pinned}});
+    ASSERT_NO_FATAL_FAILURE(showWindow());
+    ASSERT_LT(window->ComboPort->findText("COM3"), 0) << "COM3 listed with nothing behind it";
+    const std::size_t messagesAtLoad = host.dialogs_.messages.size();
+
+    ASSERT_NO_FATAL_FAILURE(startSim({"--baud", "9600"}));
+    ASSERT_EQ(::symlink(sim->link().c_str(), QFile::encodeName(pinned).constData()), 0);
+    window->ComboPort->showPopup();
+    window->ComboPort->hidePopup();
+    const int com3 = window->ComboPort->findText("COM3");
+    ASSERT_GE(com3, 0) << monitor();
+    EXPECT_EQ(window->ComboPort->itemData(com3, Qt::ToolTipRole).toString(), pinned);
+
+    ASSERT_NO_FATAL_FAILURE(openCom3());
+    ASSERT_TRUE(clickAndWait("Command8")) << monitor();
+    EXPECT_EQ(window->CH1->text(), "25.3");
+    EXPECT_TRUE(logged("RX 00 03 00 28 00 01 05 D3"));
+    EXPECT_EQ(host.dialogs_.messages.size(), messagesAtLoad);
 }
 
 // A serial device is present but this user may not open it (not in the dialout group): the
