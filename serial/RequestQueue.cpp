@@ -100,6 +100,11 @@ void RequestQueue::takeBlock(const ByteArray& block) {
     if (judgement.echoBytes > 0) {
         echoing_ = true;
         echoArrived_ = true;
+    } else if (judgement.answered() && !echoArrived_ && request.frame.size() > 1 &&
+               request.frame[1] == 0x03) {
+        // A read answered with no echo before it: whatever adapter is there now echoes
+        // nothing (a read's echo could never be taken for its answer).
+        echoing_ = false;
     }
     QPointer<RequestQueue> self(this);
     emit BlockJudged(block, judgement, &request);

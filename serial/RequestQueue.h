@@ -73,7 +73,8 @@ public:
 
     const Request* outstanding() const { return outstanding_ ? &*outstanding_ : nullptr; }
     std::size_t heldCount() const { return held_.size(); }
-    // Once a port has shown an echo, every answer on it must follow its echo.
+    // Once a port has shown an echo, every answer on it must follow its echo, until a read is
+    // answered without one.
     bool echoing() const { return echoing_; }
     void setEchoing(bool on) { echoing_ = on; }
 

@@ -275,7 +275,7 @@ void frmMain::cmdOpenPort_Click() {
     if (oComm->PortOpen()) {
         // The search needs the port closed; after a failed attempt it stays available.
         Command1->setEnabled(false);
-        requests->setEchoing(echoPorts_.count(port) > 0);
+        requests->setEchoing(echoDevices_.count(library_.deviceName(port)) > 0);
     } else {
         AppendMonitor(OpenFailureLine(port, result));
     }
@@ -491,8 +491,13 @@ void frmMain::ParseReceive() {
     const std::int64_t dropped = oComm->TakeDroppedCount();
     if (!nothingCame) {
         requests->takeBlock(RecvBytes);
-        if (oComm && oComm->PortOpen() && requests && requests->echoing())
-            echoPorts_.insert(oComm->CurPort());
+        if (oComm && oComm->PortOpen() && requests) {
+            const std::string device = library_.deviceName(oComm->CurPort());
+            if (requests->echoing())
+                echoDevices_.insert(device);
+            else
+                echoDevices_.erase(device);
+        }
     }
     if (dropped > 0)
         AppendMonitor(QStringLiteral("丢弃 %1 字节(接收缓冲区已满)").arg(dropped));

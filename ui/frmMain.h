@@ -161,7 +161,9 @@ private:
 
     class Line;
     std::unique_ptr<Line> line_;
-    std::set<std::int32_t> echoPorts_;  // ports that have shown an echo of what was sent
+    // Devices that have shown an echo of what was sent, and have not answered a read since
+    // without one: by device, since a number may stand for another adapter later.
+    std::set<std::string> echoDevices_;
 
     Host& host_;
     SerialLibrary& library_;

@@ -260,6 +260,20 @@ TEST_F(RequestQueueTest, AnEchoingPortMustShowTheEchoBeforeAWriteCounts) {
     EXPECT_EQ(endings[2].end, RequestEnd::Answered);
 }
 
+TEST_F(RequestQueueTest, AReadAnsweredWithoutItsEchoShowsThePortEchoesNoMore) {
+    queue.setEchoing(true);
+    queue.submit({"ch1", kReadCh1, 2});
+    bytesCome(kReplyCh1);
+    EXPECT_FALSE(queue.echoing());
+    // Its echo in a block of its own, then the reply: still echoing.
+    queue.setEchoing(true);
+    queue.submit({"ch1", kReadCh1, 2});
+    bytesCome(kReadCh1);
+    bytesCome(kReplyCh1);
+    EXPECT_TRUE(queue.echoing());
+    ASSERT_EQ(endings.size(), 2u);
+}
+
 TEST_F(RequestQueueTest, OnAPortWithoutEchoAWritesOwnBytesAreItsAnswer) {
     queue.submit({"offset", kWriteOffset, 0});
     bytesCome(kWriteOffset);

@@ -95,6 +95,10 @@ void FakeSerialLibrary::scheduleNotice(int port, std::uint64_t atMs) {
     free->timer->setEnabled(true);
 }
 
+void FakeSerialLibrary::setDeviceName(int port, const std::string& device) {
+    state(port).deviceName = device;
+}
+
 void FakeSerialLibrary::setModule(int port, Module module) {
     modules_[port] = std::move(module);
 }
@@ -313,6 +317,8 @@ std::string FakeSerialLibrary::deviceName(int port) const {
     const bool exists = kind == OpenFailure::Busy || kind == OpenFailure::NoPermission;
     if (!it->second.openable && !exists)
         return {};
+    if (!it->second.deviceName.empty())
+        return it->second.deviceName;
     return "/dev/ttyFAKE" + std::to_string(port);
 }
 

@@ -73,6 +73,8 @@ public:
     };
     using Module = std::function<std::vector<Arrival>(const ByteArray& frame, int rate)>;
     void setModule(int port, Module module);
+    // What the number stands for (default /dev/ttyFAKEn): another adapter at the same number.
+    void setDeviceName(int port, const std::string& device);
 
     std::vector<SioCall> calls;
     std::vector<SioCall> callsNamed(const std::string& name) const;
@@ -126,6 +128,7 @@ private:
         std::deque<Pending> pending;
         std::size_t headTaken = 0;  // bytes of pending.front() already read
         std::function<void()> arrivalNotice;
+        std::string deviceName;  // as set by setDeviceName
     };
     // A notice due when scheduled bytes become readable; the timers are kept for reuse.
     struct NoticeTimer {

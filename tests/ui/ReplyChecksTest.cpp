@@ -177,6 +177,45 @@ TEST_F(ReplyChecksTest, OnAnEchoingPortAWritesEchoAloneIsAFailedWrite) {
     window->cmdOpenPort->click();
     ASSERT_TRUE(window->oComm->PortOpen());
     EXPECT_TRUE(window->requests->echoing());
+
+    // Another adapter at the same number does not, and a write's own bytes are its answer.
+    window->cmdClosePort->click();
+    lib.setDeviceName(1, "/dev/ttyUSB3");
+    window->cmdOpenPort->click();
+    ASSERT_TRUE(window->oComm->PortOpen());
+    EXPECT_FALSE(window->requests->echoing());
+    button("Command3")->click();
+    time.advance(3000);
+    EXPECT_EQ(messages().size(), 1u);  // only the failed write of before
+    EXPECT_TRUE(monitorAfterStart().endsWith("接收: \r\n00 06 01 F4 00 0F 88 11\r\n"));
+}
+
+// An adapter that echoed once and then answers a read without an echo echoes no more (it was
+// swapped, or the echo came from a bus that is now terminated): a write's bytes are again its
+// answer.
+TEST_F(ReplyChecksTest, AReadAnsweredWithoutAnEchoEndsTheEchoing) {
+    loadAndOpen();
+    bool echo = true;
+    // A module that answers a read with channel 1 and a write with its own bytes, behind an
+    // adapter that echoes or not.
+    lib.setModule(1, [&](const ByteArray& frame, int) {
+        ByteArray back = echo ? frame : ByteArray{};
+        const ByteArray reply = frame[1] == 0x03 ? Bytes(kReplyCh1) : frame;
+        back.insert(back.end(), reply.begin(), reply.end());
+        return std::vector<FakeSerialLibrary::Arrival>{{20, back}};
+    });
+    button("Command8")->click();
+    time.advance(1000);
+    ASSERT_TRUE(window->requests->echoing());
+    echo = false;
+    button("Command8")->click();
+    time.advance(1000);
+    EXPECT_FALSE(window->requests->echoing());
+    window->just1->setText("1.5");
+    button("Command3")->click();
+    time.advance(3000);
+    EXPECT_TRUE(messages().empty());
+    EXPECT_TRUE(monitorAfterStart().endsWith("接收: \r\n00 06 01 F4 00 0F 88 11\r\n"));
 }
 
 // Writing 56000 as the module's rate would leave a module the tool can neither open nor
