@@ -58,14 +58,17 @@ class QtEventPump : public EventPump {
 public:
     void yieldToPendingEvents() override { QCoreApplication::processEvents(); }
     bool waitFor(const std::function<bool()>& done, int limitMs) override {
-        QDeadlineTimer deadline(limitMs);
-        // Wakes the loop at the deadline even when nothing else happens.
+        QDeadlineTimer deadline(limitMs, Qt::PreciseTimer);
+        // Wakes the loop at the deadline even when nothing else happens; a precise timer never
+        // fires early, so the wait cannot block past a deadline it woke just before.
         QTimer wake;
+        wake.setTimerType(Qt::PreciseTimer);
         wake.setSingleShot(true);
-        wake.start(limitMs);
         while (!done()) {
-            if (deadline.hasExpired())
+            const qint64 left = deadline.remainingTime();
+            if (left <= 0)
                 return done();
+            wake.start(static_cast<int>(left));
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         }
         return true;
