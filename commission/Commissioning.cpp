@@ -169,11 +169,36 @@ public:
             }
             result.settings.push_back(s);
         }
+        for (const auto& [channel, reference] : options_.trims) {
+            // A channel whose type or offset failed is not trimmed: its reading means nothing.
+            const Item type = channel == Item::Ch2 ? Item::Type2 : Item::Type1;
+            const bool broken = std::any_of(
+                result.settings.begin(), result.settings.end(), [&](const SettingResult& s) {
+                    return (s.item == type || s.item == OffsetOf(channel)) && !s.passed();
+                });
+            if (!result.foundRead || link_.interrupted() || broken) {
+                TrimResult skipped;
+                skipped.channel = channel;
+                skipped.reference = reference;
+                skipped.end = link_.interrupted() ? TrimEnd::Interrupted
+                              : !result.foundRead ? TrimEnd::NoAnswer
+                                                  : TrimEnd::Fail;
+                skipped.detail = QStringLiteral("未校准: 此通道的设置未成功");
+                result.trims.push_back(skipped);
+                continue;
+            }
+            result.trims.push_back(Trim(link_, channel, reference, options_.trim));
+        }
         result.interrupted = link_.interrupted();
         // A plain write that is not to be read back is not read as left either.
         const bool readLeft = options_.verify || options_.readEverything;
-        if (!result.interrupted && readLeft)
-            result.asLeft = ReadItems(link_, items);
+        result.leftRead = !readLeft;
+        if (!result.interrupted && readLeft) {
+            std::optional<RequestEnd> leftWorst;
+            result.asLeft = ReadItems(link_, items, &leftWorst);
+            // A module that went silent shows nothing, and so no sensor fault either.
+            result.leftRead = leftWorst != RequestEnd::NoAnswer;
+        }
         for (SettingResult& s : result.settings)
             if (!result.interrupted && readLeft && s.outcome != Outcome::Skipped)
                 s.left = result.asLeft[s.item];
@@ -302,10 +327,11 @@ Snapshot ReadItems(ModuleLink& link, const std::vector<Item>& items,
 }
 
 bool ApplyResult::passed() const {
-    if (!foundRead || interrupted || !asLeft.faults().empty())
+    if (!foundRead || !leftRead || interrupted || !asLeft.faults().empty())
         return false;
     return std::all_of(settings.begin(), settings.end(),
-                       [](const SettingResult& s) { return s.passed(); });
+                       [](const SettingResult& s) { return s.passed(); }) &&
+           std::all_of(trims.begin(), trims.end(), [](const TrimResult& t) { return t.passed(); });
 }
 
 Verdict VerdictOf(const ApplyResult& result) {
@@ -313,14 +339,23 @@ Verdict VerdictOf(const ApplyResult& result) {
         return Verdict::Pass;
     if (!result.foundRead)
         return Verdict::NoAnswer;
+    const bool silentAtTheEnd = !result.leftRead;
     // A setting that failed only for want of an answer is a module that went silent.
-    const bool silent = std::any_of(
-        result.settings.begin(), result.settings.end(),
-        [](const auto& s) { return s.outcome == Outcome::Failed && s.reason == Reason::NoAnswer; });
-    const bool refused = std::any_of(
-        result.settings.begin(), result.settings.end(),
-        [](const auto& s) { return s.outcome == Outcome::Failed && s.reason != Reason::NoAnswer; });
-    return silent && !refused ? Verdict::NoAnswer : Verdict::FailedCheck;
+    const bool silent =
+        std::any_of(result.settings.begin(), result.settings.end(),
+                    [](const auto& s) {
+                        return s.outcome == Outcome::Failed && s.reason == Reason::NoAnswer;
+                    }) ||
+        std::any_of(result.trims.begin(), result.trims.end(),
+                    [](const TrimResult& t) { return t.end == TrimEnd::NoAnswer; });
+    const bool refused =
+        std::any_of(result.settings.begin(), result.settings.end(),
+                    [](const auto& s) {
+                        return s.outcome == Outcome::Failed && s.reason != Reason::NoAnswer;
+                    }) ||
+        std::any_of(result.trims.begin(), result.trims.end(),
+                    [](const TrimResult& t) { return !t.passed() && t.end != TrimEnd::NoAnswer; });
+    return (silent || silentAtTheEnd) && !refused ? Verdict::NoAnswer : Verdict::FailedCheck;
 }
 
 ApplyResult Apply(ModuleLink& link, const WantedSettings& wanted, const ApplyOptions& options) {

@@ -9,6 +9,7 @@
 
 #include "ModuleValues.h"
 #include "RequestQueue.h"
+#include "Trim.h"
 
 namespace kx72::commission {
 
@@ -26,16 +27,23 @@ using WantedSettings = std::vector<std::pair<Item, Value>>;
 struct ApplyOptions {
     bool verify = true;          // read each write back
     bool readEverything = true;  // as found and as left hold every item, not only the wanted
+    // Channels (Ch1, Ch2) to trim against their reference once the settings are applied and
+    // before as left is read (a line with a fixed calibrator).
+    std::vector<std::pair<Item, double>> trims;
+    TrimOptions trim;
 };
 
 struct ApplyResult {
     Snapshot asFound, asLeft;
     std::vector<SettingResult> settings;  // in the order they were applied
+    std::vector<TrimResult> trims;
     // The rate the module answers at now; none when it answered at no rate tried.
     std::optional<std::int32_t> baudNow;
     bool foundRead = false;  // the module answered as found
+    bool leftRead = false;   // and as left (or as left was not to be read)
     bool interrupted = false;
-    // Every setting unchanged, written or verified, and no sensor fault as left.
+    // Every setting unchanged, written or verified, every trim passed, and no sensor fault
+    // as left.
     bool passed() const;
 };
 

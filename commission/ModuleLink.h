@@ -58,6 +58,7 @@ public:
 
     RequestQueue& queue() { return *queue_; }
     cComm& comm() { return comm_; }
+    Runtime& runtime() { return runtime_; }
     // Requests sent so far, retries counted.
     int sentCount() const { return sent_; }
 

@@ -42,6 +42,27 @@ std::vector<FakeSerialLibrary::Arrival> SimulatedModule::answer(const ByteArray&
             return out;
         }
     }
+    if (measured && frame.size() == 8 && frame[1] == 0x03 && rate == module_.ownRate()) {
+        const int first = frame[2] << 8 | frame[3];
+        const int count = frame[4] << 8 | frame[5];
+        if (first >= 40 && first + count <= 42 && count > 0) {
+            // The channels read from the test's own course of the readings.
+            heard.push_back(frame);
+            ByteArray reply = {frame[0], 0x03, static_cast<std::uint8_t>(2 * count)};
+            for (int reg = first; reg < first + count; ++reg) {
+                const int channel = reg - 39;
+                const int raw = measured(channel, time_.now() + requestMs);
+                const int offset =
+                    channel == 1 ? module_.state().channel1Offset : module_.state().channel2Offset;
+                const int value = raw == -2048 ? raw : raw + offset;
+                reply.push_back(static_cast<std::uint8_t>((value >> 8) & 0xFF));
+                reply.push_back(static_cast<std::uint8_t>(value & 0xFF));
+            }
+            AppendCRC(reply);
+            out.push_back({requestMs + replyDelayMs + LineMs(reply.size(), rate), reply});
+            return out;
+        }
+    }
     const auto heardAt = static_cast<std::int64_t>(time_.now() + requestMs);
     sim::FeedResult fed = module_.feed(frame, rate, heardAt);
     if (!fed.echo.empty())

@@ -29,6 +29,9 @@ public:
     std::vector<ByteArray> heard;
     // Single writes to these registers are refused with this exception code (reads work).
     std::map<std::uint16_t, std::uint8_t> refuseWrites;
+    // What channel 1 or 2 measures at a moment (virtual ms), in tenths before its offset;
+    // -2048 is a broken sensor (read as such, whatever the offset). Unset: the module's own.
+    std::function<int(int channel, std::uint64_t nowMs)> measured;
     // Asked about each reply before it goes: yes loses it on the line (the request still
     // acts); the change the request makes after its reply may be altered.
     std::function<bool(const ByteArray& request, sim::PendingChange& change)> loseReply;

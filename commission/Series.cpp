@@ -1,0 +1,110 @@
+#include "Series.h"
+
+#include "ModuleLink.h"
+#include "Registers.h"
+#include "Runtime.h"
+#include "cComm.h"
+
+namespace kx72::commission {
+
+namespace {
+// Probes missed that tell a module was taken off, and answered that tell one was put on.
+constexpr int kMissedForGone = 2;
+constexpr int kAnsweredForNew = 3;
+
+class Prober {
+public:
+    Prober(ModuleLink& link, const SeriesOptions& options) : link_(link), options_(options) {}
+
+    // Waits until probes come out count times in a row as wanted (answered or missed); false
+    // when the wait ran out or the work was interrupted.
+    bool waitFor(bool answered, int count) {
+        TickCounter& ticks = link_.runtime().ticks();
+        const std::uint32_t start = ticks.GetTickCount();
+        const auto elapsed = [&] {
+            return static_cast<std::uint64_t>(ticks.GetTickCount() - start);
+        };
+        const auto limit = static_cast<std::uint64_t>(options_.waitS * 1000.0 + 0.5);
+        const auto interval = static_cast<std::uint64_t>(options_.probeIntervalMs);
+        int inRow = 0;
+        for (std::uint64_t due = 0;; due += interval) {
+            if (elapsed() < due)
+                link_.runtime().events().waitFor([&] { return elapsed() >= due; },
+                                                 static_cast<int>(due - elapsed()) + 1000);
+            if (link_.interrupted())
+                return false;
+            inRow = probe() == answered ? inRow + 1 : 0;
+            if (inRow >= count)
+                return true;
+            if (elapsed() + interval > limit)
+                return false;
+        }
+    }
+
+private:
+    // One probe of the station address at the series' rate; the port opened again when it
+    // went away or runs at another rate.
+    bool probe() {
+        cComm& comm = link_.comm();
+        if (!comm.PortOpen() || comm.Baudrate() != options_.rate) {
+            if (!link_.reopenAt(options_.rate))
+                return false;
+        }
+        return link_.exchange(ReadRegistersFrame(Register::StationAddress, 1)).end ==
+               RequestEnd::Answered;
+    }
+
+    ModuleLink& link_;
+    const SeriesOptions& options_;
+};
+
+}  // namespace
+
+QString SeriesTag(const QString& tagTemplate, int n, std::optional<int> address) {
+    QString tag = tagTemplate;
+    tag.replace(QStringLiteral("{n}"), QString::number(n));
+    tag.replace(QStringLiteral("{address}"), address ? QString::number(*address) : QString());
+    return tag;
+}
+
+SeriesResult RunSeries(ModuleLink& link, const SeriesOptions& options,
+                       const std::function<void(const SeriesModule&)>& done) {
+    SeriesResult series;
+    Prober prober(link, options);
+    // A probe is one request: a module that is there answers it.
+    const int retries = link.retries();
+    std::optional<int> address = options.firstAddress;
+    for (int n = 1; n <= options.count; ++n) {
+        link.setRetries(0);
+        const bool ready = (n == 1 || prober.waitFor(false, kMissedForGone)) &&
+                           prober.waitFor(true, kAnsweredForNew);
+        link.setRetries(retries);
+        if (!ready) {
+            series.end = link.interrupted() ? SeriesEnd::Interrupted : SeriesEnd::NoAnswer;
+            break;
+        }
+        SeriesModule module;
+        module.n = n;
+        module.address = address;
+        module.tag = SeriesTag(options.tagTemplate, n, address);
+        WantedSettings wanted = options.wanted;
+        if (address)
+            wanted.push_back({Item::Address, Value::of(*address)});
+        module.result = Apply(link, wanted, options.apply);
+        // The address counts up only after a module whose address took.
+        for (const SettingResult& s : module.result.settings)
+            if (s.item == Item::Address &&
+                (s.outcome == Outcome::Verified || s.outcome == Outcome::Unchanged))
+                address = *address + options.addressStep;
+        series.modules.push_back(module);
+        if (done)
+            done(series.modules.back());
+        if (module.result.interrupted || link.interrupted()) {
+            series.end = SeriesEnd::Interrupted;
+            break;
+        }
+    }
+    return series;
+}
+
+}  // namespace kx72::commission

@@ -1,0 +1,54 @@
+#pragma once
+// A series: one profile applied to a tray of modules, connected one at a time. Between two
+// modules the station address register is probed every 500 ms at the series' rate: the next
+// module counts when the last one has missed two probes (it was taken off) and then a module
+// answers three probes in a row. A port that went away (a USB adapter re-plugged) is opened
+// again.
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "Commissioning.h"
+
+namespace kx72::commission {
+
+class ModuleLink;
+
+struct SeriesOptions {
+    int count = 1;
+    std::int32_t rate = 9600;  // the rate the modules come in at
+    int probeIntervalMs = 500;
+    double waitS = 600;     // the longest each wait for a module may take
+    WantedSettings wanted;  // without the station address
+    std::optional<int> firstAddress;
+    int addressStep = 0;
+    ApplyOptions apply;
+    QString tagTemplate;  // {n} is the module's place (from 1), {address} its address
+};
+
+struct SeriesModule {
+    int n = 0;
+    QString tag;
+    std::optional<int> address;  // the address it was given
+    ApplyResult result;
+};
+
+enum class SeriesEnd { Done, NoAnswer, Interrupted };
+
+struct SeriesResult {
+    SeriesEnd end = SeriesEnd::Done;
+    std::vector<SeriesModule> modules;
+};
+
+// {n} and {address} in the template.
+QString SeriesTag(const QString& tagTemplate, int n, std::optional<int> address);
+
+// Runs the series; done is told of each module as soon as it is done (its record can then be
+// written before the next module is put on).
+SeriesResult RunSeries(ModuleLink& link, const SeriesOptions& options,
+                       const std::function<void(const SeriesModule&)>& done = {});
+
+}  // namespace kx72::commission

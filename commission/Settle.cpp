@@ -1,0 +1,112 @@
+#include "Settle.h"
+
+#include <algorithm>
+
+#include "Commissioning.h"
+#include "ModuleLink.h"
+#include "Runtime.h"
+
+namespace kx72::commission {
+
+QString SettleEndName(SettleEnd end) {
+    switch (end) {
+        case SettleEnd::Settled:
+            return QStringLiteral("settled");
+        case SettleEnd::Unsettled:
+            return QStringLiteral("unsettled");
+        case SettleEnd::Fault:
+            return QStringLiteral("fault");
+        case SettleEnd::NoAnswer:
+            return QStringLiteral("no_answer");
+        case SettleEnd::Interrupted:
+            break;
+    }
+    return QStringLiteral("interrupted");
+}
+
+QJsonObject SettleResult::json() const {
+    QJsonObject out;
+    out.insert(QStringLiteral("result"), SettleEndName(end));
+    out.insert(QStringLiteral("mean"), samples > 0 ? QJsonValue(mean) : QJsonValue());
+    out.insert(QStringLiteral("spread"), samples > 0 ? QJsonValue(spread) : QJsonValue());
+    out.insert(QStringLiteral("samples"), samples);
+    return out;
+}
+
+SettleWindow JudgeSettling(const std::vector<Sample>& samples, const SettleOptions& options) {
+    SettleWindow w;
+    if (samples.empty())
+        return w;
+    const std::uint64_t last = samples.back().atMs;
+    const auto holdMs = static_cast<std::uint64_t>(options.holdS * 1000.0 + 0.5);
+    // Not before the samples span the whole hold.
+    const bool spansHold = last - samples.front().atMs >= holdMs;
+    double sum = 0, lo = 0, hi = 0;
+    for (auto s = samples.rbegin(); s != samples.rend() && last - s->atMs <= holdMs; ++s) {
+        const double v = s->value.number / 10.0;
+        if (w.samples == 0)
+            lo = hi = v;
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+        sum += v;
+        ++w.samples;
+    }
+    w.mean = sum / w.samples;
+    w.spread = hi - lo;
+    // Every sample within the band of the mean: the farthest of them decides. A hair of
+    // slack for the tenths' binary representation.
+    const double farthest = std::max(hi - w.mean, w.mean - lo);
+    w.settled = spansHold && farthest <= options.band + 1e-9;
+    return w;
+}
+
+SettleResult Settle(ModuleLink& link, Item item, const SettleOptions& options,
+                    const std::function<void(const Sample&, const SettleWindow&)>& sampled) {
+    SettleResult result;
+    TickCounter& ticks = link.runtime().ticks();
+    const std::uint32_t start = ticks.GetTickCount();
+    const auto elapsed = [&] { return static_cast<std::uint64_t>(ticks.GetTickCount() - start); };
+    const auto limitMs = static_cast<std::uint64_t>(options.limitS * 1000.0 + 0.5);
+    const auto interval = static_cast<std::uint64_t>(std::max(1, options.intervalMs));
+    std::vector<Sample> samples;
+    for (std::uint64_t due = 0;; due += interval) {
+        // One sample each interval, counted from the start, whatever an exchange took.
+        if (elapsed() < due)
+            link.runtime().events().waitFor([&] { return elapsed() >= due; },
+                                            static_cast<int>(due - elapsed()) + 1000);
+        if (link.interrupted()) {
+            result.end = SettleEnd::Interrupted;
+            break;
+        }
+        std::optional<RequestEnd> worst;
+        const Value v = ReadItems(link, {item}, &worst)[item];
+        ++result.taken;
+        if (v.kind == Value::Kind::Fault) {
+            result.end = SettleEnd::Fault;
+            break;
+        }
+        if (!v.known()) {
+            result.end = link.interrupted() ? SettleEnd::Interrupted : SettleEnd::NoAnswer;
+            break;
+        }
+        samples.push_back({elapsed(), v});
+        const SettleWindow w = JudgeSettling(samples, options);
+        result.mean = w.mean;
+        result.spread = w.spread;
+        result.samples = w.samples;
+        if (sampled)
+            sampled(samples.back(), w);
+        if (w.settled) {
+            result.end = SettleEnd::Settled;
+            break;
+        }
+        if (elapsed() + interval > limitMs) {
+            result.end = SettleEnd::Unsettled;
+            break;
+        }
+    }
+    result.tookMs = elapsed();
+    return result;
+}
+
+}  // namespace kx72::commission

@@ -1,0 +1,290 @@
+// The work at the bench, on virtual time against the simulated module: settled readings, the
+// offset trim against a reference, trims in a profile, and a series of modules on a tray.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "Commissioning.h"
+#include "FakeSerialLibrary.h"
+#include "ModuleLink.h"
+#include "Registers.h"
+#include "Series.h"
+#include "Settle.h"
+#include "SimulatedModule.h"
+#include "Timer.h"
+#include "Trim.h"
+#include "VirtualTime.h"
+#include "cComm.h"
+
+namespace kx72::test {
+namespace {
+
+using namespace commission;
+
+struct Rig {
+    explicit Rig(sim::ModuleState state = {}) : module(lib, vt, 1, state) {
+        comm.InitObject(*poll);
+        lib.setOpenable(1);
+        EXPECT_EQ(comm.OpenComm(1, 9600), 0);
+        link = std::make_unique<ModuleLink>(comm, vt);
+    }
+    VirtualTime vt;
+    FakeSerialLibrary lib{vt};
+    std::unique_ptr<Timer> poll = vt.createTimer();
+    cComm comm{lib, vt};
+    SimulatedModule module;
+    std::unique_ptr<ModuleLink> link;
+};
+
+// A reading that moves from start toward target with a time constant, in tenths.
+std::function<int(int, std::uint64_t)> Approach(double start, double target, double tauS) {
+    return [=](int, std::uint64_t ms) {
+        const double t = ms / 1000.0;
+        return static_cast<int>(
+            std::lround((target + (start - target) * std::exp(-t / tauS)) * 10));
+    };
+}
+
+TEST(Settle, TheRuleOnSamples) {
+    SettleOptions o;
+    o.band = 0.1;
+    o.holdS = 2;
+    const auto samples = [](std::vector<std::pair<std::uint64_t, int>> in) {
+        std::vector<Sample> out;
+        for (auto [t, v] : in) out.push_back({t, Value::of(v)});
+        return out;
+    };
+    // Not yet two seconds of samples.
+    EXPECT_FALSE(JudgeSettling(samples({{0, 250}, {1000, 250}, {1999, 250}}), o).settled);
+    EXPECT_TRUE(JudgeSettling(samples({{0, 250}, {1000, 250}, {2000, 250}}), o).settled);
+    // Within 0.1 of their mean, the farthest decides: 25.0 25.1 25.2 has mean 25.1.
+    SettleWindow w = JudgeSettling(samples({{0, 250}, {1000, 251}, {2000, 252}}), o);
+    EXPECT_TRUE(w.settled);
+    EXPECT_NEAR(w.mean, 25.1, 1e-9);
+    EXPECT_NEAR(w.spread, 0.2, 1e-9);
+    EXPECT_EQ(w.samples, 3);
+    EXPECT_FALSE(JudgeSettling(samples({{0, 250}, {1000, 250}, {2000, 253}}), o).settled);
+    // Only the last two seconds count: an old outlier is out of the window.
+    w = JudgeSettling(samples({{0, 300}, {500, 250}, {1500, 250}, {2500, 250}}), o);
+    EXPECT_TRUE(w.settled);
+    EXPECT_EQ(w.samples, 3);
+}
+
+TEST(Settle, AReadingThatSettlesAfterItsApproach) {
+    Rig rig;
+    rig.module.measured = Approach(20.0, 25.0, 2.0);
+    SettleOptions o;  // 500 ms, 0.1, 10 s, 120 s
+    int told = 0;
+    const SettleResult r =
+        Settle(*rig.link, Item::Ch1, o, [&](const Sample&, const SettleWindow&) { ++told; });
+    ASSERT_EQ(r.end, SettleEnd::Settled);
+    EXPECT_NEAR(r.mean, 25.0, 0.1);
+    EXPECT_LE(r.spread, 0.2);
+    EXPECT_EQ(told, r.taken);
+    EXPECT_EQ(r.samples, 21);  // ten seconds at 500 ms, both ends counted
+    // Within 0.1 of 25 after about tau * ln(50) = 7.8 s, then ten seconds held.
+    EXPECT_GT(r.tookMs, 10000u);
+    EXPECT_LT(r.tookMs, 20000u);
+}
+
+TEST(Settle, AReadingThatNeverSettlesGivesUpAtItsLimit) {
+    Rig rig;
+    rig.module.measured = [](int, std::uint64_t ms) {
+        return static_cast<int>(250 + (ms / 500) % 5);
+    };
+    SettleOptions o;
+    o.limitS = 30;
+    const SettleResult r = Settle(*rig.link, Item::Ch1, o);
+    EXPECT_EQ(r.end, SettleEnd::Unsettled);
+    EXPECT_LE(r.tookMs, 30000u);
+    EXPECT_GT(r.tookMs, 29000u);
+    EXPECT_EQ(r.json().value("result").toString(), "unsettled");
+}
+
+TEST(Settle, ASensorFaultEndsItAtOnce) {
+    Rig rig;
+    rig.module.measured = [](int, std::uint64_t ms) { return ms < 3000 ? 250 : -2048; };
+    const SettleResult r = Settle(*rig.link, Item::Ch1, SettleOptions{});
+    EXPECT_EQ(r.end, SettleEnd::Fault);
+    EXPECT_LT(r.tookMs, 4000u);
+}
+
+TEST(Trim, TheNewOffsetIsRoundedAsTheWindowRounds) {
+    EXPECT_EQ(TrimmedOffsetTenths(0, 25.0, 24.7), 3);
+    EXPECT_EQ(TrimmedOffsetTenths(5, 20.0, 20.5), 0);
+    EXPECT_EQ(TrimmedOffsetTenths(0, 25.0, 24.75), 2);  // 2.5 tenths: half to even
+    EXPECT_EQ(TrimmedOffsetTenths(0, 25.0, 24.65), 4);  // 3.5: to 4
+    EXPECT_EQ(TrimmedOffsetTenths(-3, -20.5, -20.0), -8);
+}
+
+// A module whose channel 1 reads 0.6 too low: the trim writes +0.6, reads it back, and the
+// second settled reading lies on the reference.
+TEST(Trim, APassingTrim) {
+    sim::ModuleState state;
+    state.channel1Offset = 1;  // 0.1 already
+    Rig rig(state);
+    rig.module.measured = [](int, std::uint64_t) { return 243; };  // 24.3 + 0.1 = 24.4
+    TrimOptions o;
+    o.settle.holdS = 2;
+    const TrimResult t = Trim(*rig.link, Item::Ch1, 25.0, o);
+    EXPECT_EQ(t.end, TrimEnd::Pass) << t.detail.toStdString();
+    EXPECT_TRUE(t.written);
+    EXPECT_EQ(t.offsetOld, Value::of(1));
+    EXPECT_EQ(t.offsetNew, Value::of(7));
+    EXPECT_NEAR(*t.errorBefore, -0.6, 1e-9);
+    EXPECT_NEAR(*t.errorAfter, 0.0, 1e-9);
+    EXPECT_EQ(rig.module.state().channel1Offset, 7);
+    const QJsonObject j = t.json();
+    EXPECT_EQ(j.value("channel").toString(), "ch1");
+    EXPECT_EQ(j.value("reference").toDouble(), 25.0);
+    EXPECT_EQ(j.value("reading").toDouble(), 24.4);
+    EXPECT_EQ(j.value("offset_old").toDouble(), 0.1);
+    EXPECT_EQ(j.value("offset_new").toDouble(), 0.7);
+    EXPECT_EQ(j.value("error_before").toDouble(), -0.6);
+    EXPECT_EQ(j.value("error_after").toDouble(), 0.0);
+    EXPECT_EQ(j.value("result").toString(), "pass");
+}
+
+// A channel that moves on after the write: the error after is out of tolerance, the trim
+// fails and says the new offset stays written.
+TEST(Trim, AFailingTrimLeavesTheNewOffsetWritten) {
+    Rig rig;
+    rig.module.measured = [](int, std::uint64_t ms) { return ms < 3000 ? 245 : 240; };
+    TrimOptions o;
+    o.settle.holdS = 2;
+    const TrimResult t = Trim(*rig.link, Item::Ch1, 25.0, o);
+    EXPECT_EQ(t.end, TrimEnd::Fail);
+    EXPECT_TRUE(t.written);
+    EXPECT_EQ(rig.module.state().channel1Offset, 5);
+    EXPECT_NEAR(*t.errorAfter, -0.5, 1e-9);
+    EXPECT_FALSE(t.detail.isEmpty());
+}
+
+TEST(Trim, AnOffsetBeyondTheRangeIsRefusedAndNothingWritten) {
+    Rig rig;
+    rig.module.measured = [](int, std::uint64_t) { return 100; };  // 10.0 against 25
+    TrimOptions o;
+    o.settle.holdS = 1;
+    const TrimResult t = Trim(*rig.link, Item::Ch1, 25.0, o);
+    EXPECT_EQ(t.end, TrimEnd::OutOfRange);
+    EXPECT_FALSE(t.written);
+    EXPECT_EQ(t.offsetNew, Value::of(150));
+    EXPECT_EQ(rig.module.state().channel1Offset, 0);
+    for (const ByteArray& f : rig.module.heard) EXPECT_NE(f[1], 0x06);
+}
+
+// A profile with a reference: the settings first, the trim, then as left; the module passes
+// only when its trim passes.
+TEST(Trim, ReferencesInAProfileTrimAfterTheSettings) {
+    for (const bool steady : {true, false}) {
+        SCOPED_TRACE(steady);
+        Rig rig;
+        rig.module.measured = [steady](int channel, std::uint64_t ms) {
+            if (channel == 2)
+                return 300;
+            return steady || ms < 1800 ? 248 : 260;
+        };
+        ApplyOptions o;
+        o.trim.settle.holdS = 1;
+        o.trims = {{Item::Ch1, 25.0}};
+        const ApplyResult r = Apply(*rig.link, {{Item::Type1, Value::of(1)}}, o);
+        ASSERT_EQ(r.trims.size(), 1u);
+        EXPECT_EQ(r.settings[0].outcome, Outcome::Verified);
+        EXPECT_EQ(r.trims[0].end, steady ? TrimEnd::Pass : TrimEnd::Fail);
+        EXPECT_EQ(r.passed(), steady);
+        EXPECT_EQ(r.asLeft[Item::Offset1], Value::of(2));
+        // The type was written before the trim's offset.
+        std::vector<int> writes;
+        for (const ByteArray& f : rig.module.heard)
+            if (f[1] == 0x06)
+                writes.push_back(f[2] << 8 | f[3]);
+        EXPECT_EQ(writes, (std::vector<int>{600, 500}));
+    }
+}
+
+// A tray of modules: the series waits for each to be put on (three probes answered), applies
+// the profile, and waits for it to be taken off (two probes missed) before the next.
+struct Tray {
+    explicit Tray(Rig& rig) : rig_(rig) {}
+    // Off the line from..to (virtual ms), and a new module (factory state) after each gap.
+    void plan(std::vector<std::pair<std::uint64_t, std::uint64_t>> gaps) {
+        gaps_ = std::move(gaps);
+    }
+    void update() {
+        const std::uint64_t now = rig_.vt.now();
+        bool off = false;
+        for (const auto& [from, to] : gaps_)
+            if (now >= from && now < to)
+                off = true;
+        if (wasOff_ && !off)
+            ++putOn_;
+        rig_.module.present = !off;
+        wasOff_ = off;
+    }
+    Rig& rig_;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> gaps_;
+    bool wasOff_ = false;
+    int putOn_ = 0;
+};
+
+TEST(Series, TwoModulesOneAfterTheOther) {
+    Rig rig;
+    Tray tray(rig);
+    // The first module is there from the start; taken off at 8 s, the next put on at 12 s.
+    tray.plan({{8000, 12000}});
+    auto keep = rig.vt.createTimer();
+    QObject::connect(keep.get(), &Timer::Tick, [&] { tray.update(); });
+    keep->setInterval(10);
+    keep->setEnabled(true);
+
+    SeriesOptions o;
+    o.count = 2;
+    o.wanted = {{Item::Type2, Value::of(1)}};
+    o.firstAddress = 30;
+    o.addressStep = 5;
+    o.tagTemplate = "T{n}-{address}";
+    std::vector<std::uint64_t> doneAt;
+    const SeriesResult r =
+        RunSeries(*rig.link, o, [&](const SeriesModule&) { doneAt.push_back(rig.vt.now()); });
+    ASSERT_EQ(r.end, SeriesEnd::Done);
+    ASSERT_EQ(r.modules.size(), 2u);
+    EXPECT_EQ(r.modules[0].tag, "T1-30");
+    EXPECT_EQ(r.modules[1].tag, "T2-35");
+    EXPECT_TRUE(r.modules[0].result.passed());
+    EXPECT_TRUE(r.modules[1].result.passed());
+    EXPECT_EQ(r.modules[1].address, 35);
+    // The second was not begun before it was put on at 12 s.
+    ASSERT_EQ(doneAt.size(), 2u);
+    EXPECT_LT(doneAt[0], 8000u);
+    EXPECT_GT(doneAt[1], 12000u + 2 * 500u);
+}
+
+// The second module taken off before it was done: its work fails for want of an answer, the
+// series goes on to its end or to the wait's limit.
+TEST(Series, AModuleTakenOffBeforeItWasDoneAndAWaitThatRunsOut) {
+    Rig rig;
+    Tray tray(rig);
+    // The second module is on from 12 s, taken off again at 14.2 s, and nothing comes after.
+    tray.plan({{5000, 12000}, {14200, 10000000}});
+    auto keep = rig.vt.createTimer();
+    QObject::connect(keep.get(), &Timer::Tick, [&] { tray.update(); });
+    keep->setInterval(10);
+    keep->setEnabled(true);
+    rig.module.replyDelayMs = 150;  // a slow module, so that the work is under way at 14.2 s
+
+    SeriesOptions o;
+    o.count = 3;
+    o.wanted = {{Item::Type1, Value::of(1)}, {Item::Offset1, Value::of(3)}};
+    o.waitS = 20;
+    const SeriesResult r = RunSeries(*rig.link, o);
+    EXPECT_EQ(r.end, SeriesEnd::NoAnswer);
+    ASSERT_EQ(r.modules.size(), 2u);
+    EXPECT_TRUE(r.modules[0].result.passed());
+    EXPECT_FALSE(r.modules[1].result.passed());
+    EXPECT_EQ(VerdictOf(r.modules[1].result), Verdict::NoAnswer);
+}
+
+}  // namespace
+}  // namespace kx72::test
