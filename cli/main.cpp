@@ -3,6 +3,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -10,11 +11,13 @@
 #include <QRegularExpression>
 #include <QTextStream>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
 
 #include "Commissioning.h"
+#include "FrameCodec.h"
 #include "ModuleLink.h"
 #include "ModuleValues.h"
 #include "PortInfo.h"
@@ -24,8 +27,12 @@
 #include "QtSerialLibrary.h"
 #include "Record.h"
 #include "Search.h"
+#include "Series.h"
+#include "Settle.h"
 #include "TerminationSignals.h"
 #include "Timer.h"
+#include "Trim.h"
+#include "Watch.h"
 #include "cComm.h"
 
 namespace kx72::cli {
@@ -44,7 +51,7 @@ enum Exit {
     kInterrupted = 130,
 };
 
-const QStringList kSubcommands = {"ports", "search", "read", "write", "apply"};
+const QStringList kSubcommands = {"ports", "search", "read", "write", "apply", "watch", "trim"};
 
 QTextStream& Out() {
     static QTextStream out(stdout);
@@ -94,7 +101,12 @@ const QString kGeneralHelp = QStringLiteral(
     "  search [--ports 1-16] [--rates 300,9600,...]   在各串口和波特率下查找模块\n"
     "  read NAME... | read all      读取: ch1 ch2 ntc offset1 offset2 type1 type2 address baud\n"
     "  write NAME=VALUE... [--no-verify]   写入并回读: offset1 offset2 type1 type2 address baud\n"
-    "  apply PROFILE [--record FILE] [--operator TEXT] [--tag TEXT]   按配置文件调试一台模块\n"
+    "  apply PROFILE [--record FILE] [--operator TEXT] [--tag TEXT] [--series N [--wait S]]\n"
+    "                               按配置文件调试一台模块, 或依次调试 N 台\n"
+    "  watch NAME... [--interval MS] [--count N] [--csv FILE] [--until-settled]\n"
+    "                               按间隔采样, 每次一行: 毫秒时间, 然后每个名称一列\n"
+    "  trim CHANNEL=REFERENCE [--band X] [--hold S] [--limit S] [--tolerance X] [--record FILE]\n"
+    "       [--operator TEXT] [--tag TEXT]   对照参考温度校准一个通道的偏移值 (ch1 或 ch2)\n"
     "\n"
     "全局选项 (也可写在子命令之后; -- 结束选项):\n"
     "  --port PORT      COMn 或设备路径 (如 /dev/ttyUSB0); 除 ports 与 search 外必需\n"
@@ -139,13 +151,40 @@ QString SubcommandHelp(const QString& sub) {
                    "只写与模块现值不同的项, 顺序为传感器类型、偏移值、站地址、波特率 (最后), "
                    "并回读核对。\n"
                    "  --no-verify    写后不回读\n");
+    if (sub == QLatin1String("watch"))
+        return QStringLiteral(
+            "用法: kx72ctl --port PORT watch NAME... [--interval MS] [--count N] [--csv FILE]\n"
+            "                               [--until-settled]\n"
+            "按间隔读取各名称, 每次采样一行 (CSV 形式): 自 1970 年起的毫秒时间, 然后每个名称一列;\n"
+            "传感器故障写作 fault, 无应答留空。--json 时每次采样一个对象。\n"
+            "  --interval MS    采样间隔, 默认 500\n"
+            "  --count N        采样 N 次后结束\n"
+            "  --csv FILE       写入 CSV 文件而不是标准输出 (已有的文件追加)\n"
+            "  --until-settled  所有读数稳定后结束 (最近 10 s 的每个采样都在其均值 ±0.1 ℃ 内)\n");
+    if (sub == QLatin1String("trim"))
+        return QStringLiteral(
+            "用法: kx72ctl --port PORT trim CHANNEL=REFERENCE [--band X] [--hold S] [--limit S]\n"
+            "                               [--tolerance X] [--record FILE] [--operator TEXT] "
+            "[--tag TEXT]\n"
+            "CHANNEL 为 ch1 或 ch2, REFERENCE 为参考温度 (℃), 如 trim ch1=-20.5。等读数稳定后,\n"
+            "新偏移值 = 现偏移值 + 参考温度 - 稳定读数 (按 0.1 ℃ 取整, 须在 -12.8..12.7 内),\n"
+            "写入并回读, 再等读数稳定, 其误差在容差内即为通过。结果记入记录文件。\n"
+            "  --band X       稳定带宽 ±X ℃, 默认 0.1\n"
+            "  --hold S       须保持稳定的秒数, 默认 10\n"
+            "  --limit S      等待稳定的最长秒数, 默认 120\n"
+            "  --tolerance X  容差 ℃, 默认 0.2\n");
     return QStringLiteral(
         "用法: kx72ctl --port PORT apply PROFILE [--record FILE] [--operator TEXT] [--tag TEXT]\n"
-        "读取模块原状, 按配置文件写入不同之项并回读核对, 读取最终状态, 并记入记录文件:\n"
-        "CSV 文件追加一行, 同一文件夹内另存一个 JSON 文件。\n"
+        "                               [--series N [--wait S]]\n"
+        "读取模块原状, 按配置文件写入不同之项并回读核对 (有 reference1/reference2 "
+        "时再校准该通道),\n"
+        "读取最终状态, 并记入记录文件: CSV 文件追加一行, 同一文件夹内另存一个 JSON 文件。\n"
         "  --record FILE    记录 CSV 文件 (默认: 记录文件夹中的 records.csv)\n"
         "  --operator TEXT  操作员\n"
-        "  --tag TEXT       模块标签\n");
+        "  --tag TEXT       模块标签; 可含 {n} (在系列中的序号) 和 {address} (站地址)\n"
+        "  --series N       依次调试 N 台模块: 每台取下 (两次探测无应答) 并换上下一台\n"
+        "                   (连续三次应答) 后开始\n"
+        "  --wait S         每次等待模块的最长秒数, 默认 600\n");
 }
 
 // "1-16" or "1,3,5-7".
@@ -256,7 +295,16 @@ private:
     int read(const QStringList& names);
     int write(const QStringList& pairs, bool verify);
     int apply(const QString& profilePath, const QCommandLineParser& parser);
+    int watch(const QStringList& names, const QCommandLineParser& parser);
+    int trim(const QString& pair, const QCommandLineParser& parser);
     void printSettings(const ApplyResult& result);
+    void printTrim(const TrimResult& trim, const RecordWritten* written);
+    // Writes the module's record and prints its last object; the exit code when the record
+    // could not be written.
+    std::optional<int> fileRecord(ModuleRecord& record, const ApplyResult& result,
+                                  const QString& csv);
+    // --band, --hold, --limit, --tolerance: each a number above 0.
+    std::optional<TrimOptions> trimOptions(const QCommandLineParser& parser, double tolerance);
     int exitOf(Verdict verdict) const;
 
     Global global_;
@@ -267,9 +315,10 @@ private:
 
 int Program::run(const QStringList& arguments) {
     // The subcommand is the first argument that is neither an option nor an option's value.
-    static const QStringList valueOptions = {"--port",    "--baud",     "--log",
-                                             "--retries", "--ports",    "--rates",
-                                             "--record",  "--operator", "--tag"};
+    static const QStringList valueOptions = {
+        "--port",   "--baud",     "--log",  "--retries", "--ports", "--rates",
+        "--record", "--operator", "--tag",  "--series",  "--wait",  "--interval",
+        "--count",  "--csv",      "--band", "--hold",    "--limit", "--tolerance"};
     QString sub;
     for (int i = 1; i < arguments.size(); ++i) {
         const QString& a = arguments[i];
@@ -302,12 +351,26 @@ int Program::run(const QStringList& arguments) {
     const QCommandLineOption record(QStringLiteral("record"), {}, QStringLiteral("FILE"));
     const QCommandLineOption operatorName(QStringLiteral("operator"), {}, QStringLiteral("TEXT"));
     const QCommandLineOption tag(QStringLiteral("tag"), {}, QStringLiteral("TEXT"));
+    const QCommandLineOption series(QStringLiteral("series"), {}, QStringLiteral("N"));
+    const QCommandLineOption wait(QStringLiteral("wait"), {}, QStringLiteral("S"));
+    const QCommandLineOption interval(QStringLiteral("interval"), {}, QStringLiteral("MS"));
+    const QCommandLineOption count(QStringLiteral("count"), {}, QStringLiteral("N"));
+    const QCommandLineOption csv(QStringLiteral("csv"), {}, QStringLiteral("FILE"));
+    const QCommandLineOption untilSettled(QStringLiteral("until-settled"));
+    const QCommandLineOption band(QStringLiteral("band"), {}, QStringLiteral("X"));
+    const QCommandLineOption hold(QStringLiteral("hold"), {}, QStringLiteral("S"));
+    const QCommandLineOption limit(QStringLiteral("limit"), {}, QStringLiteral("S"));
+    const QCommandLineOption tolerance(QStringLiteral("tolerance"), {}, QStringLiteral("X"));
     if (sub == QLatin1String("search"))
         parser.addOptions({portsOption, ratesOption});
     else if (sub == QLatin1String("write"))
         parser.addOption(noVerify);
     else if (sub == QLatin1String("apply"))
-        parser.addOptions({record, operatorName, tag});
+        parser.addOptions({record, operatorName, tag, series, wait});
+    else if (sub == QLatin1String("watch"))
+        parser.addOptions({interval, count, csv, untilSettled});
+    else if (sub == QLatin1String("trim"))
+        parser.addOptions({band, hold, limit, tolerance, record, operatorName, tag});
 
     if (!parser.parse(arguments))
         return usage(parser.errorText());
@@ -356,6 +419,11 @@ int Program::run(const QStringList& arguments) {
         return read(positional);
     if (sub == QLatin1String("write"))
         return write(positional, !parser.isSet(noVerify));
+    if (sub == QLatin1String("watch"))
+        return watch(positional, parser);
+    if (sub == QLatin1String("trim"))
+        return positional.size() == 1 ? trim(positional[0], parser)
+                                      : usage(QStringLiteral("trim 需要一个 CHANNEL=REFERENCE"));
     if (positional.size() != 1)
         return usage(QStringLiteral("apply 需要且只需要一个配置文件"));
     return apply(positional[0], parser);
@@ -576,48 +644,65 @@ int Program::write(const QStringList& pairs, bool verify) {
     return exitOf(VerdictOf(result));
 }
 
-int Program::apply(const QString& profilePath, const QCommandLineParser& parser) {
-    const ProfileReading reading = ReadProfileFile(profilePath);
-    if (!reading.profile) {
-        // Each message names its line.
-        for (const ProfileError& e : reading.errors)
-            Diagnose(QStringLiteral("%1: %2").arg(profilePath, e.message));
-        return kUsage;
+std::optional<TrimOptions> Program::trimOptions(const QCommandLineParser& parser,
+                                                double tolerance) {
+    TrimOptions o;
+    o.tolerance = tolerance;
+    const auto number = [&](const char* name, double& into) {
+        if (!parser.isSet(QString::fromLatin1(name)))
+            return true;
+        const auto v = ParseDecimal(parser.value(QString::fromLatin1(name)).toStdString());
+        if (!v || !(*v > 0) || *v > 100000)
+            return false;
+        into = *v;
+        return true;
+    };
+    if (!number("band", o.settle.band) || !number("hold", o.settle.holdS) ||
+        !number("limit", o.settle.limitS) || !number("tolerance", o.tolerance)) {
+        usage(QStringLiteral("--band, --hold, --limit 和 --tolerance 应为大于 0 的数"));
+        return std::nullopt;
     }
-    const Profile& profile = *reading.profile;
-    const QString csv = parser.isSet(QStringLiteral("record"))
-                            ? parser.value(QStringLiteral("record"))
-                            : DefaultRecordFile();
-    WantedSettings wanted;
-    for (Item item : kSettings) {
-        Value v = Wanted(profile, item);
-        if (item == Item::Address && v.known()) {
-            if (const auto next = NextStationAddress(profile, csv))
-                v = Value::of(*next);
-        }
-        if (v.known())
-            wanted.push_back({item, v});
-    }
-    if (const auto failed = openLine())
-        return *failed;
+    return o;
+}
 
-    ModuleRecord record;
-    record.time = QDateTime::currentDateTime();
-    record.operatorName = parser.value(QStringLiteral("operator"));
-    record.tag = parser.value(QStringLiteral("tag"));
-    record.port = global_.port;
-    record.device = line_->choice().device;
-    record.profile = profile;
-    const ApplyResult result = Apply(line_->link(), wanted, ApplyOptions{});
+void Program::printTrim(const TrimResult& trim, const RecordWritten* written) {
+    QJsonObject o = trim.json();
+    if (written) {
+        o.insert(QStringLiteral("record"),
+                 written->ok ? QJsonValue(written->jsonPath) : QJsonValue());
+        o.insert(QStringLiteral("csv"), written->ok ? QJsonValue(written->csvPath) : QJsonValue());
+    }
+    if (global_.json) {
+        PrintJson(o);
+        return;
+    }
+    const auto text = [&](const char* key) {
+        const QJsonValue v = o.value(QString::fromLatin1(key));
+        return v.isNull() ? QString() : QString::number(v.toDouble());
+    };
+    Out() << QStringLiteral("trim\t%1\t%2\t参考 %3\t读数 %4\t偏移 %5 -> %6\t误差 %7 -> %8")
+                 .arg(ItemName(trim.channel), TrimEndName(trim.end), text("reference"),
+                      text("reading"), text("offset_old"), text("offset_new"), text("error_before"),
+                      text("error_after"));
+    if (!trim.detail.isEmpty())
+        Out() << '\t' << trim.detail;
+    Out() << '\n';
+    Out().flush();
+}
+
+std::optional<int> Program::fileRecord(ModuleRecord& record, const ApplyResult& result,
+                                       const QString& csv) {
     record.asFound = result.asFound;
     record.asLeft = result.asLeft;
     record.settings = result.settings;
     record.passed = result.passed();
     record.interrupted = result.interrupted || interrupted_;
     record.baudNow = result.baudNow;
+    for (const TrimResult& t : result.trims) record.trims.append(t.json());
     const RecordWritten written = WriteRecord(record, csv);
 
     printSettings(result);
+    for (const TrimResult& t : result.trims) printTrim(t, nullptr);
     if (global_.json) {
         QJsonObject module;
         module.insert(QStringLiteral("result"),
@@ -633,6 +718,8 @@ int Program::apply(const QString& profilePath, const QCommandLineParser& parser)
     } else {
         Out() << QStringLiteral("结果\t%1\n")
                      .arg(record.passed ? QStringLiteral("pass") : QStringLiteral("fail"));
+        if (!record.tag.isEmpty())
+            Out() << QStringLiteral("标签\t%1\n").arg(record.tag);
         if (result.baudNow)
             Out() << QStringLiteral("模块波特率\t%1\n").arg(*result.baudNow);
         if (written.ok)
@@ -643,7 +730,262 @@ int Program::apply(const QString& profilePath, const QCommandLineParser& parser)
         Diagnose(written.error);
         return kRecordNotWritten;
     }
-    return exitOf(VerdictOf(result));
+    return std::nullopt;
+}
+
+int Program::apply(const QString& profilePath, const QCommandLineParser& parser) {
+    const ProfileReading reading = ReadProfileFile(profilePath);
+    if (!reading.profile) {
+        // Each message names its line.
+        for (const ProfileError& e : reading.errors)
+            Diagnose(QStringLiteral("%1: %2").arg(profilePath, e.message));
+        return kUsage;
+    }
+    const Profile& profile = *reading.profile;
+    const QString csv = parser.isSet(QStringLiteral("record"))
+                            ? parser.value(QStringLiteral("record"))
+                            : DefaultRecordFile();
+    int count = 0;
+    if (parser.isSet(QStringLiteral("series"))) {
+        bool ok = false;
+        count = parser.value(QStringLiteral("series")).toInt(&ok);
+        if (!ok || count < 1 || count > 100000)
+            return usage(QStringLiteral("--series 应为正整数"));
+    } else if (parser.isSet(QStringLiteral("wait"))) {
+        return usage(QStringLiteral("--wait 只用于 --series"));
+    }
+    double waitS = 600;
+    if (parser.isSet(QStringLiteral("wait"))) {
+        const auto v = ParseDecimal(parser.value(QStringLiteral("wait")).toStdString());
+        if (!v || !(*v > 0) || *v > 1e6)
+            return usage(QStringLiteral("--wait 应为大于 0 的秒数"));
+        waitS = *v;
+    }
+
+    ApplyOptions options;
+    options.trim.tolerance = profile.tolerance;
+    if (profile.reference1)
+        options.trims.push_back({Item::Ch1, *profile.reference1});
+    if (profile.reference2)
+        options.trims.push_back({Item::Ch2, *profile.reference2});
+    WantedSettings wanted;
+    for (Item item : kSettings) {
+        const Value v = Wanted(profile, item);
+        if (v.known() && item != Item::Address)
+            wanted.push_back({item, v});
+    }
+    // The address counts up from the record file's last module of this profile.
+    const std::optional<int> address =
+        Wanted(profile, Item::Address).known() ? NextStationAddress(profile, csv) : std::nullopt;
+    if (const auto failed = openLine())
+        return *failed;
+
+    const auto recordOf = [&](const QString& tag) {
+        ModuleRecord record;
+        record.time = QDateTime::currentDateTime();
+        record.operatorName = parser.value(QStringLiteral("operator"));
+        record.tag = tag;
+        record.port = global_.port;
+        record.device = line_->choice().device;
+        record.profile = profile;
+        return record;
+    };
+    const QString tagTemplate = parser.value(QStringLiteral("tag"));
+
+    if (count == 0) {
+        if (address)
+            wanted.push_back({Item::Address, Value::of(*address)});
+        const ApplyResult result = Apply(line_->link(), wanted, options);
+        ModuleRecord record = recordOf(SeriesTag(tagTemplate, 1, address));
+        if (const auto failed = fileRecord(record, result, csv))
+            return *failed;
+        return exitOf(VerdictOf(result));
+    }
+
+    SeriesOptions so;
+    so.count = count;
+    so.rate = global_.baud;
+    so.waitS = waitS;
+    so.wanted = wanted;
+    so.firstAddress = address;
+    so.addressStep = profile.addressStep.value_or(0);
+    so.apply = options;
+    so.tagTemplate = tagTemplate;
+    std::optional<int> firstFailure;
+    const SeriesResult series = RunSeries(line_->link(), so, [&](const SeriesModule& m) {
+        ModuleRecord record = recordOf(m.tag);
+        const auto failed = fileRecord(record, m.result, csv);
+        const int code = failed ? *failed : exitOf(VerdictOf(m.result));
+        if (code != kPass && !firstFailure)
+            firstFailure = code;
+    });
+    if (series.end == SeriesEnd::NoAnswer) {
+        Diagnose(QStringLiteral("等待下一台模块超时 (%1 s): 已调试 %2 台")
+                     .arg(waitS)
+                     .arg(series.modules.size()));
+        if (!firstFailure)
+            firstFailure = kNoAnswer;
+    }
+    // A series cut short by a signal is interrupted, whatever came before.
+    if (interrupted_)
+        return kInterrupted;
+    return firstFailure.value_or(kPass);
+}
+
+int Program::watch(const QStringList& names, const QCommandLineParser& parser) {
+    std::vector<Item> items;
+    for (const QString& name : names) {
+        const auto item = ItemFromName(name);
+        if (!item)
+            return usage(QStringLiteral("未知的名称: %1").arg(name));
+        items.push_back(*item);
+    }
+    if (items.empty())
+        return usage(QStringLiteral("watch 需要名称"));
+    int intervalMs = 500;
+    if (parser.isSet(QStringLiteral("interval"))) {
+        bool ok = false;
+        intervalMs = parser.value(QStringLiteral("interval")).toInt(&ok);
+        if (!ok || intervalMs < 1 || intervalMs > 86400000)
+            return usage(QStringLiteral("--interval 应为正的毫秒数"));
+    }
+    std::optional<int> count;
+    if (parser.isSet(QStringLiteral("count"))) {
+        bool ok = false;
+        count = parser.value(QStringLiteral("count")).toInt(&ok);
+        if (!ok || *count < 1)
+            return usage(QStringLiteral("--count 应为正整数"));
+    }
+    const bool untilSettled = parser.isSet(QStringLiteral("until-settled"));
+    std::vector<Item> settling;
+    for (Item item : items)
+        if (IsReading(item))
+            settling.push_back(item);
+    if (untilSettled && settling.empty())
+        return usage(QStringLiteral("--until-settled 需要至少一个读数 (ch1, ch2, ntc)"));
+    QFile csvFile;
+    QTextStream csvStream;
+    const bool toCsv = parser.isSet(QStringLiteral("csv"));
+    if (toCsv) {
+        csvFile.setFileName(parser.value(QStringLiteral("csv")));
+        const bool fresh = !csvFile.exists() || csvFile.size() == 0;
+        if (!csvFile.open(QIODevice::Append | QIODevice::Text)) {
+            Diagnose(QStringLiteral("CSV 文件无法打开: %1: %2")
+                         .arg(csvFile.fileName(), csvFile.errorString()));
+            return kRecordNotWritten;
+        }
+        csvStream.setDevice(&csvFile);
+        if (fresh)
+            csvStream << WatchCsvHeader(items) << '\n';
+    }
+    if (const auto failed = openLine())
+        return *failed;
+
+    if (!toCsv && !global_.json) {
+        Out() << WatchCsvHeader(items) << '\n';
+        Out().flush();
+    }
+    ModuleLink& link = line_->link();
+    TickCounter& ticks = runtime_.ticks();
+    const std::uint32_t start = ticks.GetTickCount();
+    const auto elapsed = [&] { return static_cast<std::uint64_t>(ticks.GetTickCount() - start); };
+    std::map<Item, std::vector<Sample>> history;
+    bool silent = false;
+    for (std::uint64_t n = 0, due = 0; !count || n < static_cast<std::uint64_t>(*count);
+         ++n, due += static_cast<std::uint64_t>(intervalMs)) {
+        if (elapsed() < due)
+            WaitMs(runtime_, static_cast<int>(due - elapsed()), [&] { return interrupted_; });
+        if (interrupted_)
+            break;
+        const std::int64_t at = QDateTime::currentMSecsSinceEpoch();
+        std::optional<RequestEnd> worst;
+        const Snapshot sample = ReadItems(link, items, &worst);
+        if (interrupted_ && worst == RequestEnd::NoAnswer)
+            break;  // the sample the signal cut short
+        silent = silent || worst == RequestEnd::NoAnswer;
+        if (global_.json) {
+            QJsonObject o = sample.json(items);
+            o.insert(QStringLiteral("time"), static_cast<qint64>(at));
+            PrintJson(o);
+        } else {
+            QTextStream& out = toCsv ? csvStream : Out();
+            out << WatchCsvRow(at, sample, items) << '\n';
+            out.flush();
+        }
+        if (untilSettled) {
+            bool all = true;
+            for (Item item : settling) {
+                std::vector<Sample>& h = history[item];
+                if (sample[item].known())
+                    h.push_back({elapsed(), sample[item]});
+                all = all && sample[item].known() && JudgeSettling(h, SettleOptions{}).settled;
+            }
+            if (all)
+                break;
+        }
+    }
+    if (interrupted_)
+        return kInterrupted;
+    return silent ? kNoAnswer : kPass;
+}
+
+int Program::trim(const QString& pair, const QCommandLineParser& parser) {
+    const int eq = pair.indexOf(QLatin1Char('='));
+    const auto channel = ItemFromName(pair.left(eq));
+    const auto reference = ParseDecimal(pair.mid(eq + 1).toStdString());
+    if (eq < 0 || !channel || (*channel != Item::Ch1 && *channel != Item::Ch2) || !reference ||
+        *reference < -200 || *reference > 850)
+        return usage(
+            QStringLiteral("应写作 ch1=REFERENCE 或 ch2=REFERENCE, 参考温度为 -200..850 ℃: %1")
+                .arg(pair));
+    const auto options = trimOptions(parser, 0.2);
+    if (!options)
+        return kUsage;
+    const QString csv = parser.isSet(QStringLiteral("record"))
+                            ? parser.value(QStringLiteral("record"))
+                            : DefaultRecordFile();
+    if (const auto failed = openLine())
+        return *failed;
+
+    ModuleLink& link = line_->link();
+    ModuleRecord record;
+    record.time = QDateTime::currentDateTime();
+    record.operatorName = parser.value(QStringLiteral("operator"));
+    record.tag = parser.value(QStringLiteral("tag"));
+    record.port = global_.port;
+    record.device = line_->choice().device;
+    std::optional<RequestEnd> worst;
+    record.asFound = ReadItems(link, {kAllItems.begin(), kAllItems.end()}, &worst);
+    if (worst == RequestEnd::NoAnswer) {
+        Diagnose(QStringLiteral("模块无应答"));
+        return interrupted_ ? kInterrupted : kNoAnswer;
+    }
+    const TrimResult t = Trim(link, *channel, *reference, *options);
+    if (t.written) {
+        SettingResult s;
+        s.item = OffsetOf(*channel);
+        s.found = t.offsetOld;
+        s.wanted = t.offsetNew;
+        s.outcome = t.offsetOld == t.offsetNew ? Outcome::Unchanged : Outcome::Verified;
+        record.settings.push_back(s);
+    }
+    if (!link.interrupted())
+        record.asLeft = ReadItems(link, {kAllItems.begin(), kAllItems.end()});
+    for (SettingResult& s : record.settings) s.left = record.asLeft[s.item];
+    record.trims.append(t.json());
+    record.passed = t.passed() && record.asLeft.faults().empty() && !link.interrupted();
+    record.interrupted = interrupted_;
+    const RecordWritten written = WriteRecord(record, csv);
+    printTrim(t, &written);
+    if (!written.ok) {
+        Diagnose(written.error);
+        return kRecordNotWritten;
+    }
+    if (interrupted_)
+        return kInterrupted;
+    if (t.end == TrimEnd::NoAnswer)
+        return kNoAnswer;
+    return record.passed ? kPass : kFailedCheck;
 }
 
 }  // namespace

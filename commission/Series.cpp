@@ -29,8 +29,8 @@ public:
         int inRow = 0;
         for (std::uint64_t due = 0;; due += interval) {
             if (elapsed() < due)
-                link_.runtime().events().waitFor([&] { return elapsed() >= due; },
-                                                 static_cast<int>(due - elapsed()) + 1000);
+                WaitMs(link_.runtime(), static_cast<int>(due - elapsed()),
+                       [&] { return link_.interrupted(); });
             if (link_.interrupted())
                 return false;
             inRow = probe() == answered ? inRow + 1 : 0;

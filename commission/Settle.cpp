@@ -72,8 +72,8 @@ SettleResult Settle(ModuleLink& link, Item item, const SettleOptions& options,
     for (std::uint64_t due = 0;; due += interval) {
         // One sample each interval, counted from the start, whatever an exchange took.
         if (elapsed() < due)
-            link.runtime().events().waitFor([&] { return elapsed() >= due; },
-                                            static_cast<int>(due - elapsed()) + 1000);
+            WaitMs(link.runtime(), static_cast<int>(due - elapsed()),
+                   [&] { return link.interrupted(); });
         if (link.interrupted()) {
             result.end = SettleEnd::Interrupted;
             break;
