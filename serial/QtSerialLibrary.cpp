@@ -151,8 +151,14 @@ int QtSerialLibrary::sio_open(int port) {
                              !(e == QSerialPort::ReadError && hungUp(raw->serial)))
                              return;
                          raw->lost = true;
+                         // A reader of its own is told too: no more bytes will come to say so.
                          QMetaObject::invokeMethod(
-                             &raw->serial, [raw] { raw->closeKeepingInput(); },
+                             &raw->serial,
+                             [raw] {
+                                 raw->closeKeepingInput();
+                                 if (raw->arrivalNotice)
+                                     raw->arrivalNotice();
+                             },
                              Qt::QueuedConnection);
                      });
     QObject::connect(&raw->serial, &QSerialPort::readyRead, &raw->serial, [raw] {

@@ -35,10 +35,10 @@ public:
     // Serial devices present that this user may not open (for the dialout hint).
     virtual std::vector<std::string> permissionDeniedDevices() const { return {}; }
 
-    // Tells when bytes may have come in on an open port, so that a reader that must not wait
-    // for a poll (the commissioning link) hears them at once. The notice runs on the UI
-    // thread from the event loop, and may come when there turn out to be none; an empty
-    // notice stops it, and a close ends it. Default: no notice.
+    // Tells when bytes may have come in on an open port, or the device went away, so that a
+    // reader that must not wait for a poll (the commissioning link) hears it at once. The
+    // notice runs on the UI thread from the event loop, and may come when there turn out to
+    // be none; an empty notice stops it, and a close ends it. Default: no notice.
     virtual void setArrivalNotice(int /*port*/, std::function<void()> /*notice*/) {}
 
     // Looks again which devices the numbers stand for, for adapters plugged in, pulled out or

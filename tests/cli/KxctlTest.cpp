@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -297,8 +298,99 @@ TEST_F(Kxctl, PortsNameTheDevicesAndWarnOfASlowFtdiLatencyTimer) {
     EXPECT_TRUE(r.err.contains("16 ms")) << r.err.toStdString();
 }
 
+// watch writes one row a sample to its CSV file: the time in ms since the epoch, then the
+// names; the samples come at the interval (never before it).
+TEST_F(Kxctl, WatchWritesItsSamplesToCsvAtTheInterval) {
+    startSim({"--baud", "9600", "--ch1", "25.3", "--ch2", "-204.8"});
+    const QString csv = home_.path() + "/watch.csv";
+    const qint64 before = QDateTime::currentMSecsSinceEpoch();
+    const CtlRun r = run({"--port", link(), "watch", "ch1", "ch2", "ntc", "--interval", "200",
+                          "--count", "4", "--csv", csv});
+    EXPECT_EQ(r.exit, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.isEmpty());
+    QFile f(csv);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 5);
+    EXPECT_EQ(lines[0], "time,ch1,ch2,ntc");
+    qint64 last = 0;
+    for (int i = 1; i < lines.size(); ++i) {
+        const QStringList fields = lines[i].split(',');
+        ASSERT_EQ(fields.size(), 4) << lines[i].toStdString();
+        const qint64 at = fields[0].toLongLong();
+        EXPECT_GE(at, before);
+        if (i > 1)
+            EXPECT_GE(at - last, 190) << "samples " << i - 1 << " and " << i;
+        last = at;
+        EXPECT_EQ(fields[1], "25.3");
+        EXPECT_EQ(fields[2], "fault");
+        EXPECT_EQ(fields[3], "31.5");
+    }
+    // A second watch appends its rows under the same header.
+    EXPECT_EQ(
+        run({"--port", link(), "watch", "ch1", "ch2", "ntc", "--count", "1", "--csv", csv}).exit,
+        0);
+    f.close();
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(f.readAll()).count("time,"), 1);
+}
+
+// A tray of three modules: the sim is stopped and started again at the same place between
+// them, as modules are taken off and put on (its terminal goes away and comes back).
+TEST_F(Kxctl, ASeriesOfThreeModulesOneAfterTheOther) {
+    const std::string place = home_.path().toStdString() + "/ttyTRAY";
+    const std::vector<std::string> factory = {"--baud", "9600", "--address", "1"};
+    std::vector<std::unique_ptr<SimProcess>> modules;
+    const auto putOn = [&] {
+        modules.push_back(std::make_unique<SimProcess>(factory, place));
+        std::string error;
+        ASSERT_TRUE(modules.back()->start(&error)) << error;
+    };
+    putOn();
+    const QString profile =
+        file("tray.ini", "[profile]\naddress = 40\naddress_step = 1\ntype1 = PT1000\n");
+    QProcess* p = start({"--port", QString::fromStdString(place), "--json", "apply", profile,
+                         "--series", "3", "--wait", "60", "--tag", "M{n}-{address}"});
+    QString out;
+    const auto modulesDone = [&] {
+        out += QString::fromUtf8(p->readAllStandardOutput());
+        return out.count("\"result\":\"pass\"") + out.count("\"result\":\"fail\"");
+    };
+    for (int n = 1; n <= 3; ++n) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return modulesDone() >= n; }, kLimitMs))
+            << "module " << n << ": " << out.toStdString();
+        if (n < 3) {
+            modules.back()->stop();  // taken off
+            putOn();                 // the next one put on
+        }
+    }
+    const CtlRun r = finish();
+    out += r.out;
+    EXPECT_EQ(r.exit, 0) << r.err.toStdString();
+    int n = 0;
+    for (const QString& line : out.split('\n', Qt::SkipEmptyParts)) {
+        const QJsonObject o = QJsonDocument::fromJson(line.toUtf8()).object();
+        if (!o.contains("tag"))
+            continue;
+        ++n;
+        EXPECT_EQ(o.value("tag").toString(), QString("M%1-%2").arg(n).arg(39 + n));
+        EXPECT_EQ(o.value("result").toString(), "pass");
+    }
+    EXPECT_EQ(n, 3);
+    // Each module took its own address.
+    for (int i = 0; i < 3; ++i) {
+        bool written = false;
+        for (const std::string& l : modules[i]->logLines())
+            written = written || l.rfind("RX 00 06 00 01 00 " + std::string(i == 0   ? "28"
+                                                                            : i == 1 ? "29"
+                                                                                     : "2A"),
+                                         0) == 0;
+        EXPECT_TRUE(written) << "module " << i + 1;
+    }
+}
+
 TEST_F(Kxctl, EverySubcommandHasItsHelp) {
-    for (const char* sub : {"ports", "search", "read", "write", "apply"}) {
+    for (const char* sub : {"ports", "search", "read", "write", "apply", "watch", "trim"}) {
         const CtlRun r = run({sub, "--help"});
         EXPECT_EQ(r.exit, 0) << sub;
         EXPECT_TRUE(r.out.startsWith(QStringLiteral("用法: kx72ctl"))) << sub;

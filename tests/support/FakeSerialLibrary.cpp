@@ -48,6 +48,7 @@ void FakeSerialLibrary::setGetBaudResult(int port, int result) {
 
 void FakeSerialLibrary::setPortLostAt(int port, std::uint64_t atMs) {
     state(port).lostAt = atMs;
+    scheduleNotice(port, atMs);  // a reader of its own hears of the loss
 }
 
 void FakeSerialLibrary::deliver(int port, std::uint64_t atMs, const ByteArray& bytes) {

@@ -14,14 +14,16 @@
 
 namespace kx72::test {
 
-SimProcess::SimProcess(std::vector<std::string> args) : args_(std::move(args)) {}
+SimProcess::SimProcess(std::vector<std::string> args, std::string link)
+    : args_(std::move(args)), link_(std::move(link)), ownLink_(link_.empty()) {}
 
 SimProcess::~SimProcess() {
     stop();
     if (!dir_.empty()) {
         ::unlink(log_.c_str());
         ::unlink(out_.c_str());
-        ::unlink(link_.c_str());
+        if (ownLink_)
+            ::unlink(link_.c_str());
         ::rmdir(dir_.c_str());
     }
 }
@@ -44,7 +46,8 @@ bool SimProcess::start(std::string* error) {
     if (!::mkdtemp(tmpl))
         return fail("mkdtemp failed");
     dir_ = tmpl;
-    link_ = dir_ + "/ttySIM";
+    if (ownLink_)
+        link_ = dir_ + "/ttySIM";
     log_ = dir_ + "/frames.log";
     // A file, not a pipe: a sim that runs for half an hour beside a benchmark, its output
     // unread, can never block on it, and the output is there after the sim has gone.

@@ -11,8 +11,10 @@ namespace kx72::test {
 // Runs kx72sim on a pseudo-terminal for a test and stops it by its own process id.
 class SimProcess {
 public:
-    // args: the options after --link and --log (for instance {"--baud", "9600"}).
-    explicit SimProcess(std::vector<std::string> args = {});
+    // args: the options after --link and --log (for instance {"--baud", "9600"}). link: where
+    // the link goes (empty: a folder of its own), so that a module can be replaced by another
+    // at the same place, as an adapter re-plugged.
+    explicit SimProcess(std::vector<std::string> args = {}, std::string link = {});
     ~SimProcess();
     SimProcess(const SimProcess&) = delete;
     SimProcess& operator=(const SimProcess&) = delete;
@@ -38,6 +40,7 @@ public:
 private:
     std::vector<std::string> args_;
     std::string dir_, link_, log_, out_;
+    bool ownLink_ = true;
     // Mutable: asking whether the sim still runs reaps it once it has ended.
     mutable ChildProcess child_;
 };
