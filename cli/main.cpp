@@ -431,7 +431,10 @@ int Program::run(const QStringList& arguments) {
 
 std::optional<int> Program::openLine() {
     QString error;
-    const PortMap map = PortMap::fromSystem();
+    // A device path stands for itself: only a COM number needs the ports of the system
+    // (listing them reads all of /sys/class/tty, some 13 ms).
+    const bool number = global_.port.startsWith(QLatin1String("COM"), Qt::CaseInsensitive);
+    const PortMap map = number ? PortMap::fromSystem() : PortMap({}, {});
     const auto choice = ChoosePort(global_.port, map, &error);
     if (!choice) {
         Diagnose(error);

@@ -308,20 +308,28 @@ Snapshot ReadItems(ModuleLink& link, const std::vector<Item>& items,
                    std::optional<RequestEnd>* worst) {
     Snapshot snapshot;
     for (const Group& group : Groups()) {
-        const bool wanted = std::any_of(group.items.begin(), group.items.end(), [&](const auto& g) {
-            return std::find(items.begin(), items.end(), g.first) != items.end();
-        });
-        if (!wanted)
+        // Only the registers from the first to the last item wanted: a read of one channel
+        // asks one register, as short on the line as it can be.
+        std::optional<std::uint16_t> lo, hi;
+        for (const auto& [item, offset] : group.items) {
+            if (std::find(items.begin(), items.end(), item) == items.end())
+                continue;
+            lo = lo ? std::min(*lo, offset) : offset;
+            hi = hi ? std::max(*hi, offset) : offset;
+        }
+        if (!lo)
             continue;
-        const RequestResult r = link.exchange(ReadRegistersFrame(group.first, group.count));
+        const auto count = static_cast<std::uint16_t>(*hi - *lo + 1);
+        const RequestResult r =
+            link.exchange(ReadRegistersFrame(static_cast<std::uint16_t>(group.first + *lo), count));
         if (worst && (!*worst || Worse(r.end, **worst)))
             *worst = r.end;
         if (r.end != RequestEnd::Answered)
             continue;
         const std::vector<std::uint16_t> words = RegisterValues(r.reply);
         for (const auto& [item, offset] : group.items)
-            if (offset < words.size())
-                snapshot[item] = Decode(item, words[offset]);
+            if (offset >= *lo && offset - *lo < static_cast<int>(words.size()))
+                snapshot[item] = Decode(item, words[offset - *lo]);
     }
     return snapshot;
 }

@@ -1,6 +1,7 @@
 #include "ModuleLink.h"
 
 #include <QDateTime>
+#include <QFileDevice>
 #include <QIODevice>
 #include <algorithm>
 #include <climits>
@@ -189,7 +190,10 @@ bool ModuleLink::reopenAt(std::int32_t rate) {
     gathered_.clear();
     const std::int32_t port = comm_.CurPort();
     comm_.CloseComm();
-    return comm_.OpenComm(port, rate) == 0;
+    const bool opened = comm_.OpenComm(port, rate) == 0;
+    const QByteArray bps = QByteArray::number(rate);
+    logLine(opened ? "OPEN" : "OPENFAIL", {}, bps.constData());
+    return opened;
 }
 
 void ModuleLink::interrupt() {
@@ -207,6 +211,9 @@ void ModuleLink::logLine(const char* what, const ByteArray& bytes, const char* n
         line += QByteArray(" (") + note + ')';
     line += '\n';
     log_->write(line);
+    // A log is for reading while the work goes on (tail -f), or after a crash.
+    if (auto* file = qobject_cast<QFileDevice*>(log_.data()))
+        file->flush();
 }
 
 }  // namespace kx72::commission

@@ -75,7 +75,9 @@ protected:
     }
     CtlRun finish() {
         CtlRun r;
-        EXPECT_TRUE(process_->waitForFinished(kLimitMs)) << "kx72ctl did not end";
+        // It may have ended already, while events ran.
+        if (process_->state() != QProcess::NotRunning)
+            EXPECT_TRUE(process_->waitForFinished(kLimitMs)) << "kx72ctl did not end";
         r.exit = process_->exitStatus() == QProcess::NormalExit ? process_->exitCode() : -1;
         r.out = QString::fromUtf8(process_->readAllStandardOutput());
         r.err = QString::fromUtf8(process_->readAllStandardError());
@@ -349,8 +351,18 @@ TEST_F(Kxctl, ASeriesOfThreeModulesOneAfterTheOther) {
     putOn();
     const QString profile =
         file("tray.ini", "[profile]\naddress = 40\naddress_step = 1\ntype1 = PT1000\n");
-    QProcess* p = start({"--port", QString::fromStdString(place), "--json", "apply", profile,
-                         "--series", "3", "--wait", "60", "--tag", "M{n}-{address}"});
+    const QString traffic = home_.path() + "/traffic.log";
+    QProcess* p =
+        start({"--port", QString::fromStdString(place), "--json", "--log", traffic, "apply",
+               profile, "--series", "3", "--wait", "60", "--tag", "M{n}-{address}"});
+    // Probes that missed: no answer, or the place could not be opened.
+    const auto misses = [&] {
+        QFile f(traffic);
+        if (!f.open(QIODevice::ReadOnly))
+            return 0;
+        const QByteArray log = f.readAll();
+        return static_cast<int>(log.count(" NOANSWER ") + log.count(" OPENFAIL "));
+    };
     QString out;
     const auto modulesDone = [&] {
         out += QString::fromUtf8(p->readAllStandardOutput());
@@ -360,8 +372,10 @@ TEST_F(Kxctl, ASeriesOfThreeModulesOneAfterTheOther) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return modulesDone() >= n; }, kLimitMs))
             << "module " << n << ": " << out.toStdString();
         if (n < 3) {
-            modules.back()->stop();  // taken off
-            putOn();                 // the next one put on
+            const int before = misses();
+            modules.back()->stop();  // taken off, and seen to be gone
+            ASSERT_TRUE(QTest::qWaitFor([&] { return misses() >= before + 2; }, kLimitMs));
+            putOn();  // the next one put on
         }
     }
     const CtlRun r = finish();

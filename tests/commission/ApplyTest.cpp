@@ -97,7 +97,15 @@ TEST(ReadItems, EveryItemInFourRequestsWithTheFaultKeptAsSuch) {
     // One item asks one request; an item without an answer stays none.
     rig.module.heard.clear();
     EXPECT_EQ(ReadItems(*rig.link, {Item::Offset2})[Item::Offset2], Value::of(-3));
-    EXPECT_EQ(rig.module.heard.size(), 1u);
+    ASSERT_EQ(rig.module.heard.size(), 1u);
+    // Only the register asked for: the shortest request and reply.
+    EXPECT_EQ(rig.module.heard[0], ReadRegistersFrame(Register::Channel2Offset, 1));
+    rig.module.heard.clear();
+    const Snapshot two = ReadItems(*rig.link, {Item::Ntc, Item::Address});
+    EXPECT_EQ(two[Item::Address], Value::of(5));
+    EXPECT_EQ(two[Item::Ntc], Value::of(315));
+    ASSERT_EQ(rig.module.heard.size(), 1u);
+    EXPECT_EQ(rig.module.heard[0], ReadRegistersFrame(Register::StationAddress, 5));
     rig.module.present = false;
     const Snapshot none = ReadItems(*rig.link, {Item::Ch1}, &worst);
     EXPECT_EQ(none[Item::Ch1], Value::none());
