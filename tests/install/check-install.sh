@@ -55,7 +55,7 @@ done
 # The warnings of the formatter man itself uses; groff or mandoc when man is not installed.
 format_warnings() {
   if command -v man >/dev/null; then
-    LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$1" 2>&1 >/dev/null
+    { LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$1" >/dev/null; } 2>&1
   elif command -v groff >/dev/null; then
     groff -k -man -ww -z -Tutf8 "$1" 2>&1
   elif command -v mandoc >/dev/null; then
