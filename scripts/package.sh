@@ -26,9 +26,10 @@ for dep in libqt6core6 libqt6gui6 libqt6widgets6 libqt6serialport6 qt6-qpa-plugi
 done
 
 contents=$(dpkg-deb -c "$deb" | awk '{ print $NF }')
-for path in ./usr/bin/kx72 ./usr/bin/kx72sim ./usr/share/applications/kx72.desktop \
-    ./usr/share/man/man1/kx72sim.1 ./usr/share/icons/hicolor/16x16/apps/kx72.png \
-    ./usr/share/icons/hicolor/48x48/apps/kx72.png ./usr/share/icons/hicolor/256x256/apps/kx72.png; do
+for path in ./usr/bin/kx72 ./usr/bin/kx72sim ./usr/bin/kx72ctl ./usr/share/applications/kx72.desktop \
+    ./usr/share/man/man1/kx72sim.1 ./usr/share/man/man1/kx72ctl.1 \
+    ./usr/share/icons/hicolor/16x16/apps/kx72.png ./usr/share/icons/hicolor/48x48/apps/kx72.png \
+    ./usr/share/icons/hicolor/256x256/apps/kx72.png; do
   grep -qx -- "$path" <<<"$contents" || problem "$path is not in the package"
 done
 # Nothing of the build tree, the tests or the benchmarks goes into the package.

@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <optional>
@@ -45,6 +46,12 @@ Options:
   --address N           station address, 1 to 247 (default 1)
   --ch1 T, --ch2 T      channel temperatures in degrees (defaults 25.3 and 24.8)
   --ntc T               module temperature in degrees (default 31.5)
+  --offset1 T, --offset2 T
+                        the offsets the module starts with, in degrees from -12.8 to
+                        12.7 (default 0), taken to tenths with a half going to the even
+                        tenth (0.25 is 0.2, 0.35 is 0.4); registers 500, 501
+  --type1 S, --type2 S  the sensor types it starts with, PT100 or PT1000 in any case
+                        (default PT100); registers 600, 601
   --reply-delay-ms MS   wait between the end of a request and its reply (default 10)
   --log FILE            frame log, one line per event, flushed per line (see below)
   --help                this text
@@ -80,7 +87,9 @@ The module:
   the error value -2048); 500, 501 offsets; 600, 601 sensor types (0 PT100, 1 PT1000;
   the type does not change the readings). All are tenths of a degree, signed 16 bits.
   Writable: 1, 3, 500, 501, 600, 601. A new station address or rate takes effect after
-  the reply to its write has gone out (at the old address and rate).
+  the reply to its write has gone out (at the old address and rate). What is written
+  lasts as long as the program runs; a new start is a new module with the settings its
+  options give.
   Exceptions (function + 80 hex, code): 01 unknown function; 02 a register it does not
   have, or a write to a read-only one; 03 a read count of 0 or above 125, a write count
   of 0 or above 123 or a byte count that does not match it, a baud-rate code above 11 or
@@ -109,6 +118,8 @@ struct Options {
     std::int32_t baud = 9600;
     int address = 1;
     double ch1 = 25.3, ch2 = 24.8, ntc = 31.5;
+    std::int16_t offset1Tenths = 0, offset2Tenths = 0;
+    std::uint16_t type1 = 0, type2 = 0;  // 0 PT100, 1 PT1000
     int replyDelayMs = 10;
     int splitGapMs = 0;  // 0: replies go out whole
     Faults faults;
@@ -197,6 +208,35 @@ double TemperatureOption(const std::string& name, const std::string& text) {
     return *v;
 }
 
+// The span the tool lets a technician set an offset to; a start outside it would be a
+// module no commissioning could have left.
+constexpr long long kMinOffsetTenths = -128;
+constexpr long long kMaxOffsetTenths = 127;
+
+// Degrees to tenths on the decimal digits, as the tool takes what is typed into its boxes,
+// so that a start value and the same value written by the tool land on the same tenth.
+std::int16_t OffsetOption(const std::string& name, const std::string& text) {
+    const auto tenths = RoundDecimal(text, 1);
+    if (!tenths || *tenths < kMinOffsetTenths || *tenths > kMaxOffsetTenths) {
+        std::string rounded;
+        if (tenths && std::llabs(*tenths) < 100000)
+            rounded = " (taken to tenths: " + ReadingText(static_cast<float>(*tenths)) + ")";
+        throw OptionError{name + " wants an offset in degrees from -12.8 to 12.7, not \"" + text +
+                          "\"" + rounded};
+    }
+    return static_cast<std::int16_t>(*tenths);
+}
+
+std::uint16_t SensorTypeOption(const std::string& name, const std::string& text) {
+    std::string upper = text;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (upper == "PT100")
+        return 0;
+    if (upper == "PT1000")
+        return 1;
+    throw OptionError{name + " wants PT100 or PT1000, not \"" + text + "\""};
+}
+
 std::int32_t BaudOption(const std::string& text) {
     const auto v = ParseInteger(text);
     const auto code = v ? BaudCodeOf(static_cast<std::int32_t>(*v)) : std::nullopt;
@@ -252,6 +292,14 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
             o.ch2 = TemperatureOption(arg, value());
         } else if (arg == "--ntc") {
             o.ntc = TemperatureOption(arg, value());
+        } else if (arg == "--offset1") {
+            o.offset1Tenths = OffsetOption(arg, value());
+        } else if (arg == "--offset2") {
+            o.offset2Tenths = OffsetOption(arg, value());
+        } else if (arg == "--type1") {
+            o.type1 = SensorTypeOption(arg, value());
+        } else if (arg == "--type2") {
+            o.type2 = SensorTypeOption(arg, value());
         } else if (arg == "--reply-delay-ms") {
             o.replyDelayMs = IntegerOption(arg, value(), 0, 60000);
         } else if (arg == "--split") {
@@ -345,6 +393,10 @@ private:
         s.channel1Tenths = static_cast<std::int32_t>(std::lround(o.ch1 * 10));
         s.channel2Tenths = static_cast<std::int32_t>(std::lround(o.ch2 * 10));
         s.moduleTenths = static_cast<std::int32_t>(std::lround(o.ntc * 10));
+        s.channel1Offset = o.offset1Tenths;
+        s.channel2Offset = o.offset2Tenths;
+        s.channel1SensorType = o.type1;
+        s.channel2SensorType = o.type2;
         return s;
     }
 

@@ -8,12 +8,23 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 fail=0
 problem() { echo "FAIL: $*"; fail=1; }
 
-for exe in kx72 kx72sim; do
+for exe in kx72 kx72sim kx72ctl; do
   [ -x "$prefix/bin/$exe" ] || problem "bin/$exe missing or not executable"
 done
 # Read the whole text first: grep -q stops early and would break the writer's pipe.
 help=$("$prefix/bin/kx72sim" --help) || problem "installed kx72sim --help failed"
 grep -q -- '--link' <<<"$help" || problem "installed kx72sim --help does not list --link"
+
+# kx72ctl's usage lists each subcommand at the start of its line; with each subcommand's own
+# usage it names every option the manual page must describe.
+general=$("$prefix/bin/kx72ctl" --help) || problem "installed kx72ctl --help failed"
+ctl_help=$general
+ctl_subcommands="ports search read write apply"
+for sub in $ctl_subcommands; do
+  grep -qE "^ +$sub( |\$)" <<<"$general" || problem "installed kx72ctl --help does not list $sub"
+  sub_help=$("$prefix/bin/kx72ctl" "$sub" --help) || problem "installed kx72ctl $sub --help failed"
+  ctl_help+=$'\n'$sub_help
+done
 
 desktop=$prefix/share/applications/kx72.desktop
 if [ -f "$desktop" ]; then
@@ -41,14 +52,48 @@ for size in 16 24 32 48 64 128 256; do
   fi
 done
 
-man=$prefix/share/man/man1/kx72sim.1
-if [ -f "$man" ]; then
-  for opt in link baud address ch1 ch2 ntc reply-delay-ms split bad-crc-every silent-every noise-every echo exception hangup-after log; do
+# The warnings of the formatter man itself uses; groff or mandoc when man is not installed.
+format_warnings() {
+  if command -v man >/dev/null; then
+    { LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$1" >/dev/null; } 2>&1
+  elif command -v groff >/dev/null; then
+    groff -k -man -ww -z -Tutf8 "$1" 2>&1
+  elif command -v mandoc >/dev/null; then
+    mandoc -T lint -W warning "$1" 2>&1
+  else
+    echo "no man, groff or mandoc to format it (install man-db)"
+    return 1
+  fi
+}
+
+# man_page PROGRAM HELP_TEXT OPTION...: the page is installed, formats without a warning and
+# describes the options given and every option the program's usage names.
+man_page() {
+  local program=$1 help=$2 page=$prefix/share/man/man1/$1.1 out opt
+  shift 2
+  if [ ! -f "$page" ]; then
+    problem "share/man/man1/$program.1 missing"
+    return
+  fi
+  out=$(format_warnings "$page") || problem "$program.1 does not format: $out"
+  [ -z "$out" ] || problem "$program.1 formats with warnings: $out"
+  for opt in $({ printf '%s\n' "$@"; grep -oE -- '--[a-z][a-z0-9-]*' <<<"$help" | cut -c3-; } | sort -u); do
     # Every hyphen of an option is escaped in roff.
-    grep -qF -- "\\-\\-${opt//-/\\-}" "$man" || problem "manual page does not describe --$opt"
+    grep -qF -- "\\-\\-${opt//-/\\-}" "$page" || problem "$program.1 does not describe --$opt"
   done
-else
-  problem "share/man/man1/kx72sim.1 missing"
+}
+
+man_page kx72sim "$help" link baud address ch1 ch2 ntc offset1 offset2 type1 type2 \
+  reply-delay-ms split bad-crc-every silent-every noise-every echo exception hangup-after log
+man_page kx72ctl "$ctl_help" port baud json log retries help ports rates no-verify record \
+  operator tag
+# Each subcommand has a paragraph of its own: the tag line after a .TP.
+ctl_page=$prefix/share/man/man1/kx72ctl.1
+if [ -f "$ctl_page" ]; then
+  tags=$(awk 'previous == ".TP" { print } { previous = $0 }' "$ctl_page")
+  for sub in $ctl_subcommands; do
+    grep -qE "^\.BI? $sub( |\$)" <<<"$tags" || problem "kx72ctl.1 does not describe $sub"
+  done
 fi
 
 [ $fail -eq 0 ] && echo "installed into $prefix: all present"

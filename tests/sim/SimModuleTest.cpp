@@ -312,6 +312,36 @@ TEST_F(SimModuleTest, OffsetWriteShowsInTheChannelReadThroughTheLine) {
     EXPECT_TRUE(CheckCRC(last_.replies[0].bytes, static_cast<int>(last_.replies[0].bytes.size())));
 }
 
+TEST(SimModuleReadings, AChannelReadsItsTemperaturePlusItsOffsetHeldTo16Bits) {
+    // Both channels at one temperature, channel 2 with the opposite offset: a channel that
+    // took the other's offset shows.
+    struct Case {
+        std::int32_t tenths;
+        std::int16_t offset1;
+        std::int16_t reads1, reads2;
+    };
+    const std::vector<Case> cases = {
+        {253, 127, 380, 126},
+        {0, -128, -128, 128},
+        {-34, 127, 93, -161},
+        // Near the ends of the register the sum stops there instead of wrapping round.
+        {32767, 127, 32767, 32640},
+        {32700, 67, 32767, 32633},
+        {-32767, -128, -32768, -32639},
+        {-32767, 127, -32640, -32768},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.tenths) + " + " + std::to_string(c.offset1));
+        ModuleState s;
+        s.channel1Tenths = s.channel2Tenths = c.tenths;
+        s.channel1Offset = c.offset1;
+        s.channel2Offset = static_cast<std::int16_t>(-c.offset1);
+        const SimModule module(s);
+        EXPECT_EQ(static_cast<std::int16_t>(module.readRegister(40).value_or(0)), c.reads1);
+        EXPECT_EQ(static_cast<std::int16_t>(module.readRegister(41).value_or(0)), c.reads2);
+    }
+}
+
 TEST_F(SimModuleTest, NewStationAddressTakesEffectOnlyAfterTheReply) {
     ask("00 06 00 01 00 09 19 DD");
     ASSERT_EQ(last_.replies.size(), 1u);

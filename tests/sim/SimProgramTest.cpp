@@ -15,6 +15,7 @@
 
 #include "ChildProcess.h"
 #include "FrameCodec.h"
+#include "Registers.h"
 #include "SimProcess.h"
 #include "TestLine.h"
 
@@ -79,6 +80,69 @@ TEST_F(SimLine, AnswersAReadWithTheChannelValueAndLogsBothFrames) {
     EXPECT_TRUE(CrcOk(reply));
     EXPECT_EQ(sim_->logLines(),
               (std::vector<std::string>{"RX 00 03 00 28 00 01 05 D3", "TX " + Hex(reply)}));
+}
+
+// The values of count registers from first, read over the line; empty when no well-formed
+// answer to the read came.
+std::vector<std::int16_t> ReadOverLine(TestLine& line, std::uint16_t first, std::uint16_t count) {
+    if (!line.send(ReadRegistersFrame(first, count)))
+        return {};
+    const ByteArray reply = line.receive(5u + 2u * count, kLimitMs);
+    if (reply.size() != 5u + 2u * count || !CrcOk(reply) || reply[1] != 0x03 ||
+        reply[2] != 2 * count)
+        return {};
+    std::vector<std::int16_t> values;
+    for (std::uint16_t v : RegisterValues(reply)) values.push_back(static_cast<std::int16_t>(v));
+    return values;
+}
+
+TEST_F(SimLine, StartOptionsGiveTheSettingsAndTheReadingsAddTheOffsets) {
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::int16_t> offsets;   // registers 500, 501, tenths
+        std::vector<std::int16_t> types;     // registers 600, 601
+        std::vector<std::int16_t> readings;  // registers 40, 41, tenths
+    };
+    const std::vector<Case> cases = {
+        {{}, {0, 0}, {0, 0}, {253, 248}},
+        {{"--offset1", "1.5"}, {15, 0}, {0, 0}, {268, 248}},
+        {{"--offset2", "-12.8", "--ch2", "-3.4"}, {0, -128}, {0, 0}, {253, -162}},
+        {{"--offset1", "12.7", "--ch1", "0"}, {127, 0}, {0, 0}, {127, 248}},
+        // A half goes to the even tenth; half away from zero would give 0.3 and 0.4.
+        {{"--offset1=0.25", "--offset2=0.35"}, {2, 4}, {0, 0}, {255, 252}},
+        // 12.65 is 12.6, not 12.7; -12.85 is -12.8, inside the span, not -12.9.
+        {{"--offset1", "12.65", "--offset2", "-12.85"}, {126, -128}, {0, 0}, {379, 120}},
+        {{"--offset1", "-0.05", "--offset2", "0.049"}, {0, 0}, {0, 0}, {253, 248}},
+        {{"--type1", "PT1000"}, {0, 0}, {1, 0}, {253, 248}},
+        {{"--type2", "pt1000", "--type1", "Pt100"}, {0, 0}, {0, 1}, {253, 248}},
+        {{"--offset1", "-3.2", "--offset2", "4.4", "--type1", "PT1000", "--type2=PT1000"},
+         {-32, 44},
+         {1, 1},
+         {221, 292}},
+    };
+    for (const Case& c : cases) {
+        std::string name;
+        for (const auto& a : c.args) name += a + " ";
+        SCOPED_TRACE(name);
+        startSim(c.args);
+        EXPECT_EQ(ReadOverLine(line_, 500, 2), c.offsets);
+        EXPECT_EQ(ReadOverLine(line_, 600, 2), c.types);
+        EXPECT_EQ(ReadOverLine(line_, 40, 2), c.readings);
+        sim_->stop();
+    }
+}
+
+TEST_F(SimLine, AWriteReplacesAStartSetting) {
+    startSim({"--offset1", "5", "--type2", "PT1000"});
+    ASSERT_EQ(ReadOverLine(line_, 40, 1), std::vector<std::int16_t>{303});
+    for (const ByteArray& write : {WriteRegisterFrame(500, 0xFFFF), WriteRegisterFrame(601, 0)}) {
+        ASSERT_TRUE(line_.send(write));
+        EXPECT_EQ(line_.receive(8, kLimitMs), write);
+    }
+    EXPECT_EQ(ReadOverLine(line_, 500, 1), std::vector<std::int16_t>{-1});
+    // The reading follows the written offset alone: the start value is not kept beside it.
+    EXPECT_EQ(ReadOverLine(line_, 40, 1), std::vector<std::int16_t>{252});
+    EXPECT_EQ(ReadOverLine(line_, 601, 1), std::vector<std::int16_t>{0});
 }
 
 TEST_F(SimLine, StaysSilentAtAnotherRate) {
@@ -326,7 +390,8 @@ TEST_F(SimCommandLine, HelpDescribesTheOptionsAndTheLog) {
     const RunResult r = RunProgram(command({"--help"}), kLimitMs);
     EXPECT_EQ(r.status, 0);
     for (const char* text : {"Usage: kx72sim --link PATH", "--hangup-after N", "RX <bytes>",
-                             "TX <bytes>", "--bad-crc-every N", "--exception REG:CODE"}) {
+                             "TX <bytes>", "--bad-crc-every N", "--exception REG:CODE",
+                             "--offset1 T, --offset2 T", "--type1 S, --type2 S"}) {
         EXPECT_NE(r.output.find(text), std::string::npos) << text;
     }
 }
@@ -366,6 +431,21 @@ TEST_F(SimCommandLine, BadOptionsExitWith2AndSayWhy) {
         {{"--exception", "40:4:5"}, "the code wants a number from 1 to 255"},
         {{"--exception", "40:4", "--exception", "40:0x06"},
          "--exception: register 40 is given more than once"},
+        {{"--offset1", "12.8"}, "--offset1 wants an offset in degrees from -12.8 to 12.7"},
+        {{"--offset2", "-12.9"}, "--offset2 wants an offset in degrees from -12.8 to 12.7"},
+        // Taken to tenths first: 12.75 is 12.8, -12.86 is -12.9.
+        {{"--offset1", "12.75"}, "not \"12.75\" (taken to tenths: 12.8)"},
+        {{"--offset2=-12.86"}, "not \"-12.86\" (taken to tenths: -12.9)"},
+        {{"--offset1", "1e3"}, "--offset1 wants an offset"},
+        {{"--offset1", "warm"},
+         "--offset1 wants an offset in degrees from -12.8 to 12.7, not \"warm\""},
+        {{"--offset1", "1,5"}, "--offset1 wants an offset"},
+        {{"--offset2", "inf"}, "--offset2 wants an offset"},
+        {{"--offset2="}, "--offset2 wants an offset"},
+        {{"--offset1"}, "--offset1 needs a value"},
+        {{"--type1", "PT500"}, "--type1 wants PT100 or PT1000, not \"PT500\""},
+        {{"--type2", "1"}, "--type2 wants PT100 or PT1000, not \"1\""},
+        {{"--type1"}, "--type1 needs a value"},
         {{"--bogus"}, "unknown option \"--bogus\""},
         {{"extra"}, "unknown option \"extra\""},
     };
