@@ -1,6 +1,7 @@
 #include "SimModule.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace kx72::sim {
@@ -84,7 +85,8 @@ std::int64_t FrameSilenceMs(std::int32_t rate) {
     return std::max<std::int64_t>(chars, 20);
 }
 
-SimModule::SimModule(ModuleState initial, Faults faults) : state_(initial), faults_(faults) {}
+SimModule::SimModule(ModuleState initial, Faults faults)
+    : state_(initial), faults_(faults), noiseState_(initial.noiseSeed ? initial.noiseSeed : 1) {}
 
 std::optional<std::uint16_t> SimModule::readRegister(std::uint16_t reg) const {
     switch (reg) {
@@ -99,9 +101,9 @@ std::optional<std::uint16_t> SimModule::readRegister(std::uint16_t reg) const {
         case kRegModuleTemperature:
             return Saturated16(state_.moduleTenths);
         case kRegChannel1Temperature:
-            return Saturated16(state_.channel1Tenths + state_.channel1Offset);
+            return Saturated16(measuredTenths(1, nowMs_) + state_.channel1Offset);
         case kRegChannel2Temperature:
-            return Saturated16(state_.channel2Tenths + state_.channel2Offset);
+            return Saturated16(measuredTenths(2, nowMs_) + state_.channel2Offset);
         case kRegChannel1Offset:
             return static_cast<std::uint16_t>(state_.channel1Offset);
         case kRegChannel2Offset:
@@ -113,6 +115,23 @@ std::optional<std::uint16_t> SimModule::readRegister(std::uint16_t reg) const {
         default:
             return std::nullopt;
     }
+}
+
+std::int32_t SimModule::measuredTenths(int channel, std::int64_t nowMs) const {
+    const std::optional<Drift>& drift = channel == 1 ? state_.channel1Drift : state_.channel2Drift;
+    if (!drift)
+        return channel == 1 ? state_.channel1Tenths : state_.channel2Tenths;
+    const double t = static_cast<double>(nowMs) / 1000.0;
+    double degrees = drift->target + (drift->start - drift->target) * std::exp(-t / drift->tauS);
+    if (drift->noise > 0) {
+        // xorshift32: the same noise for the same seed, run after run.
+        noiseState_ ^= noiseState_ << 13;
+        noiseState_ ^= noiseState_ >> 17;
+        noiseState_ ^= noiseState_ << 5;
+        const double unit = static_cast<double>(noiseState_) / 4294967295.0;  // 0..1
+        degrees += (2 * unit - 1) * drift->noise;
+    }
+    return static_cast<std::int32_t>(std::lround(degrees * 10));
 }
 
 bool SimModule::addressedToMe(std::uint8_t address) const {
@@ -142,6 +161,7 @@ FeedResult SimModule::idle(std::int64_t nowMs) {
 }
 
 FeedResult SimModule::feed(const ByteArray& bytes, std::int32_t lineRate, std::int64_t nowMs) {
+    nowMs_ = nowMs;
     FeedResult out = idle(nowMs);
     if (bytes.empty())
         return out;

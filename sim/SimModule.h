@@ -49,6 +49,15 @@ bool IsUsableBaudCode(std::uint16_t code);
 // Silence that ends a frame on the line: 3.5 characters of 10 bits, at least 20 ms.
 std::int64_t FrameSilenceMs(std::int32_t rate);
 
+// A channel whose reading moves from start toward target with a time constant, and wobbles
+// within a noise band: a sensor warming up in a calibrator, for settling and trims.
+struct Drift {
+    double start = 0;   // degrees at the module's time 0
+    double target = 0;  // degrees it settles at
+    double tauS = 1;    // time constant, seconds
+    double noise = 0;   // degrees either side, uniformly
+};
+
 struct ModuleState {
     std::uint16_t stationAddress = 1;
     std::uint16_t baudCode = 5;  // 9600
@@ -61,6 +70,9 @@ struct ModuleState {
     // 0 = PT100, 1 = PT1000. The simulated readings do not depend on it.
     std::uint16_t channel1SensorType = 0;
     std::uint16_t channel2SensorType = 0;
+    // When set, the channel's reading follows the drift instead of its fixed value.
+    std::optional<Drift> channel1Drift, channel2Drift;
+    std::uint32_t noiseSeed = 1;
 };
 
 // Misbehaviour on request. A period of 0 turns that fault off.
@@ -115,8 +127,12 @@ public:
 
     const ModuleState& state() const { return state_; }
     std::int32_t ownRate() const { return BaudRateOf(state_.baudCode); }
-    // Value of a readable register, no value for a register the module does not have.
+    // Value of a readable register, no value for a register the module does not have. A
+    // drifting channel reads its value at the time of the last bytes fed.
     std::optional<std::uint16_t> readRegister(std::uint16_t reg) const;
+    // What a channel (1 or 2) measures at the module's time nowMs, in tenths, its offset not
+    // yet added.
+    std::int32_t measuredTenths(int channel, std::int64_t nowMs) const;
 
 private:
     std::optional<std::size_t> frameAt(std::size_t pos) const;
@@ -141,6 +157,8 @@ private:
     std::int64_t lastByteMs_ = 0;
     long long requests_ = 0;  // requests addressed to this module, for silentEvery
     long long replies_ = 0;   // replies produced, for badCrcEvery and noiseEvery
+    std::int64_t nowMs_ = 0;  // the module's time of the bytes being answered
+    mutable std::uint32_t noiseState_ = 1;
 };
 
 }  // namespace kx72::sim

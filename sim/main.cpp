@@ -46,6 +46,11 @@ Options:
   --address N           station address, 1 to 247 (default 1)
   --ch1 T, --ch2 T      channel temperatures in degrees (defaults 25.3 and 24.8)
   --ntc T               module temperature in degrees (default 31.5)
+  --drift1 S:T:TAU:N, --drift2 S:T:TAU:N
+                        the channel's reading moves from S toward T degrees with a time
+                        constant of TAU seconds (from the start of the program), wobbling
+                        within +-N degrees; instead of --ch1 or --ch2. For settling and trims
+  --seed N              the noise of the drifts (default 1): the same run after run
   --offset1 T, --offset2 T
                         the offsets the module starts with, in degrees from -12.8 to
                         12.7 (default 0), taken to tenths with a half going to the even
@@ -118,6 +123,8 @@ struct Options {
     std::int32_t baud = 9600;
     int address = 1;
     double ch1 = 25.3, ch2 = 24.8, ntc = 31.5;
+    std::optional<Drift> drift1, drift2;
+    std::uint32_t seed = 1;
     std::int16_t offset1Tenths = 0, offset2Tenths = 0;
     std::uint16_t type1 = 0, type2 = 0;  // 0 PT100, 1 PT1000
     int replyDelayMs = 10;
@@ -196,6 +203,33 @@ void ExceptionOption(const std::string& text, Faults& faults) {
         throw OptionError{"--exception: register " + std::to_string(*reg) +
                           " is given more than once"};
     }
+}
+
+// START:TARGET:TAU:NOISE in degrees and seconds.
+Drift DriftOption(const std::string& name, const std::string& text) {
+    std::vector<std::string> parts;
+    std::size_t from = 0;
+    for (std::size_t at; (at = text.find(':', from)) != std::string::npos; from = at + 1)
+        parts.push_back(text.substr(from, at - from));
+    parts.push_back(text.substr(from));
+    std::vector<double> v;
+    for (const std::string& p : parts)
+        if (const auto d = ParseDecimal(p))
+            v.push_back(*d);
+    const auto bad = [&] {
+        return OptionError{name +
+                           " wants START:TARGET:TAU:NOISE (degrees, degrees, seconds above 0, "
+                           "degrees 0 or more), not \"" +
+                           text + "\""};
+    };
+    if (parts.size() != 4 || v.size() != 4)
+        throw bad();
+    Drift d{v[0], v[1], v[2], v[3]};
+    const auto inRegister = [](double t) { return std::fabs(t * 10) <= 32767; };
+    if (!inRegister(d.start) || !inRegister(d.target) || !(d.tauS > 0) || d.tauS > 1e6 ||
+        !(d.noise >= 0) || d.noise > 100)
+        throw bad();
+    return d;
 }
 
 double TemperatureOption(const std::string& name, const std::string& text) {
@@ -290,6 +324,12 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
             o.ch1 = TemperatureOption(arg, value());
         } else if (arg == "--ch2") {
             o.ch2 = TemperatureOption(arg, value());
+        } else if (arg == "--drift1") {
+            o.drift1 = DriftOption(arg, value());
+        } else if (arg == "--drift2") {
+            o.drift2 = DriftOption(arg, value());
+        } else if (arg == "--seed") {
+            o.seed = static_cast<std::uint32_t>(IntegerOption(arg, value(), 1, 2147483647));
         } else if (arg == "--ntc") {
             o.ntc = TemperatureOption(arg, value());
         } else if (arg == "--offset1") {
@@ -391,6 +431,9 @@ private:
         s.stationAddress = static_cast<std::uint16_t>(o.address);
         s.baudCode = *BaudCodeOf(o.baud);
         s.channel1Tenths = static_cast<std::int32_t>(std::lround(o.ch1 * 10));
+        s.channel1Drift = o.drift1;
+        s.channel2Drift = o.drift2;
+        s.noiseSeed = o.seed;
         s.channel2Tenths = static_cast<std::int32_t>(std::lround(o.ch2 * 10));
         s.moduleTenths = static_cast<std::int32_t>(std::lround(o.ntc * 10));
         s.channel1Offset = o.offset1Tenths;

@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -401,6 +402,38 @@ TEST_F(Kxctl, ASeriesOfThreeModulesOneAfterTheOther) {
                                          0) == 0;
         EXPECT_TRUE(written) << "module " << i + 1;
     }
+}
+
+// trim against a module whose channel warms up toward 24.4 degrees: it settles, the offset
+// that brings it onto the reference is written and read back, and it settles on it.
+TEST_F(Kxctl, TrimAgainstADriftingModule) {
+    startSim({"--baud", "115200", "--drift1", "23.0:24.4:0.7:0.02", "--offset1", "0.2"});
+    CtlRun r = run({"--port", link(), "--baud", "115200", "--json", "trim", "ch1=25.0", "--hold",
+                    "2", "--limit", "30", "--tag", "T1"});
+    EXPECT_EQ(r.exit, 0) << r.err.toStdString() << r.out.toStdString();
+    auto objects = r.objects();
+    ASSERT_EQ(objects.size(), 1u);
+    QJsonObject t = objects[0];
+    EXPECT_EQ(t.value("channel").toString(), "ch1");
+    EXPECT_EQ(t.value("result").toString(), "pass");
+    EXPECT_NEAR(t.value("reading").toDouble(), 24.6, 0.05);
+    EXPECT_EQ(t.value("offset_old").toDouble(), 0.2);
+    EXPECT_EQ(t.value("offset_new").toDouble(), 0.6);
+    EXPECT_NEAR(t.value("error_before").toDouble(), -0.4, 0.05);
+    EXPECT_LE(std::fabs(t.value("error_after").toDouble()), 0.2);
+    EXPECT_TRUE(QFile::exists(t.value("record").toString()));
+    std::vector<std::string> writes = simLog("RX 00 06 01 F4");
+    ASSERT_EQ(writes.size(), 1u);
+    EXPECT_EQ(writes[0].substr(0, 20), "RX 00 06 01 F4 00 06");
+
+    // An offset beyond the range is refused, and nothing is written.
+    r = run({"--port", link(), "--baud", "115200", "--json", "trim", "ch1=40", "--hold", "1"});
+    EXPECT_EQ(r.exit, 1);
+    EXPECT_EQ(r.objects().at(0).value("result").toString(), "out_of_range");
+    EXPECT_EQ(simLog("RX 00 06 01 F4").size(), 1u);
+    // A channel that is not one, or no reference.
+    EXPECT_EQ(run({"--port", link(), "trim", "ntc=20"}).exit, 2);
+    EXPECT_EQ(run({"--port", link(), "trim", "ch1"}).exit, 2);
 }
 
 TEST_F(Kxctl, EverySubcommandHasItsHelp) {

@@ -553,3 +553,59 @@ TEST(SimModuleRobustness, ArbitraryBytesNeverBreakIt) {
 
 }  // namespace
 }  // namespace kx72::test
+
+namespace kx72::test {
+namespace {
+
+// A drifting channel: from its start toward its target with its time constant, within its
+// noise band, the same for the same seed; the offset is added as to a fixed reading.
+TEST(SimModuleDrift, AReadingMovesTowardItsTargetWithinItsNoise) {
+    sim::ModuleState s;
+    s.channel1Drift = sim::Drift{20.0, 25.0, 5.0, 0.0};
+    s.channel2Drift = sim::Drift{30.0, 30.0, 1.0, 0.2};
+    s.channel1Offset = -3;
+    const sim::SimModule m(s);
+    EXPECT_EQ(m.measuredTenths(1, 0), 200);
+    EXPECT_EQ(m.measuredTenths(1, 5000), 232);   // 25 - 5/e
+    EXPECT_EQ(m.measuredTenths(1, 60000), 250);  // settled
+    int lo = 1000, hi = -1000;
+    for (int i = 0; i < 2000; ++i) {
+        const int v = m.measuredTenths(2, i);
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+    }
+    EXPECT_GE(lo, 298);
+    EXPECT_LE(hi, 302);
+    EXPECT_LT(lo, 300);  // the noise does wobble
+    EXPECT_GT(hi, 300);
+    // The same seed, the same noise.
+    const sim::SimModule again(s);
+    const sim::SimModule other = [&] {
+        sim::ModuleState t = s;
+        t.noiseSeed = 99;
+        return sim::SimModule(t);
+    }();
+    const sim::SimModule same(s);
+    std::vector<int> b, c, d;
+    for (int i = 0; i < 20; ++i) {
+        b.push_back(again.measuredTenths(2, i));
+        c.push_back(other.measuredTenths(2, i));
+        d.push_back(same.measuredTenths(2, i));
+    }
+    EXPECT_EQ(b, d);
+    EXPECT_NE(b, c);
+
+    // Read over the line: the offset is added to the drifting value at the time of the
+    // request.
+    sim::SimModule line(s);
+    ByteArray read = Hex("00 03 00 28 00 01");
+    AppendCRC(read);
+    const sim::FeedResult r = line.feed(read, 9600, 60000);
+    ASSERT_EQ(r.replies.size(), 1u);
+    ByteArray expected = Hex("00 03 02 00 F7");  // 250 - 3 = 247
+    AppendCRC(expected);
+    EXPECT_EQ(r.replies[0].bytes, expected);
+}
+
+}  // namespace
+}  // namespace kx72::test
