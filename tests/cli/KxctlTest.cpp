@@ -78,8 +78,9 @@ protected:
     CtlRun finish() {
         CtlRun r;
         // It may have ended already, while events ran.
-        if (process_->state() != QProcess::NotRunning)
+        if (process_->state() != QProcess::NotRunning) {
             EXPECT_TRUE(process_->waitForFinished(kLimitMs)) << "kx72ctl did not end";
+        }
         r.exit = process_->exitStatus() == QProcess::NormalExit ? process_->exitCode() : -1;
         r.out = QString::fromUtf8(process_->readAllStandardOutput());
         r.err = QString::fromUtf8(process_->readAllStandardError());
@@ -323,8 +324,9 @@ TEST_F(Kxctl, WatchWritesItsSamplesToCsvAtTheInterval) {
         ASSERT_EQ(fields.size(), 4) << lines[i].toStdString();
         const qint64 at = fields[0].toLongLong();
         EXPECT_GE(at, before);
-        if (i > 1)
+        if (i > 1) {
             EXPECT_GE(at - last, 190) << "samples " << i - 1 << " and " << i;
+        }
         last = at;
         EXPECT_EQ(fields[1], "25.3");
         EXPECT_EQ(fields[2], "fault");

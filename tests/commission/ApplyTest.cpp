@@ -217,8 +217,9 @@ TEST_P(RateChange, IsTriedAtTheNewRateFirstThenTheOld) {
     EXPECT_EQ(Of(r, Item::Baud).reason, c.reason);
     EXPECT_EQ(r.baudNow, c.baudNow);
     EXPECT_EQ(r.passed(), c.outcome == Outcome::Verified);
-    if (c.baudNow)
+    if (c.baudNow) {
         EXPECT_EQ(rig.comm.Baudrate(), *c.baudNow);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
