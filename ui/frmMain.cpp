@@ -1,12 +1,17 @@
 #include "frmMain.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QEvent>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -14,7 +19,9 @@
 #include <QShowEvent>
 #include <QStringList>
 #include <QTextCursor>
+#include <QTimer>
 #include <QUrl>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <climits>
 #include <vector>
@@ -24,11 +31,14 @@
 #include "Host.h"
 #include "MainLayout.h"
 #include "MakerInfo.h"
+#include "Record.h"
 #include "ReplyCheck.h"
 #include "RequestQueue.h"
 #include "SerialLibrary.h"
 #include "Settings.h"
 #include "Timer.h"
+#include "ToolPort.h"
+#include "ToolWindows.h"
 #include "WindowIcon.h"
 #include "cAutoComm.h"
 #include "cComm.h"
@@ -120,9 +130,25 @@ void frmMain::buildControls() {
     // Fixed single border: a title and the close box, nothing to minimise, maximise or resize.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(TwipsToPixels(kWindowWidthTwips), TwipsToPixels(kWindowHeightTwips));
-
-    controls_ = ApplyMainLayout(*this);
+    // The layout's inner area under a menu bar, as a menu stands outside a form's inner area:
+    // every control keeps its place and size in it, and the window grows by the menu bar.
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    menuBar = new QMenuBar(this);
+    menuBar->setObjectName(QStringLiteral("menuBar"));
+    column->setMenuBar(menuBar);
+    formArea = new QWidget(this);
+    formArea->setObjectName(QStringLiteral("formArea"));
+    formArea->setFixedSize(TwipsToPixels(kWindowWidthTwips), TwipsToPixels(kWindowHeightTwips));
+    column->addWidget(formArea);
+    buildMenu();
+    controls_ = ApplyMainLayout(*formArea);
+    setFont(formArea->font());
+    // The menus in the size of the frames' captions, not in the window's large font.
+    menuBar->setFont(SongFont(9));
+    for (QMenu* menu : menuBar->findChildren<QMenu*>()) menu->setFont(SongFont(9));
+    setFixedSize(formArea->width(), formArea->height() + menuBar->sizeHint().height());
     const auto find = [this](const char* name) { return controls_.at(QString::fromUtf8(name)); };
     Label5 = qobject_cast<QLabel*>(find("Label5"));
     Frame1 = qobject_cast<QGroupBox*>(find("Frame1"));
@@ -173,6 +199,118 @@ void frmMain::buildControls() {
     // The rule runs on every change of bt, also one made by the program (a decoded reply).
     connect(bt, qOverload<int>(&QComboBox::currentIndexChanged), this, &frmMain::bt_Click);
     bt->installEventFilter(this);
+}
+
+void frmMain::buildMenu() {
+    const auto action = [this](QMenu* menu, const char* name, const QString& text) {
+        QAction* a = menu->addAction(text);
+        a->setObjectName(QString::fromLatin1(name));
+        return a;
+    };
+    QMenu* tools = menuBar->addMenu(QStringLiteral("工具(&T)"));
+    tools->setObjectName(QStringLiteral("menuTools"));
+    actLiveReadings = action(tools, "actLiveReadings", QStringLiteral("实时数据…"));
+    actTrim = action(tools, "actTrim", QStringLiteral("偏移校准…"));
+    actSeries = action(tools, "actSeries", QStringLiteral("批量调试…"));
+    tools->addSeparator();
+    actRecordsFolder = action(tools, "actRecordsFolder", QStringLiteral("打开记录文件夹"));
+    QMenu* help = menuBar->addMenu(QStringLiteral("帮助(&H)"));
+    help->setObjectName(QStringLiteral("menuHelp"));
+    actAbout = action(help, "actAbout", QStringLiteral("关于…"));
+    for (QAction* a : {actLiveReadings, actTrim, actSeries})
+        connect(a, &QAction::triggered, this, [this, a] { openTool(a); });
+    connect(actRecordsFolder, &QAction::triggered, this, &frmMain::openRecordsFolder);
+    connect(actAbout, &QAction::triggered, this, &frmMain::showAbout);
+    toolPort_ = std::make_unique<ToolPort>(*this);
+}
+
+void frmMain::UpdateToolState() {
+    // One tool at a time holds the port; none while the search drives it.
+    const bool free = !oAC && !(toolPort_ && toolPort_->held());
+    for (QAction* a : {actLiveReadings, actTrim, actSeries}) {
+        const QWidget* own = toolWindow(a->objectName());
+        const bool holder =
+            toolPort_ && toolPort_->held() && own && toolPort_->holder() == own->objectName();
+        a->setEnabled(free || holder);
+    }
+    if (!oAC)
+        SetDeviceButtonsEnabled(!(toolPort_ && toolPort_->held()));
+}
+
+void frmMain::SetDeviceButtonsEnabled(bool enabled) {
+    for (const DeviceCommand& command : DeviceCommandTable())
+        control(QString::fromUtf8(command.button))->setEnabled(enabled);
+}
+
+QWidget* frmMain::toolWindow(const QString& actionName) const {
+    const auto found = toolWindows_.find(actionName);
+    return found == toolWindows_.end() ? nullptr : found->second.data();
+}
+
+void frmMain::openTool(QAction* action) {
+    QPointer<QWidget>& tool = toolWindows_[action->objectName()];
+    if (!tool)
+        tool = CreateToolWindow(action->objectName(), *this);
+    if (!tool)
+        return;
+    tool->show();
+    tool->raise();
+    tool->activateWindow();
+}
+
+void frmMain::openRecordsFolder() {
+    host_.shell().Open(commission::RecordsFolder(), QString(), 4);
+}
+
+void frmMain::showAbout() {
+    // Not modal: the window goes on working beside it.
+    auto* about = new QDialog(this);
+    about->setObjectName(QStringLiteral("aboutDialog"));
+    about->setAttribute(Qt::WA_DeleteOnClose);
+    about->setWindowTitle(QStringLiteral("关于 ") + QString::fromUtf8(kApplicationTitle));
+    auto* text = new QLabel(about);
+    text->setObjectName(QStringLiteral("aboutText"));
+    text->setTextFormat(Qt::RichText);
+    text->setOpenExternalLinks(false);
+    text->setText(
+        QStringLiteral("<p><b>%1</b> 版本 %2</p><p>%3</p>"
+                       "<p>本软件使用以下部件:</p><ul>"
+                       "<li>Qt %4 (Core, Gui, Widgets, Serial Port): GNU LGPL-3.0</li>"
+                       "<li>Noto Serif CJK 字体 (由系统提供): SIL Open Font License 1.1</li>"
+                       "</ul><p>Qt 的源代码可从 https://download.qt.io 获取; 本软件动态链接 Qt,"
+                       " 可换用其它版本的 Qt 库。</p>")
+            .arg(QString::fromUtf8(kApplicationTitle), QStringLiteral(KX72_VERSION),
+                 QString::fromUtf8(kMakerWebAddress), QString::fromLatin1(qVersion())));
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, about);
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));
+    connect(buttons, &QDialogButtonBox::accepted, about, &QDialog::accept);
+    auto* column = new QVBoxLayout(about);
+    column->addWidget(text);
+    column->addWidget(buttons);
+    about->show();
+}
+
+void frmMain::ToolReleasedPort() {
+    if (oComm) {
+        const std::int32_t port = oComm->CurPort();
+        if (closePortAfterTool_ || closeAfterTool_) {
+            oComm->CloseComm();
+            DropRequests();
+            Command1->setEnabled(true);
+        } else if (oComm->PortOpen() && oComm->Baudrate() != Combt->currentText().toInt()) {
+            // A tool may have moved the line (a module given a new rate).
+            oComm->CloseComm();
+            if (oComm->OpenComm(port, Combt->currentText().toInt()) != 0) {
+                AppendMonitor(OpenFailureLine(port, 1));
+                Command1->setEnabled(true);
+            }
+        }
+    }
+    closePortAfterTool_ = false;
+    SetButtonState();
+    UpdateToolState();
+    if (closeAfterTool_)
+        QTimer::singleShot(0, this, &QWidget::close);
 }
 
 QWidget* frmMain::control(const QString& name) const {
@@ -237,6 +375,17 @@ void frmMain::GetComPortList() {
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {
+    // A tool's work may be on the stack: it stops first, and the window closes once it has
+    // let go of the port.
+    if (toolPort_ && toolPort_->held()) {
+        closeAfterTool_ = true;
+        toolPort_->stop();
+        event->ignore();
+        return;
+    }
+    for (auto& [name, tool] : toolWindows_)
+        if (tool)
+            tool->close();
     Form_Unload();
     event->accept();
 }
@@ -245,6 +394,8 @@ void frmMain::Form_Unload() {
     if (!loaded_ || unloaded_)
         return;
     unloaded_ = true;
+    if (toolPort_)
+        toolPort_->abandon();
     if (oComm)
         oComm->CloseComm();
     requests.reset();
@@ -341,6 +492,12 @@ void frmMain::SaveSettings() {
 }
 
 void frmMain::cmdClosePort_Click() {
+    if (toolPort_ && toolPort_->held()) {
+        // The tool stops first; the port closes when it has let go.
+        closePortAfterTool_ = true;
+        toolPort_->stop();
+        return;
+    }
     if (oComm)
         oComm->CloseComm();
     DropRequests();

@@ -2,9 +2,11 @@
 // The tool's working window: port controls, one button per device command, the hex monitor.
 // The search view (Command1 and the detector's events) lives in frmMainDetection.cpp.
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -15,7 +17,9 @@
 #include "PortList.h"
 #include "ReplyCheck.h"
 
+class QAction;
 class QComboBox;
+class QMenuBar;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -25,6 +29,7 @@ class QPushButton;
 namespace kx72 {
 
 class Host;
+class ToolPort;
 class RequestQueue;
 class SerialLibrary;
 struct DeviceCommand;
@@ -66,6 +71,13 @@ public:
     // A control by its window name (nullptr when there is none).
     QWidget* control(const QString& name) const;
 
+    // The tools of the menu borrow the port through this (one at a time).
+    ToolPort& toolPort() { return *toolPort_; }
+    // While a search runs, or a tool holds the port, the tools rest as the device buttons do.
+    void UpdateToolState();
+    // The tool window of a menu entry, made at its first use (nullptr before).
+    QWidget* toolWindow(const QString& actionName) const;
+
     // Search view (frmMainDetection.cpp).
     void Command1_Click();
     void oAC_StartDetect(std::int32_t CurCommPort, std::int32_t CurBaudrate);
@@ -89,6 +101,15 @@ public:
     // One request at a time on oComm; made at the load, ends before the port object.
     std::unique_ptr<RequestQueue> requests;
     std::unique_ptr<cAutoComm> oAC;
+
+    // The menu bar stands above the form's inner area, which keeps the layout's size.
+    QMenuBar* menuBar = nullptr;
+    QWidget* formArea = nullptr;
+    QAction* actLiveReadings = nullptr;
+    QAction* actTrim = nullptr;
+    QAction* actSeries = nullptr;
+    QAction* actRecordsFolder = nullptr;
+    QAction* actAbout = nullptr;
 
     // Controls, by their window names (objectName is the same).
     QLabel* Label5 = nullptr;
@@ -125,6 +146,15 @@ protected:
 
 private:
     void buildControls();
+    void buildMenu();
+    void openTool(QAction* action);
+    void showAbout();
+    void openRecordsFolder();
+    // The tool let go of the port: it runs again at the rate Combt shows, or closes when
+    // "关闭" or the window's close came meanwhile.
+    void ToolReleasedPort();
+    void SetDeviceButtonsEnabled(bool enabled);
+    friend class ToolPort;
     void cmdOpenPort_Click();
     void cmdClosePort_Click();
     void Command23_Click();
@@ -161,6 +191,10 @@ private:
 
     class Line;
     std::unique_ptr<Line> line_;
+    std::unique_ptr<ToolPort> toolPort_;
+    std::map<QString, QPointer<QWidget>> toolWindows_;
+    bool closeAfterTool_ = false;      // the window closes once the tool has let go
+    bool closePortAfterTool_ = false;  // the port closes once the tool has let go
     // Devices that have shown an echo of what was sent, and have not answered a read since
     // without one: by device, since a number may stand for another adapter later.
     std::set<std::string> echoDevices_;

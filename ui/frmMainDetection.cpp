@@ -60,12 +60,12 @@ void frmMain::Command1_Click() {
     DropRequests();
     SetSearchRunning(true);
     oAC->InitComm(*oComm, *Timer1, probe);
+    UpdateToolState();
     oAC->StartAutoDetect();
 }
 
 void frmMain::SetSearchRunning(bool running) {
-    for (const DeviceCommand& command : DeviceCommandTable())
-        control(QString::fromUtf8(command.button))->setEnabled(!running);
+    SetDeviceButtonsEnabled(!running);
     Combt->setEnabled(!running);
     if (running) {
         ComboPort->setEnabled(false);
@@ -119,6 +119,7 @@ void frmMain::oAC_AllOK() {
     // Released inside its own event: the detector touches nothing of itself after raising it.
     oAC.reset();
     SetSearchRunning(false);
+    UpdateToolState();
     Command1->setEnabled(true);
 }
 

@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -74,8 +75,9 @@ TEST_F(LayoutTest, EveryRowOfTheTableIsACreatedControl) {
         ASSERT_EQ(found.size(), 1);
         QWidget* w = found[0];
         EXPECT_TRUE(w->inherits(ClassOf(row.kind)));
+        // Placed in the form's inner area, under the menu bar.
         const QWidget* expectedParent =
-            row.container ? window->control(QString::fromUtf8(row.container)) : window.get();
+            row.container ? window->control(QString::fromUtf8(row.container)) : window->formArea;
         EXPECT_EQ(w->parentWidget(), expectedParent);
         EXPECT_EQ(w->geometry(),
                   QRect(row.left / 15, row.top / 15, row.width / 15, row.height / 15));
@@ -115,7 +117,7 @@ TEST_F(LayoutTest, CLRStaysClickableOverTheMonitor) {
     const QRect clr = window->Command23->geometry();
     const QRect overlap = clr.intersected(window->txtMonitor->geometry());
     ASSERT_FALSE(overlap.isEmpty());
-    EXPECT_EQ(window->childAt(overlap.center()), window->Command23);
+    EXPECT_EQ(window->formArea->childAt(overlap.center()), window->Command23);
 }
 
 TEST_F(LayoutTest, ListsHoldTheirEntries) {
@@ -216,9 +218,13 @@ TEST_F(LayoutTest, ChineseCaptionsGetACjkFace) {
 
 TEST_F(LayoutTest, WindowHasItsTitleFixedSizeAndOnlyTheCloseBox) {
     EXPECT_EQ(window->windowTitle(), "KX72 调试软件 WWW.CORVANE.EXAMPLE");
-    EXPECT_EQ(window->size(), QSize(709, 447));
-    EXPECT_EQ(window->minimumSize(), QSize(709, 447));
-    EXPECT_EQ(window->maximumSize(), QSize(709, 447));
+    // The inner area keeps the layout's size; the window grows by the menu bar above it.
+    EXPECT_EQ(window->formArea->size(), QSize(709, 447));
+    EXPECT_EQ(window->formArea->pos(), QPoint(0, window->menuBar->height()));
+    EXPECT_GT(window->menuBar->height(), 0);
+    EXPECT_EQ(window->size(), QSize(709, 447 + window->menuBar->height()));
+    EXPECT_EQ(window->minimumSize(), window->size());
+    EXPECT_EQ(window->maximumSize(), window->size());
     const Qt::WindowFlags flags = window->windowFlags();
     EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
     EXPECT_TRUE(flags & Qt::WindowTitleHint);

@@ -1,0 +1,170 @@
+// The menu bar and the port lent to one tool at a time: what rests meanwhile, what the
+// monitor still shows, and how "关闭" and the window's close wait for the tool.
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSignalSpy>
+
+#include "MainWindowFixture.h"
+#include "ModuleLink.h"
+#include "Registers.h"
+#include "SimulatedModule.h"
+#include "ToolPort.h"
+
+namespace kx72::test {
+namespace {
+
+class ToolPortTest : public MainWindowTest {
+protected:
+    QStringList menuTexts() const {
+        QStringList texts;
+        for (QAction* top : window->menuBar->actions()) {
+            texts << top->text();
+            for (QAction* a : top->menu()->actions())
+                if (!a->isSeparator())
+                    texts << "  " + a->text();
+        }
+        return texts;
+    }
+    bool deviceButtonsEnabled() const {
+        for (const char* name : {"Command8", "Command21", "Command12", "Command15", "Command6"})
+            if (!button(name)->isEnabled())
+                return false;
+        return true;
+    }
+};
+
+TEST_F(ToolPortTest, TheMenuBarHoldsTheToolsAndTheHelp) {
+    load();
+    EXPECT_EQ(menuTexts(), (QStringList{"工具(&T)", "  实时数据…", "  偏移校准…", "  批量调试…",
+                                        "  打开记录文件夹", "帮助(&H)", "  关于…"}));
+    window->actRecordsFolder->trigger();
+    ASSERT_EQ(time.recordedShell().opens.size(), 1u);
+    EXPECT_TRUE(time.recordedShell().opens[0].target.endsWith("/kx72/records"));
+    window->actAbout->trigger();
+    auto* about = window->findChild<QWidget*>("aboutDialog");
+    ASSERT_NE(about, nullptr);
+    const QString text = about->findChild<QLabel*>("aboutText")->text();
+    EXPECT_TRUE(text.contains("LGPL-3.0"));
+    EXPECT_TRUE(text.contains("1.0.0"));
+    EXPECT_TRUE(text.contains("corvane"));
+}
+
+TEST_F(ToolPortTest, TheToolsRestWhileASearchRuns) {
+    lib.setOpenable(1);
+    load();
+    EXPECT_TRUE(window->actLiveReadings->isEnabled());
+    window->Command1->click();
+    for (QAction* a : {window->actLiveReadings, window->actTrim, window->actSeries})
+        EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
+    EXPECT_TRUE(window->actRecordsFolder->isEnabled());
+    EXPECT_TRUE(window->actAbout->isEnabled());
+    EXPECT_EQ(window->toolPort().acquire("实时数据"), nullptr);  // the search has the port
+    ASSERT_TRUE(time.advanceUntil([&] { return !window->oAC; }, 60000));
+    for (QAction* a : {window->actLiveReadings, window->actTrim, window->actSeries})
+        EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
+}
+
+// While a tool holds the port: the device buttons and the search rest, its frames go to its
+// own log, its refused replies and failures to the monitor under its name; given back, the
+// port runs again at the rate the window shows.
+TEST_F(ToolPortTest, AToolHoldsThePortAlone) {
+    SimulatedModule module(lib, time, 1);
+    loadAndOpen(5);
+    commission::ModuleLink* link = window->toolPort().acquire("偏移校准");
+    ASSERT_NE(link, nullptr);
+    EXPECT_TRUE(window->toolPort().held());
+    EXPECT_FALSE(deviceButtonsEnabled());
+    EXPECT_FALSE(window->Command1->isEnabled());
+    EXPECT_FALSE(window->actLiveReadings->isEnabled());
+    EXPECT_EQ(window->toolPort().acquire("实时数据"), nullptr);
+    EXPECT_TRUE(monitorAfterStart().contains("偏移校准 正在使用串口"));
+    const QString log = window->toolPort().trafficLogPath();
+    EXPECT_TRUE(log.contains("/logs/偏移校准-"));
+
+    // A good exchange is not shown in the monitor; it is in the tool's log.
+    const QString before = window->MonitorText();
+    EXPECT_EQ(link->exchange(ReadRegistersFrame(Register::Channel1Temperature, 1)).end,
+              RequestEnd::Answered);
+    EXPECT_EQ(window->MonitorText(), before);
+    // A refused reply and a request without an answer are.
+    module.refuseWrites[Register::Channel1Offset] = 0x03;
+    link->exchange(WriteRegisterFrame(Register::Channel1Offset, 5));
+    module.present = false;
+    link->setRetries(0);
+    link->exchange(ReadRegistersFrame(Register::Channel1Temperature, 1));
+    EXPECT_EQ(
+        window->MonitorText(),
+        before + "偏移校准: 异常应答: 功能码 86, 异常码 03 (非法数据值)\r\n偏移校准: 无应答\r\n");
+
+    // Given back at another rate than the window shows: the port runs at Combt's again.
+    ASSERT_TRUE(link->reopenAt(19200));
+    window->toolPort().release();
+    EXPECT_FALSE(window->toolPort().held());
+    EXPECT_TRUE(deviceButtonsEnabled());
+    EXPECT_TRUE(window->actLiveReadings->isEnabled());
+    EXPECT_TRUE(window->oComm->PortOpen());
+    EXPECT_EQ(lib.rateOf(1), 9600);
+    EXPECT_TRUE(monitorAfterStart().endsWith("偏移校准 已交还串口\r\n"));
+    QFile f(log);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().contains(" TX 00 03 00 28 00 01 05 D3"));
+    // And the window's own requests work again.
+    module.present = true;
+    button("Command8")->click();
+    time.advance(1000);
+    EXPECT_EQ(window->CH1->text(), "25.3");
+}
+
+TEST_F(ToolPortTest, WithThePortClosedAToolOffersToOpenIt) {
+    lib.setOpenable(1);
+    load();
+    window->Combt->setCurrentIndex(5);
+    EXPECT_EQ(window->toolPort().acquire("实时数据"), nullptr);  // answered 否
+    ASSERT_EQ(time.recordedDialogs().questions.size(), 1u);
+    EXPECT_EQ(time.recordedDialogs().questions[0].text, "串口未打开。打开 COM1 (9600 bit/s)?");
+    EXPECT_FALSE(lib.isOpen(1));
+    time.recordedDialogs().answer = true;
+    EXPECT_NE(window->toolPort().acquire("实时数据"), nullptr);
+    EXPECT_TRUE(lib.isOpen(1));
+    EXPECT_TRUE(window->cmdClosePort->isEnabled());
+}
+
+// "关闭" while a tool holds the port: the tool is asked to stop, and the port closes once it
+// has let go.
+TEST_F(ToolPortTest, ClosingThePortStopsTheToolFirst) {
+    loadAndOpen();
+    commission::ModuleLink* link = window->toolPort().acquire("批量调试");
+    ASSERT_NE(link, nullptr);
+    QSignalSpy stop(&window->toolPort(), &ToolPort::StopRequested);
+    window->cmdClosePort->click();
+    EXPECT_EQ(stop.count(), 1);
+    EXPECT_TRUE(link->interrupted());
+    EXPECT_TRUE(lib.isOpen(1));  // still the tool's
+    window->toolPort().release();
+    EXPECT_FALSE(lib.isOpen(1));
+    EXPECT_TRUE(window->cmdOpenPort->isEnabled());
+    EXPECT_FALSE(window->cmdClosePort->isEnabled());
+    EXPECT_TRUE(window->Command1->isEnabled());
+    EXPECT_TRUE(deviceButtonsEnabled());
+}
+
+TEST_F(ToolPortTest, TheWindowClosesOnceTheToolHasLetGo) {
+    loadAndOpen();
+    ASSERT_NE(window->toolPort().acquire("实时数据"), nullptr);
+    QSignalSpy stop(&window->toolPort(), &ToolPort::StopRequested);
+    window->close();
+    EXPECT_EQ(stop.count(), 1);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_NE(window->oComm, nullptr);  // not unloaded under the tool
+    window->toolPort().release();
+    QCoreApplication::processEvents();  // the close that was put off
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(window->oComm, nullptr);
+    EXPECT_FALSE(lib.isOpen(1));
+}
+
+}  // namespace
+}  // namespace kx72::test

@@ -1,0 +1,119 @@
+#include "ToolPort.h"
+
+#include <QComboBox>
+#include <QDateTime>
+#include <QDir>
+
+#include "DeviceCommands.h"
+#include "Host.h"
+#include "MakerInfo.h"
+#include "ModuleLink.h"
+#include "Record.h"
+#include "ReplyCheck.h"
+#include "RequestQueue.h"
+#include "cComm.h"
+#include "frmMain.h"
+
+namespace kx72 {
+
+ToolPort::ToolPort(frmMain& window) : window_(window) {}
+
+ToolPort::~ToolPort() = default;
+
+commission::ModuleLink* ToolPort::acquire(const QString& tool) {
+    Dialogs& dialogs = window_.host().dialogs();
+    const QString title = QString::fromUtf8(kApplicationTitle);
+    const auto refuse = [&](const QString& why) {
+        dialogs.MsgBox(why, title, Dialogs::Icon::Information);
+        return nullptr;
+    };
+    if (held())
+        return holder_ == tool ? link_.get()
+                               : refuse(QStringLiteral("%1 正在使用串口").arg(holder_));
+    if (window_.oAC)
+        return refuse(QStringLiteral("正在自动查找, 串口不可用"));
+    if (!window_.oComm)
+        return nullptr;
+    if (window_.requests && (window_.requests->outstanding() || window_.requests->heldCount() > 0))
+        return refuse(QStringLiteral("串口正在等待应答, 请稍后再试"));
+    if (!window_.oComm->PortOpen()) {
+        const QString port = window_.ComboPort->currentText();
+        if (port.isEmpty())
+            return refuse(QStringLiteral("串口未打开!"));
+        if (!dialogs.Ask(QStringLiteral("串口未打开。打开 %1 (%2 bit/s)?")
+                             .arg(port, window_.Combt->currentText()),
+                         title))
+            return nullptr;
+        window_.cmdOpenPort_Click();
+        if (!window_.oComm->PortOpen())
+            return nullptr;  // the monitor says why
+    }
+
+    holder_ = tool;
+    stopping_ = false;
+    link_ = std::make_unique<commission::ModuleLink>(*window_.oComm, window_.host());
+    // The tool's frames go to a log of its own: at 100 ms the live readings alone would fill
+    // the monitor with some 80 lines a second.
+    const QString folder = commission::RecordsFolder() + QStringLiteral("/logs");
+    QDir().mkpath(folder);
+    log_.setFileName(folder + QStringLiteral("/%1-%2.log")
+                                  .arg(tool, QDateTime::currentDateTime().toString(
+                                                 QStringLiteral("yyyyMMdd-HHmmss-zzz"))));
+    if (log_.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+        link_->setTrafficLog(&log_);
+
+    // What the monitor still shows of a tool's work: refused replies and failures.
+    connect(&link_->queue(), &RequestQueue::BlockJudged, this,
+            [this](const ByteArray& block, const BlockJudgement& j, const Request*) {
+                if (j.kind == BlockKind::Exception) {
+                    window_.AppendMonitor(holder_ + QStringLiteral(": ") +
+                                          QString::fromStdString(
+                                              ExceptionText(j.exceptionFunction, j.exceptionCode)));
+                } else if (!j.answered() && j.kind != BlockKind::Unrequested) {
+                    window_.AppendMonitor(
+                        holder_ + QStringLiteral(": ") + QString::fromStdString(BlockHead(j.kind)) +
+                        QStringLiteral("\r\n") + QString::fromStdString(BlockHexText(block)));
+                }
+            });
+    connect(link_.get(), &commission::ModuleLink::Finished, this,
+            [this](const Request&, const RequestResult& result) {
+                if (result.end == RequestEnd::NoAnswer && !stopping_)
+                    window_.AppendMonitor(holder_ + QStringLiteral(": 无应答"));
+            });
+    window_.AppendMonitor(
+        QStringLiteral("%1 正在使用串口 (通讯记录: %2)").arg(tool, log_.fileName()));
+    window_.UpdateToolState();
+    emit HolderChanged();
+    return link_.get();
+}
+
+void ToolPort::stop() {
+    if (!held())
+        return;
+    stopping_ = true;
+    link_->interrupt();
+    emit StopRequested();
+}
+
+void ToolPort::abandon() {
+    // The window's port object is about to go: the link lets go of it first, quietly.
+    link_.reset();
+    log_.close();
+    holder_.clear();
+    stopping_ = false;
+}
+
+void ToolPort::release() {
+    if (!held())
+        return;
+    const QString tool = holder_;
+    link_.reset();  // the window's poll runs again
+    log_.close();
+    holder_.clear();
+    stopping_ = false;
+    window_.AppendMonitor(QStringLiteral("%1 已交还串口").arg(tool));
+    window_.ToolReleasedPort();
+    emit HolderChanged();
+}
+
+}  // namespace kx72

@@ -1,0 +1,60 @@
+#pragma once
+// The window's port lent to one tool of the menu at a time. While a tool holds it the tool
+// talks through a commissioning link (the window's poll rests), the device buttons, the
+// search and the other tools rest, and the monitor shows the tool's refused replies and
+// failures under its name; its frames go to a traffic log of its own. When the tool gives the
+// port back, the port runs again at the rate the window shows.
+
+#include <QFile>
+#include <QObject>
+#include <QString>
+#include <memory>
+
+namespace kx72 {
+
+class frmMain;
+
+namespace commission {
+class ModuleLink;
+}
+
+class ToolPort : public QObject {
+    Q_OBJECT
+public:
+    explicit ToolPort(frmMain& window);
+    ~ToolPort() override;
+
+    // The port for the tool named. nullptr, with the reason told in a message box, when a
+    // search runs, another tool holds the port, a request of the window is out, or the port
+    // did not open; when it is closed, the tool offers to open the one the window shows.
+    commission::ModuleLink* acquire(const QString& tool);
+    // The tool gives the port back.
+    void release();
+    // The window unloads under a tool: the link goes, nothing else is done.
+    void abandon();
+    bool held() const { return link_ != nullptr; }
+    const QString& holder() const { return holder_; }
+    commission::ModuleLink* link() const { return link_.get(); }
+    // The traffic log of the tool that holds the port ("" when none).
+    QString trafficLogPath() const { return log_.fileName(); }
+
+    // "关闭", or the window's close, while a tool holds the port: the link takes no new
+    // request, and the tool is asked to stop and let go.
+    void stop();
+    bool stopping() const { return stopping_; }
+
+signals:
+    // The tool is to end its work and release the port; what it records was interrupted.
+    void StopRequested();
+    // A tool took the port or gave it back.
+    void HolderChanged();
+
+private:
+    frmMain& window_;
+    std::unique_ptr<commission::ModuleLink> link_;
+    QString holder_;
+    QFile log_;
+    bool stopping_ = false;
+};
+
+}  // namespace kx72

@@ -1,0 +1,14 @@
+#pragma once
+#include <QString>
+
+class QWidget;
+
+namespace kx72 {
+
+class frmMain;
+
+// The window of a tool of the menu, by its action's object name ("actLiveReadings",
+// "actTrim", "actSeries"), parented to the main window; nullptr for a name that is none.
+QWidget* CreateToolWindow(const QString& actionName, frmMain& window);
+
+}  // namespace kx72
