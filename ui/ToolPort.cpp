@@ -20,7 +20,7 @@ ToolPort::ToolPort(frmMain& window) : window_(window) {}
 
 ToolPort::~ToolPort() = default;
 
-commission::ModuleLink* ToolPort::acquire(const QString& tool) {
+commission::ModuleLink* ToolPort::acquire(const QString& tool, QWidget* window) {
     Dialogs& dialogs = window_.host().dialogs();
     const QString title = QString::fromUtf8(kApplicationTitle);
     const auto refuse = [&](const QString& why) {
@@ -50,6 +50,7 @@ commission::ModuleLink* ToolPort::acquire(const QString& tool) {
     }
 
     holder_ = tool;
+    holderWindow_ = window;
     stopping_ = false;
     link_ = std::make_unique<commission::ModuleLink>(*window_.oComm, window_.host());
     // The tool's frames go to a log of its own: at 100 ms the live readings alone would fill
@@ -100,6 +101,7 @@ void ToolPort::abandon() {
     link_.reset();
     log_.close();
     holder_.clear();
+    holderWindow_.clear();
     stopping_ = false;
 }
 
@@ -110,6 +112,7 @@ void ToolPort::release() {
     link_.reset();  // the window's poll runs again
     log_.close();
     holder_.clear();
+    holderWindow_.clear();
     stopping_ = false;
     window_.AppendMonitor(QStringLiteral("%1 已交还串口").arg(tool));
     window_.ToolReleasedPort();

@@ -7,6 +7,8 @@
 
 #include <QFile>
 #include <QObject>
+#include <QPointer>
+#include <QWidget>
 #include <QString>
 #include <memory>
 
@@ -27,13 +29,15 @@ public:
     // The port for the tool named. nullptr, with the reason told in a message box, when a
     // search runs, another tool holds the port, a request of the window is out, or the port
     // did not open; when it is closed, the tool offers to open the one the window shows.
-    commission::ModuleLink* acquire(const QString& tool);
+    // window is the tool's own window (its menu entry stays enabled while it holds the port).
+    commission::ModuleLink* acquire(const QString& tool, QWidget* window = nullptr);
     // The tool gives the port back.
     void release();
     // The window unloads under a tool: the link goes, nothing else is done.
     void abandon();
     bool held() const { return link_ != nullptr; }
     const QString& holder() const { return holder_; }
+    QWidget* holderWindow() const { return holderWindow_.data(); }
     commission::ModuleLink* link() const { return link_.get(); }
     // The traffic log of the tool that holds the port ("" when none).
     QString trafficLogPath() const { return log_.fileName(); }
@@ -53,6 +57,7 @@ private:
     frmMain& window_;
     std::unique_ptr<commission::ModuleLink> link_;
     QString holder_;
+    QPointer<QWidget> holderWindow_;
     QFile log_;
     bool stopping_ = false;
 };
