@@ -8,8 +8,8 @@
 #include <QFile>
 #include <QObject>
 #include <QPointer>
-#include <QWidget>
 #include <QString>
+#include <QWidget>
 #include <memory>
 
 namespace kx72 {

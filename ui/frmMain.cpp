@@ -230,7 +230,7 @@ void frmMain::UpdateToolState() {
     for (QAction* a : {actLiveReadings, actTrim, actSeries}) {
         const QWidget* own = toolWindow(a->objectName());
         const bool holder =
-            toolPort_ && toolPort_->held() && own && toolPort_->holder() == own->objectName();
+            toolPort_ && toolPort_->held() && own && toolPort_->holderWindow() == own;
         a->setEnabled(free || holder);
     }
     if (!oAC)
