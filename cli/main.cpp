@@ -16,6 +16,7 @@
 #include <optional>
 #include <set>
 
+#include "DeviceAccess.h"
 #include "Commissioning.h"
 #include "FrameCodec.h"
 #include "ModuleLink.h"
@@ -249,7 +250,9 @@ public:
                 reason = QStringLiteral("设备被占用");
                 break;
             case SerialLibrary::OpenFailure::NoPermission:
-                reason = QStringLiteral("无访问权限 (请将用户加入 dialout 组后重新登录)");
+                reason = QStringLiteral("无访问权限 (%1)")
+                             .arg(AccessAdvice(LookAtDevice(choice_.device),
+                                               MembershipOf(QStringLiteral("dialout"))));
                 break;
             default:
                 reason = result == 3

@@ -24,13 +24,16 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <climits>
+#include <optional>
 #include <vector>
 
+#include "DeviceAccess.h"
 #include "DeviceCommands.h"
 #include "Fonts.h"
 #include "Host.h"
 #include "MainLayout.h"
 #include "MakerInfo.h"
+#include "PortInfo.h"
 #include "Record.h"
 #include "ReplyCheck.h"
 #include "RequestQueue.h"
@@ -359,18 +362,11 @@ void frmMain::GetComPortList() {
     if (found <= 0) {
         host_.dialogs().MsgBox(QStringLiteral("未发现串口!"), QStringLiteral("警告"),
                                Dialogs::Icon::Information);
-        // Without this the operator cannot tell a missing adapter from a missing permission.
-        const std::vector<std::string> denied = library_.permissionDeniedDevices();
-        if (!denied.empty()) {
-            QStringList devices;
-            for (const std::string& device : denied) devices << QString::fromStdString(device);
-            AppendMonitor(QStringLiteral("无权限打开串口 ") + devices.join(QStringLiteral(", ")) +
-                          QStringLiteral(": 请将用户加入 dialout 组后重新登录"));
-        }
     } else {
         FillPortList(ports, found);
         ComboPort->setCurrentIndex(StoredPosition(*store, kConfigComPort, ComboPort->count()));
     }
+    ReportDeniedDevices();
     Combt->setCurrentIndex(StoredPosition(*store, kConfigBaudrate, Combt->count()));
 }
 
@@ -466,20 +462,47 @@ void frmMain::RebuildPortList() {
     library_.refreshPorts();
     std::vector<std::int32_t> ports;
     FillPortList(ports, oComm->GetComPortList(ports));
+    ReportDeniedDevices();
     // The same port keeps its entry; a port that is gone leaves nothing chosen, so that no
     // other port is opened in its place.
     ComboPort->setCurrentIndex(chosen.isEmpty() ? -1 : ComboPort->findText(chosen));
 }
 
+void frmMain::ReportDeniedDevices() {
+    // Without this the operator cannot tell a missing adapter from a missing permission. Each
+    // device is named once while it stays refused, not at every look at the ports.
+    const std::vector<std::string> denied = library_.permissionDeniedDevices();
+    std::set<std::string> now(denied.begin(), denied.end());
+    GroupMembership dialout;
+    bool looked = false;
+    for (const std::string& device : denied) {
+        if (deniedReported_.count(device))
+            continue;
+        if (!looked) {
+            dialout = MembershipOf(QStringLiteral("dialout"));
+            looked = true;
+        }
+        AppendMonitor(DeniedDeviceNote(LookAtDevice(QString::fromStdString(device)), dialout));
+    }
+    deniedReported_ = std::move(now);
+}
+
 void frmMain::FillPortList(const std::vector<std::int32_t>& ports, std::int32_t found) {
+    const QString sysfsRoot = qEnvironmentVariable("KX72_SYSFS_ROOT", QStringLiteral("/sys"));
     ComboPort->clear();
     for (std::int32_t i = 0; i < found && i < static_cast<std::int32_t>(ports.size()); ++i) {
         const std::int32_t port = ports[static_cast<std::size_t>(i)];
         ComboPort->addItem(QStringLiteral("COM") + QString::number(port));
         const std::string device = library_.deviceName(port);
         if (!device.empty()) {
-            ComboPort->setItemData(ComboPort->count() - 1, QString::fromStdString(device),
-                                   Qt::ToolTipRole);
+            QString tip = QString::fromStdString(device);
+            // An FTDI adapter holds back what it received until its timer runs out: every reply
+            // comes that much later, unless the udev rule has set it to 1 ms.
+            const std::optional<int> latency = commission::FtdiLatencyMs(tip, sysfsRoot);
+            if (latency && *latency > 1)
+                tip += QStringLiteral("\n延迟计时器为 %1 ms, 大于 1 ms: 每个应答都会晚到这么久")
+                           .arg(*latency);
+            ComboPort->setItemData(ComboPort->count() - 1, tip, Qt::ToolTipRole);
         }
     }
 }

@@ -184,6 +184,8 @@ private:
     void RebuildPortList();
     // One entry per port number found, its device as the entry's tooltip.
     void FillPortList(const std::vector<std::int32_t>& ports, std::int32_t found);
+    // Names in the monitor the devices this user may not open, each once while refused.
+    void ReportDeniedDevices();
     QString OpenFailureLine(std::int32_t port, std::int32_t result) const;
     // While a search runs the port controls and the device buttons rest.
     void SetSearchRunning(bool running);
@@ -193,6 +195,7 @@ private:
     std::unique_ptr<Line> line_;
     std::unique_ptr<ToolPort> toolPort_;
     std::map<QString, QPointer<QWidget>> toolWindows_;
+    std::set<std::string> deniedReported_;
     bool closeAfterTool_ = false;      // the window closes once the tool has let go
     bool closePortAfterTool_ = false;  // the port closes once the tool has let go
     // Devices that have shown an echo of what was sent, and have not answered a read since

@@ -15,6 +15,7 @@
 #include "Registers.h"
 #include "ReplyCheck.h"
 #include "Search.h"
+#include "SysfsFixture.h"
 #include "SimulatedModule.h"
 #include "Timer.h"
 #include "VirtualTime.h"
@@ -24,21 +25,6 @@ namespace kx72::test {
 namespace {
 
 using namespace commission;
-
-// A tty as sysfs shows it: its device, and that device's driver.
-void AddTty(const QString& root, const QString& name, const QString& driver, const char* latency) {
-    const QString dev = root + "/devices/usb1/" + name;
-    ASSERT_TRUE(QDir().mkpath(dev));
-    ASSERT_TRUE(QDir().mkpath(root + "/bus/usb-serial/drivers/" + driver));
-    ASSERT_TRUE(QDir().mkpath(root + "/class/tty/" + name));
-    ASSERT_TRUE(QFile::link(dev, root + "/class/tty/" + name + "/device"));
-    ASSERT_TRUE(QFile::link(root + "/bus/usb-serial/drivers/" + driver, dev + "/driver"));
-    if (latency) {
-        QFile f(dev + "/latency_timer");
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(latency);
-    }
-}
 
 TEST(Ports, TheLatencyTimerOfFtdiAdaptersOnly) {
     QTemporaryDir sysfs;

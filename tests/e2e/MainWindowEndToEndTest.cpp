@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "DeviceAccess.h"
 #include "Fonts.h"
 #include "PortMap.h"
 #include "QtSerialLibrary.h"
@@ -335,8 +336,8 @@ TEST_F(MainWindowEndToEnd, AnAdapterThatAppearsAtItsPinAfterTheStartIsListedAndO
     EXPECT_EQ(host.dialogs_.messages.size(), messagesAtLoad);
 }
 
-// A serial device is present but this user may not open it (not in the dialout group): the
-// warning, then a monitor line that names the device and the group. Root opens everything, so
+// A serial device is present but this user may not open it: the warning, then a monitor line
+// that names the device, its owner, group and mode. Root opens everything, so
 // under root the test runs itself again as an ordinary user.
 TEST(MainWindowWithoutAccess, ADeviceThatMayNotBeOpenedIsNamedAfterTheWarning) {
     if (::geteuid() == 0) {
@@ -383,9 +384,13 @@ TEST(MainWindowWithoutAccess, ADeviceThatMayNotBeOpenedIsNamedAfterTheWarning) {
     EXPECT_EQ(host.dialogs_.messages[0].text, "未发现串口!");
     EXPECT_EQ(host.dialogs_.messages[0].title, "警告");
     EXPECT_EQ(window.ComboPort->count(), 0);
+    // The node is this user's own with no access at all: the note names owner, group and mode,
+    // and does not send the operator to the dialout group, which would not help.
+    const DeviceOwnership seen = LookAtDevice(device);
     EXPECT_EQ(window.MonitorText(),
               "本软件不支持43000波特率\r\n自动查找功能只能接一个设备\r\n无权限打开串口 " + device +
-                  ": 请将用户加入 dialout 组后重新登录\r\n");
+                  " (属主 " + seen.owner + ", 属组 " + seen.group +
+                  ", 权限 0000): 请联系系统管理员开放该设备的读写权限\r\n");
     window.close();
 }
 

@@ -7,7 +7,12 @@
 #include <QTextBlock>
 #include <optional>
 
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "DeviceAccess.h"
 #include "MainWindowFixture.h"
+#include "SysfsFixture.h"
 
 namespace kx72::test {
 namespace {
@@ -157,20 +162,74 @@ TEST_F(PortControlsTest, LoadWarnsAfterThePortControlsAndBeforeTheBaudRate) {
     window.reset();
 }
 
+// Devices this user may not open: plain files of the test's own with no access for anyone.
 class DeniedLibrary : public FakeSerialLibrary {
 public:
     using FakeSerialLibrary::FakeSerialLibrary;
-    std::vector<std::string> permissionDeniedDevices() const override {
-        return {"/dev/ttyUSB0", "/dev/ttyACM1"};
+    std::vector<std::string> permissionDeniedDevices() const override { return denied; }
+    std::string addDenied(const QTemporaryDir& dir, const QString& name) {
+        const QString path = dir.path() + "/" + name;
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.close();
+        EXPECT_TRUE(file.setPermissions(QFileDevice::Permissions()));
+        denied.push_back(path.toStdString());
+        return denied.back();
     }
+    std::vector<std::string> denied;
 };
 
+QString NoteFor(const std::string& device) {
+    return DeniedDeviceNote(LookAtDevice(QString::fromStdString(device)), MembershipOf("dialout"));
+}
+
 TEST_F(PortControlsTest, NoPermissionIsExplainedInTheMonitor) {
-    otherLib = std::make_unique<DeniedLibrary>(time);
+    QTemporaryDir dir;
+    auto denied = std::make_unique<DeniedLibrary>(time);
+    const std::string usb = denied->addDenied(dir, "ttyUSB0");
+    const std::string acm = denied->addDenied(dir, "ttyACM1");
+    otherLib = std::move(denied);
     load(*otherLib);
     ASSERT_EQ(time.recordedDialogs().messages.size(), 1u);
-    EXPECT_EQ(monitorAfterStart(),
-              "无权限打开串口 /dev/ttyUSB0, /dev/ttyACM1: 请将用户加入 dialout 组后重新登录\r\n");
+    // One line per device, each with its owner, group and mode (0000 here).
+    EXPECT_EQ(monitorAfterStart(), NoteFor(usb) + "\r\n" + NoteFor(acm) + "\r\n");
+    EXPECT_TRUE(NoteFor(usb).contains("权限 0000"));
+}
+
+// A refused device is named even when another port opens, and once while it stays refused:
+// a second look at the ports names only a device refused since.
+TEST_F(PortControlsTest, ARefusedDeviceIsNamedBesideAPortThatOpensAndOnlyOnce) {
+    QTemporaryDir dir;
+    auto owned = std::make_unique<DeniedLibrary>(time);
+    DeniedLibrary& denied = *owned;
+    const std::string first = denied.addDenied(dir, "ttyS0");
+    denied.setOpenable(1);
+    otherLib = std::move(owned);
+    load(*otherLib);
+    EXPECT_TRUE(time.recordedDialogs().messages.empty());
+    EXPECT_EQ(monitorAfterStart(), NoteFor(first) + "\r\n");
+
+    const std::string second = denied.addDenied(dir, "ttyUSB3");
+    window->ComboPort->showPopup();
+    window->ComboPort->hidePopup();
+    EXPECT_EQ(monitorAfterStart(), NoteFor(first) + "\r\n" + NoteFor(second) + "\r\n");
+}
+
+// An FTDI adapter whose latency timer holds replies back says so in its entry's tooltip.
+TEST_F(PortControlsTest, ASlowFtdiLatencyTimerIsToldInThePortTooltip) {
+    QTemporaryDir sysfs;
+    AddTty(sysfs.path(), "ttyUSB0", "ftdi_sio", "16\n");
+    AddTty(sysfs.path(), "ttyUSB1", "ftdi_sio", "1\n");
+    qputenv("KX72_SYSFS_ROOT", QFile::encodeName(sysfs.path()));
+    lib.setOpenable(1);
+    lib.setOpenable(2);
+    lib.setDeviceName(1, "/dev/ttyUSB0");
+    lib.setDeviceName(2, "/dev/ttyUSB1");
+    load();
+    qunsetenv("KX72_SYSFS_ROOT");
+    EXPECT_EQ(window->ComboPort->itemData(0, Qt::ToolTipRole).toString(),
+              "/dev/ttyUSB0\n延迟计时器为 16 ms, 大于 1 ms: 每个应答都会晚到这么久");
+    EXPECT_EQ(window->ComboPort->itemData(1, Qt::ToolTipRole).toString(), "/dev/ttyUSB1");
 }
 
 // ---- open and close ---------------------------------------------------------------------
