@@ -1,7 +1,9 @@
 #include "QtHost.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -37,6 +39,10 @@ public:
         box.setWindowModality(Qt::ApplicationModal);
         box.exec();
         return box.clickedButton() == yes;
+    }
+    QString SaveFileName(const QString& title, const QString& suggested,
+                         const QString& filter) override {
+        return QFileDialog::getSaveFileName(QApplication::activeWindow(), title, suggested, filter);
     }
 };
 

@@ -70,9 +70,9 @@ GroupMembership MembershipOf(const QString& group, const QByteArray& groupFile,
         if (!ok)
             continue;
         out.exists = true;
-        const QStringList members =
-            fields.size() > 3 ? fields[3].split(QLatin1Char(','), Qt::SkipEmptyParts)
-                              : QStringList();
+        const QStringList members = fields.size() > 3
+                                        ? fields[3].split(QLatin1Char(','), Qt::SkipEmptyParts)
+                                        : QStringList();
         out.listed = (!session.user.isEmpty() && members.contains(session.user)) ||
                      session.primaryGid == gid;
         out.inSession = std::find(session.sessionGids.begin(), session.sessionGids.end(), gid) !=

@@ -12,6 +12,9 @@
 namespace kx72 {
 namespace {
 constexpr int kPollIntervalMs = 50;
+// An arrival notice tells the time of the bytes the next poll takes; an older one (the poll
+// rested meanwhile) is not trusted.
+constexpr std::uint32_t kNoticeValidMs = 2 * kPollIntervalMs;
 constexpr std::int32_t kPortListSize = 100;
 
 // Milliseconds one byte-time stands for, from the rate the port reports. A report of 0 or
@@ -76,7 +79,13 @@ std::int32_t cComm::OpenComm(std::int32_t ComPort, std::int32_t Baudrate) {
     PortOpen_ = true;
     // A new open hears only what comes from now on.
     DropReceived();
-    lib_.setArrivalNotice(CurPort_, [this] { emit BytesWaiting(); });
+    lib_.setArrivalNotice(CurPort_, [this] {
+        if (!NoticeStamped_) {
+            NoticeStamped_ = true;
+            NoticeTick_ = ticks_.GetTickCount();
+        }
+        emit BytesWaiting();
+    });
     if (oTimer && !PollPaused_)
         oTimer->setEnabled(true);
     return 0;
@@ -164,6 +173,8 @@ void cComm::CloseComm() {
 
 void cComm::DropReceived() {
     DataLen_ = 0;
+    Gathering_.count = 0;
+    NoticeStamped_ = false;
     RecvIdle_ = true;
     Dropped_ = 0;
 }
@@ -203,7 +214,17 @@ ByteArray cComm::GetData() {
     const auto n = static_cast<std::size_t>(DataLen_ > 0 ? DataLen_ : 1);
     ByteArray out(RecvBuf.begin(), RecvBuf.begin() + static_cast<std::ptrdiff_t>(n));
     DataLen_ = 0;
+    Taken_ = Gathering_;
+    Gathering_.count = 0;
     return out;
+}
+
+std::uint32_t cComm::ArrivalTickOfTaken(std::int32_t offset) const {
+    if (Taken_.count == 0)
+        return ticks_.GetTickCount();
+    int i = 0;
+    while (i + 1 < Taken_.count && Taken_.at[static_cast<std::size_t>(i + 1)].offset <= offset) ++i;
+    return Taken_.at[static_cast<std::size_t>(i)].tick;
 }
 
 // Runs on every tick of the poll timer while a port is open. Takes everything that has
@@ -220,6 +241,13 @@ void cComm::Poll() {
         // A full buffer keeps what it has: the bytes that do not fit are counted and dropped,
         // but they still count as traffic for the silence that ends the block.
         const int fits = std::min(got, kRecvBufSize - DataLen_);
+        if (taken == 0 && fits > 0 && Gathering_.count < kMaxArrivals) {
+            const std::uint32_t now = ticks_.GetTickCount();
+            // A notice older than the poll interval was for bytes taken already, or for none.
+            const bool noticed = NoticeStamped_ && now - NoticeTick_ <= kNoticeValidMs;
+            Gathering_.at[static_cast<std::size_t>(Gathering_.count++)] =
+                Arrival{DataLen_, noticed ? NoticeTick_ : now};
+        }
         if (fits > 0) {
             std::memcpy(RecvBuf.data() + DataLen_, ReadBuf.data(), static_cast<std::size_t>(fits));
             DataLen_ += fits;
@@ -230,6 +258,8 @@ void cComm::Poll() {
         if (got < kReadBufSize)
             break;  // the library had no more
     }
+    // Whatever the notice told of has been taken now, or was never there.
+    NoticeStamped_ = false;
     if (received) {
         RecvIdle_ = false;
         EverReceived_ = true;

@@ -1,6 +1,7 @@
 #pragma once
 #include <QObject>
 #include <QPointer>
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -34,6 +35,9 @@ public:
     std::int32_t Baudrate() const;
     // Milliseconds since the poll last took bytes; a very large number when none ever came.
     std::uint32_t MsSinceLastReceive() const;
+    // The tick at which the byte at offset of the block GetData handed out last arrived: when
+    // the library told of its arrival, or else the poll that took it.
+    std::uint32_t ArrivalTickOfTaken(std::int32_t offset) const;
 
     // For a reader of its own (the commissioning link) while it holds the port: the poll
     // rests, also through later opens, until it is resumed.
@@ -72,6 +76,23 @@ private:
 
     SerialLibrary& lib_;
     TickCounter& ticks_;
+
+    // When the pieces of a block came: offset of each piece's first byte, and its tick. Kept
+    // in place, so that the poll allocates nothing; a block of more pieces keeps the first.
+    struct Arrival {
+        std::int32_t offset = 0;
+        std::uint32_t tick = 0;
+    };
+    static constexpr int kMaxArrivals = 32;
+    struct Arrivals {
+        std::array<Arrival, kMaxArrivals> at{};
+        int count = 0;
+    };
+    Arrivals Gathering_;
+    Arrivals Taken_;
+    // The first arrival notice since the last poll, which tells when the bytes it takes came.
+    bool NoticeStamped_ = false;
+    std::uint32_t NoticeTick_ = 0;
 
     ByteArray ReadBuf;
     std::int32_t LastRecvTick = 0;

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QEvent>
@@ -183,6 +184,7 @@ void frmMain::buildControls() {
     // The monitor is bounded: past this many lines the oldest go first, so a long session
     // neither exhausts memory nor slows the appends down.
     txtMonitor->setMaximumBlockCount(kMonitorMaxLines);
+    buildMonitorMenu();
 
     connect(Command1, &QPushButton::clicked, this, &frmMain::Command1_Click);
     connect(cmdOpenPort, &QPushButton::clicked, this, &frmMain::cmdOpenPort_Click);
@@ -561,6 +563,12 @@ void frmMain::keepBtOff43000() {
 bool frmMain::eventFilter(QObject* watched, QEvent* event) {
     if (watched == bt && event->type() == QEvent::FocusOut)
         bt_LostFocus();
+    if (event->type() == QEvent::ContextMenu && txtMonitor &&
+        (watched == txtMonitor || watched == txtMonitor->viewport())) {
+        const std::unique_ptr<QMenu> menu(CreateMonitorMenu());
+        menu->exec(static_cast<QContextMenuEvent*>(event)->globalPos());
+        return true;
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -640,8 +648,9 @@ void frmMain::SendRequest(const std::string& key, const std::string& text, int k
 
 void frmMain::requests_Sent(const Request& request) {
     if (AllowMonitor) {
-        AppendMonitor(QStringLiteral("发送: ") + kCrLf +
-                      QString::fromStdString(GetHEXString(request.frame)));
+        AppendFrame(
+            QStringLiteral("发送: ") + kCrLf + QString::fromStdString(GetHEXString(request.frame)),
+            host_.ticks().GetTickCount());
     }
 }
 
@@ -670,7 +679,9 @@ void frmMain::ParseReceive() {
     RecvBytes = oComm->GetData();
     const std::int64_t dropped = oComm->TakeDroppedCount();
     if (!nothingCame) {
+        judgingTakenBlock_ = true;
         requests->takeBlock(RecvBytes);
+        judgingTakenBlock_ = false;
         if (oComm && oComm->PortOpen() && requests) {
             const std::string device = library_.deviceName(oComm->CurPort());
             if (requests->echoing())
@@ -689,24 +700,34 @@ void frmMain::requests_BlockJudged(const ByteArray& block, const BlockJudgement&
         return QString::fromStdString(GetHEXString(ByteArray(from, to)));
     };
     const auto replyStart = block.begin() + static_cast<std::ptrdiff_t>(judgement.echoBytes);
+    // When the block's bytes came (a block judged otherwise, such as at a close, came now).
+    const auto cameAt = [this](std::size_t offset) {
+        return judgingTakenBlock_ && oComm
+                   ? oComm->ArrivalTickOfTaken(static_cast<std::int32_t>(offset))
+                   : host_.ticks().GetTickCount();
+    };
     switch (judgement.kind) {
         case BlockKind::Answer:
         case BlockKind::Exception:
             if (judgement.echoBytes > 0 && AllowMonitor)
-                AppendMonitor(QStringLiteral("回波: ") + kCrLf + hex(block.begin(), replyStart));
+                AppendFrame(QStringLiteral("回波: ") + kCrLf + hex(block.begin(), replyStart),
+                            cameAt(0));
             if (judgement.kind == BlockKind::Answer && request)
                 ApplyReply(request->kind, ByteArray(replyStart, block.end()));
             if (AllowMonitor)
-                AppendMonitor(QStringLiteral("接收: ") + kCrLf + hex(replyStart, block.end()));
+                AppendFrame(QStringLiteral("接收: ") + kCrLf + hex(replyStart, block.end()),
+                            cameAt(judgement.echoBytes));
             if (judgement.kind == BlockKind::Exception) {
-                AppendMonitor(QString::fromStdString(
-                    ExceptionText(judgement.exceptionFunction, judgement.exceptionCode)));
+                AppendEntry(QString::fromStdString(ExceptionText(judgement.exceptionFunction,
+                                                                 judgement.exceptionCode)),
+                            cameAt(judgement.echoBytes), false);
             }
             return;
         case BlockKind::Unrequested:
             // Nothing was asked: shown as received, and nothing is decoded.
             if (AllowMonitor)
-                AppendMonitor(QStringLiteral("接收: ") + kCrLf + hex(block.begin(), block.end()));
+                AppendFrame(QStringLiteral("接收: ") + kCrLf + hex(block.begin(), block.end()),
+                            cameAt(0));
             return;
         case BlockKind::EchoOnly:
         case BlockKind::BadCrc:
@@ -714,8 +735,9 @@ void frmMain::requests_BlockJudged(const ByteArray& block, const BlockJudgement&
         case BlockKind::NotThisRequest:
             // Refused bytes are shown with the reason, so that noise and wiring faults can be
             // told from a module that is not there.
-            AppendMonitor(QString::fromStdString(BlockHead(judgement.kind)) + kCrLf +
-                          QString::fromStdString(BlockHexText(block)));
+            AppendFrame(QString::fromStdString(BlockHead(judgement.kind)) + kCrLf +
+                            QString::fromStdString(BlockHexText(block)),
+                        cameAt(0));
             return;
     }
 }
@@ -772,23 +794,5 @@ void frmMain::ApplyReply(int kind, const ByteArray& reply) {
 }
 
 // ---- monitor --------------------------------------------------------------------------
-
-void frmMain::AppendMonitor(const QString& text) {
-    // The document keeps a CR LF as one paragraph break, so each appended line is one block
-    // and toPlainText() shows it ended by "\n"; MonitorText() writes the breaks back as CR LF.
-    // Appending through a cursor at the end never copies the text already there.
-    QTextCursor end(txtMonitor->document());
-    end.movePosition(QTextCursor::End);
-    end.insertText(text + kCrLf);
-    // The insertion point goes to the end, which brings the last line into view.
-    txtMonitor->moveCursor(QTextCursor::End);
-    txtMonitor->ensureCursorVisible();
-}
-
-QString frmMain::MonitorText() const {
-    QString text = txtMonitor->toPlainText();
-    text.replace(QChar('\n'), QString::fromLatin1(kCrLf));
-    return text;
-}
 
 }  // namespace kx72

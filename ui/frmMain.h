@@ -2,6 +2,7 @@
 // The tool's working window: port controls, one button per device command, the hex monitor.
 // The search view (Command1 and the detector's events) lives in frmMainDetection.cpp.
 
+#include <QDateTime>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -23,6 +24,7 @@ class QMenuBar;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 
@@ -51,8 +53,25 @@ public:
     // kMonitorMaxLines lines; older ones are dropped first.
     void AppendMonitor(const QString& text);
     static constexpr int kMonitorMaxLines = 100000;
+    // An entry that carries a frame: tick is when its first byte went out or came in, which
+    // is what the time shown with it says (a reply is shown a while after it came).
+    void AppendFrame(const QString& text, std::uint32_t tick);
     // The monitor's text with its line breaks written as CR LF, as they were appended.
     QString MonitorText() const;
+    // The monitor's context menu: the text box's own, then 显示时间, 保存… and 复制全部. The
+    // caller owns it.
+    QMenu* CreateMonitorMenu();
+    // 显示时间: each entry from now on starts with its time and the time since the frame before
+    // it; remembered in the settings.
+    void SetMonitorTimeShown(bool shown);
+    bool MonitorTimeShown() const { return monitorTime_; }
+    // 保存…: the monitor's text, as shown, in UTF-8, to a file the operator chooses.
+    void SaveMonitor();
+    // 复制全部: the whole text to the clipboard, as the text box's own copy gives it.
+    void CopyMonitor();
+    QAction* actMonitorTime = nullptr;
+    QAction* actMonitorSave = nullptr;
+    QAction* actMonitorCopyAll = nullptr;
     // Request text (frame hex text without CRC) -> frame with CRC -> the request queue, when
     // the port is open; its reply is decoded by the CmdType in force now.
     void SendHexCommand(const std::string& text);
@@ -196,6 +215,17 @@ private:
     std::unique_ptr<ToolPort> toolPort_;
     std::map<QString, QPointer<QWidget>> toolWindows_;
     std::set<std::string> deniedReported_;
+    // The monitor's time: the wall clock at one tick, so that a tick gives a time of day.
+    void buildMonitorMenu();
+    void AppendEntry(const QString& text, std::uint32_t tick, bool frame);
+    bool monitorTime_ = false;
+    QDateTime clockAt_;
+    std::uint32_t clockTick_ = 0;
+    bool lastFrameKnown_ = false;
+    std::uint32_t lastFrameTick_ = 0;
+    // Blocks taken from the port are judged while this holds: their entries take the times
+    // their bytes came.
+    bool judgingTakenBlock_ = false;
     bool closeAfterTool_ = false;      // the window closes once the tool has let go
     bool closePortAfterTool_ = false;  // the port closes once the tool has let go
     // Devices that have shown an echo of what was sent, and have not answered a read since

@@ -88,8 +88,9 @@ void frmMain::oAC_EndDetect(std::int32_t CurCommPort, std::int32_t CurBaudrate, 
 void frmMain::oAC_RecvData(kx72::ByteArray& outData, bool& isContinue) {
     if (!oAC)
         return;
-    AppendMonitor(QString::fromUtf8("收到: \r\n    ") +
-                  QString::fromStdString(oAC->GetHEXString(outData)));
+    AppendFrame(
+        QString::fromUtf8("收到: \r\n    ") + QString::fromStdString(oAC->GetHEXString(outData)),
+        host_.ticks().GetTickCount());
     // The first answer ends the search, whatever its bytes are.
     isContinue = false;
 
@@ -105,13 +106,14 @@ void frmMain::oAC_RecvData(kx72::ByteArray& outData, bool& isContinue) {
 }
 
 void frmMain::oAC_EchoData(const kx72::ByteArray& echo) {
-    AppendMonitor(QString::fromUtf8("回波: \r\n    ") + QString::fromStdString(GetHEXString(echo)));
+    AppendFrame(QString::fromUtf8("回波: \r\n    ") + QString::fromStdString(GetHEXString(echo)),
+                host_.ticks().GetTickCount());
 }
 
 void frmMain::oAC_StrayData(const kx72::ByteArray& bytes) {
     // Not an answer to the probe: shown, and the trial waits on.
-    AppendMonitor(QString::fromUtf8("收到: \r\n    ") +
-                  QString::fromStdString(BlockHexText(bytes)));
+    AppendFrame(QString::fromUtf8("收到: \r\n    ") + QString::fromStdString(BlockHexText(bytes)),
+                host_.ticks().GetTickCount());
 }
 
 void frmMain::oAC_AllOK() {

@@ -75,22 +75,31 @@ const DeviceOwnership kRootOnly{"/dev/ttyS0", true, "root", "root", 0600};
 INSTANTIATE_TEST_SUITE_P(
     Cases, Note,
     ::testing::Values(
-        NoteCase{"DialoutNotAMember", kDialoutDevice, {true, false, false},
+        NoteCase{"DialoutNotAMember",
+                 kDialoutDevice,
+                 {true, false, false},
                  "无权限打开串口 /dev/ttyUSB0 (属主 root, 属组 dialout, 权限 0660): "
                  "请将用户加入 dialout 组后重新登录"},
-        NoteCase{"DialoutMemberNotYetInSession", kDialoutDevice, {true, true, false},
+        NoteCase{"DialoutMemberNotYetInSession",
+                 kDialoutDevice,
+                 {true, true, false},
                  "无权限打开串口 /dev/ttyUSB0 (属主 root, 属组 dialout, 权限 0660): "
                  "用户已在 dialout 组中, 但本次登录尚未生效: 请注销后重新登录"},
         // In the group and still refused: the group is no cure.
-        NoteCase{"DialoutInSession", {"/dev/ttyUSB0", true, "root", "dialout", 0600},
+        NoteCase{"DialoutInSession",
+                 {"/dev/ttyUSB0", true, "root", "dialout", 0600},
                  {true, true, true},
                  "无权限打开串口 /dev/ttyUSB0 (属主 root, 属组 dialout, 权限 0600): "
                  "请联系系统管理员开放该设备的读写权限"},
         // A device of root's alone: joining dialout would not help, so it is not advised.
-        NoteCase{"RootOnly", kRootOnly, {true, false, false},
+        NoteCase{"RootOnly",
+                 kRootOnly,
+                 {true, false, false},
                  "无权限打开串口 /dev/ttyS0 (属主 root, 属组 root, 权限 0600): "
                  "请联系系统管理员开放该设备的读写权限"},
-        NoteCase{"NotLookedAt", {"/dev/ttyACM1", false, {}, {}, 0}, {true, false, false},
+        NoteCase{"NotLookedAt",
+                 {"/dev/ttyACM1", false, {}, {}, 0},
+                 {true, false, false},
                  "无权限打开串口 /dev/ttyACM1: 请联系系统管理员开放该设备的读写权限"}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -234,6 +234,42 @@ TEST(cComm, PiecesCloserThanTheSilenceGiveOneBlock) {
     EXPECT_EQ(r.onComm.size(), 1u);
 }
 
+// When the bytes of a block came, for the monitor's times: as the library told of their
+// arrival, or, from a library that cannot tell, the poll that took them.
+class SilentLibrary : public FakeSerialLibrary {
+public:
+    using FakeSerialLibrary::FakeSerialLibrary;
+    void setArrivalNotice(int, std::function<void()>) override {}
+};
+
+TEST(cComm, TheTakenBlockTellsWhenEachPieceCame) {
+    for (const bool notices : {true, false}) {
+        VirtualTime vt;
+        std::unique_ptr<FakeSerialLibrary> lib =
+            notices ? std::make_unique<FakeSerialLibrary>(vt) : std::make_unique<SilentLibrary>(vt);
+        auto timer = vt.createTimer();
+        cComm comm(*lib, vt);
+        comm.InitObject(*timer);
+        lib->setOpenable(3);
+        ASSERT_EQ(comm.OpenComm(3, 9600), 0);
+        lib->deliver(3, 60, kPiece1);   // taken at 100
+        lib->deliver(3, 130, kPiece2);  // taken at 150
+        vt.advance(300);
+        ASSERT_EQ(comm.GetData(), kReply);
+        const std::uint32_t first = notices ? 60 : 100, second = notices ? 130 : 150;
+        EXPECT_EQ(comm.ArrivalTickOfTaken(0), first) << notices;
+        EXPECT_EQ(comm.ArrivalTickOfTaken(2), first) << notices;
+        EXPECT_EQ(comm.ArrivalTickOfTaken(3), second) << notices;
+        EXPECT_EQ(comm.ArrivalTickOfTaken(6), second) << notices;
+        // The next block starts afresh.
+        lib->deliver(3, 500, kReply);  // taken at 500
+        vt.advance(400);
+        ASSERT_EQ(comm.GetData(), kReply);
+        EXPECT_EQ(comm.ArrivalTickOfTaken(0), 500u) << notices;
+        EXPECT_EQ(comm.ArrivalTickOfTaken(3), 500u) << notices;
+    }
+}
+
 TEST(cComm, AGapLongerThanTheSilenceGivesTwoBlocksThatAddUp) {
     Rig r;
     r.open();

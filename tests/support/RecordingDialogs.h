@@ -23,9 +23,16 @@ public:
         questions.push_back({text, title, Icon::None});
         return answer;
     }
+    QString SaveFileName(const QString& title, const QString& suggested,
+                         const QString& /*filter*/) override {
+        saveQuestions.push_back({suggested, title, Icon::None});
+        return saveAnswer;
+    }
     std::vector<RecordedMessage> messages;
     std::vector<RecordedMessage> questions;
-    bool answer = false;  // what every question is answered with
+    bool answer = false;                         // what every question is answered with
+    std::vector<RecordedMessage> saveQuestions;  // text: the suggested path
+    QString saveAnswer;                          // the file every save dialog chooses ("" cancels)
 };
 
 struct RecordedOpen {

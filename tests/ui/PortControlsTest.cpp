@@ -2,13 +2,12 @@
 // rule, the monitor's clear button and the offset reset.
 
 #include <QApplication>
+#include <QFile>
 #include <QFocusEvent>
 #include <QSignalBlocker>
+#include <QTemporaryDir>
 #include <QTextBlock>
 #include <optional>
-
-#include <QFile>
-#include <QTemporaryDir>
 
 #include "DeviceAccess.h"
 #include "MainWindowFixture.h"
