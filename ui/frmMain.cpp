@@ -197,6 +197,9 @@ void frmMain::buildControls() {
     // The table is static, so each button can keep its own row.
     for (const DeviceCommand& command : DeviceCommandTable()) {
         auto* button = qobject_cast<QPushButton*>(control(QString::fromUtf8(command.button)));
+        if (!button)
+            qWarning("kx72: the command table's button %s is no button of the window",
+                     command.button);
         connect(button, &QPushButton::clicked, this,
                 [this, &command] { DeviceCommand_Click(command); });
     }

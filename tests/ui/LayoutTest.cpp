@@ -1,5 +1,6 @@
-// The window as laid out: every control of the table with its name, container, geometry,
-// caption and tooltip; the tab order; the fonts; the title, size and border.
+// The window as laid out: every control of the form with its name, container, geometry,
+// caption and tooltip, checked against the form's numbers written out here; the tab order;
+// the fonts; the title, size and border.
 
 #include <QApplication>
 #include <QComboBox>
@@ -14,10 +15,19 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QToolTip>
+#include <algorithm>
+#include <iterator>
+#include <ostream>
 #include <set>
+#include <string>
+#include <vector>
 
-#include "MainLayout.h"
 #include "MainWindowFixture.h"
+
+// Readable failures for the geometries.
+inline void PrintTo(const QRect& r, std::ostream* os) {
+    *os << "QRect(" << r.x() << ", " << r.y() << ", " << r.width() << ", " << r.height() << ")";
+}
 
 namespace kx72::test {
 namespace {
@@ -30,20 +40,100 @@ protected:
     }
 };
 
-const char* ClassOf(ControlKind kind) {
+// The form's controls as the original form has them, written out here once so that a wrong
+// number in the window's own layout table shows: a row per control, in the window's order
+// (window, then each frame); positions and sizes in twips inside the container. The kinds are
+// unscoped so that the rows read as the form's list.
+enum Kind { Label, Frame, Monitor, TextBox, List, EditableList, Button };
+
+struct FormControl {
+    const char* name;
+    Kind kind;
+    const char* container;         // nullptr: on the form itself
+    const char* caption;           // caption or initial text; a list's editable text
+    int left, top, width, height;  // twips
+    double fontPt;                 // 0: the window font
+    const char* tooltip;           // nullptr: none
+};
+
+const std::vector<FormControl>& FormControls() {
+    // clang-format off
+    static const std::vector<FormControl> form = {
+        // name, kind, container, caption, left, top, width, height, font pt, tooltip
+        {"Label5", Label, nullptr, "KX72-P调试软件", 225, 120, 10260, 615, 27.75, nullptr},
+        {"Frame1", Frame, nullptr, "通迅口", 240, 840, 3930, 1095, 9, nullptr},
+        {"Frame3", Frame, nullptr, "实时温度(℃)", 270, 2160, 3135, 1755, 10.5, nullptr},
+        {"Frame2", Frame, nullptr, "偏移值设置", 3600, 2160, 3135, 1755, 10.5, "(-12.8-12.7)"},
+        {"Frame4", Frame, nullptr, "传感器类型设置", 6840, 2115, 3675, 1755, 10.5, "(-12.8-12.7)"},
+        {"Frame5", Frame, nullptr, "站地址设置", 270, 3960, 3135, 855, 10.5, nullptr},
+        {"Frame7", Frame, nullptr, "波特率", 3600, 3960, 3135, 855, 10.5, nullptr},
+        {"Frame6", Frame, nullptr, "模块温度", 6840, 3960, 3135, 855, 10.5, nullptr},
+        {"txtMonitor", Monitor, nullptr, "本软件不支持43000波特率\r\n自动查找功能只能接一个设备\r\n", 270, 4860, 10230, 1605, 9, nullptr},
+        {"Command23", Button, nullptr, "CLR", 9405, 4815, 825, 330, 0, nullptr},
+
+        {"ComboPort", List, "Frame1", "", 120, 240, 975, 300, 9, nullptr},
+        {"Combt", List, "Frame1", "", 1200, 240, 1215, 330, 10.5, "不支持43000"},
+        {"Command1", Button, "Frame1", "自动查找", 2475, 225, 1335, 735, 0, "请先关闭串口"},
+        {"cmdClosePort", Button, "Frame1", "关闭", 480, 600, 555, 345, 9, nullptr},
+        {"cmdOpenPort", Button, "Frame1", "打开", 1440, 585, 585, 345, 9, nullptr},
+
+        {"CH1", TextBox, "Frame3", "", 105, 315, 1695, 375, 0, nullptr},
+        {"Command8", Button, "Frame3", "读取", 2025, 315, 855, 375, 0, nullptr},
+        {"CH2", TextBox, "Frame3", "", 90, 765, 1695, 375, 0, nullptr},
+        {"Command9", Button, "Frame3", "读取", 2010, 765, 855, 375, 0, nullptr},
+        {"Command12", Button, "Frame3", "读取所有", 675, 1260, 1665, 375, 10.5, nullptr},
+
+        {"Command3", Button, "Frame2", "设置", 120, 360, 855, 375, 0, nullptr},
+        {"just1", TextBox, "Frame2", "0", 1080, 360, 855, 375, 0, "设置范围为(-12.8~12.7)"},
+        {"Command2", Button, "Frame2", "读取", 2160, 360, 855, 375, 0, nullptr},
+        {"Command13", Button, "Frame2", "设置", 135, 810, 855, 375, 0, nullptr},
+        {"just2", TextBox, "Frame2", "0", 1095, 810, 855, 375, 0, "设置范围为(-12.8~12.7)"},
+        {"Command14", Button, "Frame2", "读取", 2175, 810, 855, 375, 0, nullptr},
+        {"Command19", Button, "Frame2", "设置所有", 135, 1260, 1350, 375, 10.5, nullptr},
+        {"Command22", Button, "Frame2", "读取所有", 1620, 1260, 1395, 375, 10.5, nullptr},
+        {"Command24", Button, "Frame2", "Reset", 2340, 0, 780, 330, 9, nullptr},
+
+        {"Command26", Button, "Frame4", "设置", 135, 360, 735, 375, 0, nullptr},
+        {"Array_type_CH1", EditableList, "Frame4", "请选择", 990, 360, 1215, 330, 10.5, nullptr},
+        {"Command27", Button, "Frame4", "读取CH1", 2295, 360, 1230, 375, 0, nullptr},
+        {"Command41", Button, "Frame4", "设置", 135, 855, 735, 375, 0, nullptr},
+        {"Array_type_CH2", EditableList, "Frame4", "请选择", 975, 855, 1215, 330, 10.5, nullptr},
+        {"Command40", Button, "Frame4", "读取CH2", 2295, 855, 1230, 375, 0, nullptr},
+        {"Command15", Button, "Frame4", "设置所有", 135, 1260, 1350, 375, 10.5, nullptr},
+        {"Command11", Button, "Frame4", "读取所有", 1620, 1260, 1395, 375, 10.5, nullptr},
+        {"Command10", Button, "Frame4", "Reset", 2745, 0, 780, 330, 9, nullptr},
+
+        {"Command21", Button, "Frame5", "设置", 120, 360, 855, 375, 0, nullptr},
+        {"fhGPRSaddr", TextBox, "Frame5", "1", 1080, 360, 855, 375, 0, nullptr},
+        {"Command20", Button, "Frame5", "读取", 2160, 360, 855, 375, 0, nullptr},
+
+        {"Command6", Button, "Frame7", "设置", 120, 360, 735, 375, 0, nullptr},
+        {"bt", List, "Frame7", "", 960, 360, 1215, 330, 10.5, "不支持43000"},
+        {"Command7", Button, "Frame7", "读取", 2280, 360, 735, 375, 0, nullptr},
+
+        {"NtcTemp", TextBox, "Frame6", "1", 240, 360, 1695, 375, 0, nullptr},
+        {"Command25", Button, "Frame6", "读取", 2160, 360, 855, 375, 0, nullptr},
+    };
+    // clang-format on
+    return form;
+}
+
+constexpr double kWindowFont = 14.25;
+
+const char* ClassOf(Kind kind) {
     switch (kind) {
-        case ControlKind::Label:
+        case Kind::Label:
             return "QLabel";
-        case ControlKind::Frame:
+        case Kind::Frame:
             return "QGroupBox";
-        case ControlKind::Monitor:
+        case Kind::Monitor:
             return "QPlainTextEdit";
-        case ControlKind::TextBox:
+        case Kind::TextBox:
             return "QLineEdit";
-        case ControlKind::List:
-        case ControlKind::EditableList:
+        case Kind::List:
+        case Kind::EditableList:
             return "QComboBox";
-        case ControlKind::Button:
+        case Kind::Button:
             return "QPushButton";
     }
     return "";
@@ -65,31 +155,75 @@ QString CaptionOf(QWidget* w) {
     return "?";
 }
 
+// The controls the window has, as Qt holds them: the widgets of the form area and of each
+// frame in it. The inner parts of a list or of the monitor are not controls.
+std::set<QString> ControlNamesOf(const QWidget& formArea) {
+    std::set<QString> names;
+    std::vector<const QWidget*> containers = {&formArea};
+    while (!containers.empty()) {
+        const QWidget* container = containers.back();
+        containers.pop_back();
+        for (QWidget* w :
+             container->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+            names.insert(w->objectName());
+            if (qobject_cast<QGroupBox*>(w))
+                containers.push_back(w);
+        }
+    }
+    return names;
+}
+
+std::string Joined(const std::set<QString>& names) {
+    return QStringList(names.begin(), names.end()).join(' ').toStdString();
+}
+
 TEST_F(LayoutTest, EveryRowOfTheTableIsACreatedControl) {
     std::set<QString> names;
-    for (const ControlRow& row : MainLayoutTable()) {
+    for (const FormControl& row : FormControls()) {
         SCOPED_TRACE(row.name);
         const QString name = QString::fromUtf8(row.name);
         EXPECT_TRUE(names.insert(name).second) << "twice in the table";
-        const auto found = window->findChildren<QWidget*>(name);
+        // Positions and sizes are whole pixels at 15 twips each: a number that is not is
+        // a slip in this table.
+        EXPECT_EQ(row.left % 15 + row.top % 15 + row.width % 15 + row.height % 15, 0);
+        const auto found = window->formArea->findChildren<QWidget*>(name);
         ASSERT_EQ(found.size(), 1);
         QWidget* w = found[0];
-        EXPECT_TRUE(w->inherits(ClassOf(row.kind)));
-        // Placed in the form's inner area, under the menu bar.
+        EXPECT_TRUE(w->inherits(ClassOf(row.kind))) << w->metaObject()->className();
+        if (auto* list = qobject_cast<QComboBox*>(w)) {
+            EXPECT_EQ(list->isEditable(), row.kind == Kind::EditableList);
+        }
+        // Placed in the form's inner area, under the menu bar, or in its frame.
         const QWidget* expectedParent =
-            row.container ? window->control(QString::fromUtf8(row.container)) : window->formArea;
+            row.container ? window->formArea->findChild<QGroupBox*>(
+                                QString::fromUtf8(row.container), Qt::FindDirectChildrenOnly)
+                          : window->formArea;
+        ASSERT_NE(expectedParent, nullptr);
         EXPECT_EQ(w->parentWidget(), expectedParent);
         EXPECT_EQ(w->geometry(),
                   QRect(row.left / 15, row.top / 15, row.width / 15, row.height / 15));
-        // Positions and sizes are whole pixels at 15 twips each.
-        EXPECT_EQ(row.left % 15 + row.top % 15 + row.width % 15 + row.height % 15, 0);
         EXPECT_EQ(CaptionOf(w), QString::fromUtf8(row.caption));
         EXPECT_EQ(w->toolTip(), row.tooltip ? QString::fromUtf8(row.tooltip) : QString());
         EXPECT_EQ(w->font().family(), "宋体");
-        EXPECT_DOUBLE_EQ(w->font().pointSizeF(), row.fontPt > 0 ? row.fontPt : 14.25);
+        EXPECT_DOUBLE_EQ(w->font().pointSizeF(), row.fontPt > 0 ? row.fontPt : kWindowFont);
         EXPECT_TRUE(w->isVisible());
     }
     EXPECT_EQ(names.size(), 46u);
+}
+
+// A control the window has and the form lacks, or one the form has and the window lacks,
+// is a fault either way.
+TEST_F(LayoutTest, TheWindowHasExactlyTheControlsOfTheForm) {
+    std::set<QString> expected;
+    for (const FormControl& row : FormControls()) expected.insert(QString::fromUtf8(row.name));
+    const std::set<QString> present = ControlNamesOf(*window->formArea);
+    std::set<QString> extra, missing;
+    std::set_difference(present.begin(), present.end(), expected.begin(), expected.end(),
+                        std::inserter(extra, extra.end()));
+    std::set_difference(expected.begin(), expected.end(), present.begin(), present.end(),
+                        std::inserter(missing, missing.end()));
+    EXPECT_TRUE(extra.empty()) << "not in the form: " << Joined(extra);
+    EXPECT_TRUE(missing.empty()) << "not in the window: " << Joined(missing);
 }
 
 // A few rows spelled out, so the table itself is checked and not only its loop.
