@@ -2,6 +2,7 @@
 # check-install.sh BUILD_DIR PREFIX DESKTOP_FILE_VALIDATE
 set -euo pipefail
 build=$1 prefix=$2 validate=$3
+here=$(cd "$(dirname "$0")" && pwd)
 rm -rf "$prefix"
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
@@ -94,6 +95,24 @@ if [ -f "$ctl_page" ]; then
   for sub in $ctl_subcommands; do
     grep -qE "^\.BI? $sub( |\$)" <<<"$tags" || problem "kx72ctl.1 does not describe $sub"
   done
+fi
+
+# The udev rule: well formed, for the tty of each adapter family's vendor id, keeping
+# ModemManager away and setting the FTDI latency timer, and touching no owner, group or mode.
+rule=$prefix/lib/udev/rules.d/60-kx72-serial.rules
+if [ -f "$rule" ]; then
+  out=$(bash "$here/check-udev-rule.sh" "$rule") || problem "udev rule: $out"
+  grep -qE '^SUBSYSTEM!="tty", GOTO="[a-z0-9_]+"$' "$rule" || problem "udev rule: not kept to ttys"
+  for vendor in 0403 1a86 10c4 067b; do
+    grep -E "ATTRS\{idVendor\}==\"$vendor\"" "$rule" | grep -qF 'ENV{ID_MM_DEVICE_IGNORE}="1"' ||
+      problem "udev rule: vendor $vendor is not kept from ModemManager"
+  done
+  grep -E 'DRIVERS=="ftdi_sio"' "$rule" | grep -qF 'ATTR{device/latency_timer}="1"' ||
+    problem "udev rule: does not set the FTDI latency timer to 1 ms"
+  owned=$(grep -vE '^[[:space:]]*#' "$rule" | grep -E '(^|[ ,])(GROUP|MODE|OWNER)[[:space:]]*[:+]?=([^=]|$)' || true)
+  [ -z "$owned" ] || problem "udev rule sets an owner, group or mode: $owned"
+else
+  problem "lib/udev/rules.d/60-kx72-serial.rules missing"
 fi
 
 [ $fail -eq 0 ] && echo "installed into $prefix: all present"
