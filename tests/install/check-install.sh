@@ -3,6 +3,7 @@
 set -euo pipefail
 build=$1 prefix=$2 validate=$3
 here=$(cd "$(dirname "$0")" && pwd)
+source_dir=$(cd "$here/../.." && pwd)
 rm -rf "$prefix"
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
@@ -96,6 +97,30 @@ if [ -f "$ctl_page" ]; then
     grep -qE "^\.BI? $sub( |\$)" <<<"$tags" || problem "kx72ctl.1 does not describe $sub"
   done
 fi
+
+# The desktop tool has no options of its own; its page tells the settings the program reads
+# (those of the sources, and the two a coming version reads), the signals and the other pages.
+man_page kx72 ""
+kx72_page=$prefix/share/man/man1/kx72.1
+if [ -f "$kx72_page" ]; then
+  keys=$({ grep -rhoE '"Config/[A-Za-z]+"' "$source_dir"/{app,ui,serial,commission,platform} | tr -d '"'
+           printf '%s\n' Config/Language Config/MonitorTime; } | sort -u)
+  grep -qx Config/ComPort <<<"$keys" || problem "no Config/ComPort in the sources: the key search is broken"
+  for key in $keys; do
+    grep -qF "$key" "$kx72_page" || problem "kx72.1 does not describe the setting $key"
+  done
+  for word in '[Ports]' zh_CN SIGTERM SIGINT SIGHUP dialout 'kx72/kx72.ini' '.BR kx72sim (1)' \
+      '.BR kx72ctl (1)'; do
+    grep -qF -- "$word" "$kx72_page" || problem "kx72.1 does not name $word"
+  done
+  for section in SETTINGS SIGNALS FILES 'SEE ALSO'; do
+    grep -qx ".SH \"\?$section\"\?" "$kx72_page" || problem "kx72.1 has no section $section"
+  done
+fi
+for page in kx72sim kx72ctl; do
+  grep -qF '.BR kx72 (1)' "$prefix/share/man/man1/$page.1" 2>/dev/null ||
+    problem "$page.1 does not refer to kx72(1)"
+done
 
 # The udev rule: well formed, for the tty of each adapter family's vendor id, keeping
 # ModemManager away and setting the FTDI latency timer, and touching no owner, group or mode.
