@@ -29,6 +29,7 @@ listing=$(dpkg-deb -c "$deb")
 contents=$(awk '{ print $NF }' <<<"$listing")
 rule=./usr/lib/udev/rules.d/60-kx72-serial.rules
 for path in ./usr/bin/kx72 ./usr/bin/kx72sim ./usr/bin/kx72ctl ./usr/share/applications/kx72.desktop \
+    ./usr/share/metainfo/example.corvane.kx72.metainfo.xml \
     ./usr/share/man/man1/kx72.1 ./usr/share/man/man1/kx72sim.1 ./usr/share/man/man1/kx72ctl.1 \
     ./usr/share/icons/hicolor/16x16/apps/kx72.png ./usr/share/icons/hicolor/48x48/apps/kx72.png \
     ./usr/share/icons/hicolor/256x256/apps/kx72.png "$rule"; do

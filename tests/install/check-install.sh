@@ -140,5 +140,35 @@ else
   problem "lib/udev/rules.d/60-kx72-serial.rules missing"
 fi
 
+# The metainfo: its id, the menu entry it launches, the programs it provides; and, where
+# appstreamcli is installed, no error or warning. Two notes remain, and only those: the id's
+# top-level domain (.example) is not one the validator knows, and the maker's address is http.
+metainfo=$prefix/share/metainfo/example.corvane.kx72.metainfo.xml
+if [ -f "$metainfo" ]; then
+  grep -qF '<id>example.corvane.kx72</id>' "$metainfo" || problem "metainfo: id is not example.corvane.kx72"
+  grep -qF '<metadata_license>CC0-1.0</metadata_license>' "$metainfo" || problem "metainfo: metadata_license is not CC0-1.0"
+  launchable=$(sed -n 's|.*<launchable type="desktop-id">\(.*\)</launchable>.*|\1|p' "$metainfo")
+  [ -n "$launchable" ] && [ -f "$prefix/share/applications/$launchable" ] ||
+    problem "metainfo: launchable '$launchable' is not an installed menu entry"
+  for exe in kx72 kx72ctl kx72sim; do
+    grep -qF "<binary>$exe</binary>" "$metainfo" || problem "metainfo: does not provide $exe"
+  done
+  for lang in '' ' xml:lang="zh_CN"'; do
+    grep -qF "<summary$lang>" "$metainfo" || problem "metainfo: no summary$lang"
+    grep -qF "<p$lang>" "$metainfo" || problem "metainfo: no description paragraph$lang"
+  done
+  if command -v appstreamcli >/dev/null; then
+    status=0
+    out=$(appstreamcli validate --no-net "$metainfo" 2>&1) || status=$?
+    [ $status -eq 0 ] || problem "appstreamcli validate failed ($status): $out"
+    notes=$(grep -E '^[EWI]: ' <<<"$out" | grep -vE '^I: [^ ]+ (cid-maybe-not-rdns|url-not-secure) ' || true)
+    [ -z "$notes" ] || problem "appstreamcli validate: $notes"
+  else
+    echo "note: no appstreamcli (scripts/setup.sh installs it): the metainfo was not validated"
+  fi
+else
+  problem "share/metainfo/example.corvane.kx72.metainfo.xml missing"
+fi
+
 [ $fail -eq 0 ] && echo "installed into $prefix: all present"
 exit $fail
