@@ -153,6 +153,13 @@ if [ -f "$metainfo" ]; then
   for exe in kx72 kx72ctl kx72sim; do
     grep -qF "<binary>$exe</binary>" "$metainfo" || problem "metainfo: does not provide $exe"
   done
+  # The maker and its address are those the program shows.
+  maker_url=$(sed -n 's/.*kMakerWebAddress = "\(.*\)";.*/\1/p' "$source_dir/ui/MakerInfo.h")
+  [ -n "$maker_url" ] || problem "no kMakerWebAddress in ui/MakerInfo.h"
+  grep -qF "<url type=\"homepage\">$maker_url</url>" "$metainfo" ||
+    problem "metainfo: the homepage is not the maker's address $maker_url"
+  grep -qF '<developer_name>Corvane</developer_name>' "$metainfo" || problem "metainfo: developer is not Corvane"
+  grep -qF '<content_rating type="oars-1.1"' "$metainfo" || problem "metainfo: no OARS content rating"
   for lang in '' ' xml:lang="zh_CN"'; do
     grep -qF "<summary$lang>" "$metainfo" || problem "metainfo: no summary$lang"
     grep -qF "<p$lang>" "$metainfo" || problem "metainfo: no description paragraph$lang"
