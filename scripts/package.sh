@@ -25,15 +25,23 @@ for dep in libqt6core6 libqt6gui6 libqt6widgets6 libqt6serialport6 qt6-qpa-plugi
   grep -qE "(^|, )$dep( |,|$)" <<<"$depends" || problem "Depends lacks $dep: $depends"
 done
 
-contents=$(dpkg-deb -c "$deb" | awk '{ print $NF }')
+listing=$(dpkg-deb -c "$deb")
+contents=$(awk '{ print $NF }' <<<"$listing")
+rule=./usr/lib/udev/rules.d/60-kx72-serial.rules
 for path in ./usr/bin/kx72 ./usr/bin/kx72sim ./usr/bin/kx72ctl ./usr/share/applications/kx72.desktop \
-    ./usr/share/man/man1/kx72sim.1 ./usr/share/man/man1/kx72ctl.1 \
+    ./usr/share/metainfo/example.corvane.kx72.metainfo.xml \
+    ./usr/share/man/man1/kx72.1 ./usr/share/man/man1/kx72sim.1 ./usr/share/man/man1/kx72ctl.1 \
     ./usr/share/icons/hicolor/16x16/apps/kx72.png ./usr/share/icons/hicolor/48x48/apps/kx72.png \
-    ./usr/share/icons/hicolor/256x256/apps/kx72.png; do
+    ./usr/share/icons/hicolor/256x256/apps/kx72.png "$rule"; do
   grep -qx -- "$path" <<<"$contents" || problem "$path is not in the package"
 done
-# Nothing of the build tree, the tests or the benchmarks goes into the package.
-unexpected=$(grep -vE '^\./usr/(bin|share)(/|$)|^\./$|^\./usr/$' <<<"$contents" || true)
+# udev acts on a rule as root: the file is root's and writable by no one else.
+grep -qE "^-rw-r--r-- root/root .* ${rule//./\\.}\$" <<<"$listing" ||
+  problem "$rule is not -rw-r--r-- root/root"
+# Nothing of the build tree, the tests or the benchmarks goes into the package; under
+# /usr/lib only the udev rule.
+unexpected=$(grep -vE '^\./usr/(bin|share)(/|$)|^\./$|^\./usr/$|^\./usr/lib/(udev/(rules\.d/)?)?$' <<<"$contents" |
+  grep -vxF "$rule" || true)
 [ -z "$unexpected" ] || problem "unexpected paths: $(tr '\n' ' ' <<<"$unexpected")"
 [ $fail -eq 0 ] || exit 1
 echo "$deb ($(du -k "$deb" | cut -f1) KiB): control fields and contents checked"

@@ -10,7 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   mbpoll xvfb xauth
   clang libclang-rt-14-dev
-  desktop-file-utils man-db
+  desktop-file-utils man-db appstream
   "$@"
 )
 

@@ -2,6 +2,8 @@
 # check-install.sh BUILD_DIR PREFIX DESKTOP_FILE_VALIDATE
 set -euo pipefail
 build=$1 prefix=$2 validate=$3
+here=$(cd "$(dirname "$0")" && pwd)
+source_dir=$(cd "$here/../.." && pwd)
 rm -rf "$prefix"
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
@@ -94,6 +96,85 @@ if [ -f "$ctl_page" ]; then
   for sub in $ctl_subcommands; do
     grep -qE "^\.BI? $sub( |\$)" <<<"$tags" || problem "kx72ctl.1 does not describe $sub"
   done
+fi
+
+# The desktop tool has no options of its own; its page tells the settings the program reads
+# (those of the sources, and the two a coming version reads), the signals and the other pages.
+man_page kx72 ""
+kx72_page=$prefix/share/man/man1/kx72.1
+if [ -f "$kx72_page" ]; then
+  keys=$({ grep -rhoE '"Config/[A-Za-z]+"' "$source_dir"/{app,ui,serial,commission,platform} | tr -d '"'
+           printf '%s\n' Config/Language Config/MonitorTime; } | sort -u)
+  grep -qx Config/ComPort <<<"$keys" || problem "no Config/ComPort in the sources: the key search is broken"
+  for key in $keys; do
+    grep -qF "$key" "$kx72_page" || problem "kx72.1 does not describe the setting $key"
+  done
+  for word in '[Ports]' zh_CN SIGTERM SIGINT SIGHUP dialout 'kx72/kx72.ini' '.BR kx72sim (1)' \
+      '.BR kx72ctl (1)'; do
+    grep -qF -- "$word" "$kx72_page" || problem "kx72.1 does not name $word"
+  done
+  for section in SETTINGS SIGNALS FILES 'SEE ALSO'; do
+    grep -qx ".SH \"\?$section\"\?" "$kx72_page" || problem "kx72.1 has no section $section"
+  done
+fi
+for page in kx72sim kx72ctl; do
+  grep -qF '.BR kx72 (1)' "$prefix/share/man/man1/$page.1" 2>/dev/null ||
+    problem "$page.1 does not refer to kx72(1)"
+done
+
+# The udev rule: well formed, for the tty of each adapter family's vendor id, keeping
+# ModemManager away and setting the FTDI latency timer, and touching no owner, group or mode.
+rule=$prefix/lib/udev/rules.d/60-kx72-serial.rules
+if [ -f "$rule" ]; then
+  out=$(bash "$here/check-udev-rule.sh" "$rule") || problem "udev rule: $out"
+  grep -qE '^SUBSYSTEM!="tty", GOTO="[a-z0-9_]+"$' "$rule" || problem "udev rule: not kept to ttys"
+  for vendor in 0403 1a86 10c4 067b; do
+    grep -E "ATTRS\{idVendor\}==\"$vendor\"" "$rule" | grep -qF 'ENV{ID_MM_DEVICE_IGNORE}="1"' ||
+      problem "udev rule: vendor $vendor is not kept from ModemManager"
+  done
+  grep -E 'DRIVERS=="ftdi_sio"' "$rule" | grep -qF 'ATTR{device/latency_timer}="1"' ||
+    problem "udev rule: does not set the FTDI latency timer to 1 ms"
+  owned=$(grep -vE '^[[:space:]]*#' "$rule" | grep -E '(^|[ ,])(GROUP|MODE|OWNER)[[:space:]]*[:+]?=([^=]|$)' || true)
+  [ -z "$owned" ] || problem "udev rule sets an owner, group or mode: $owned"
+else
+  problem "lib/udev/rules.d/60-kx72-serial.rules missing"
+fi
+
+# The metainfo: its id, the menu entry it launches, the programs it provides; and, where
+# appstreamcli is installed, no error or warning. Two notes remain, and only those: the id's
+# top-level domain (.example) is not one the validator knows, and the maker's address is http.
+metainfo=$prefix/share/metainfo/example.corvane.kx72.metainfo.xml
+if [ -f "$metainfo" ]; then
+  grep -qF '<id>example.corvane.kx72</id>' "$metainfo" || problem "metainfo: id is not example.corvane.kx72"
+  grep -qF '<metadata_license>CC0-1.0</metadata_license>' "$metainfo" || problem "metainfo: metadata_license is not CC0-1.0"
+  launchable=$(sed -n 's|.*<launchable type="desktop-id">\(.*\)</launchable>.*|\1|p' "$metainfo")
+  [ -n "$launchable" ] && [ -f "$prefix/share/applications/$launchable" ] ||
+    problem "metainfo: launchable '$launchable' is not an installed menu entry"
+  for exe in kx72 kx72ctl kx72sim; do
+    grep -qF "<binary>$exe</binary>" "$metainfo" || problem "metainfo: does not provide $exe"
+  done
+  # The maker and its address are those the program shows.
+  maker_url=$(sed -n 's/.*kMakerWebAddress = "\(.*\)";.*/\1/p' "$source_dir/ui/MakerInfo.h")
+  [ -n "$maker_url" ] || problem "no kMakerWebAddress in ui/MakerInfo.h"
+  grep -qF "<url type=\"homepage\">$maker_url</url>" "$metainfo" ||
+    problem "metainfo: the homepage is not the maker's address $maker_url"
+  grep -qF '<developer_name>Corvane</developer_name>' "$metainfo" || problem "metainfo: developer is not Corvane"
+  grep -qF '<content_rating type="oars-1.1"' "$metainfo" || problem "metainfo: no OARS content rating"
+  for lang in '' ' xml:lang="zh_CN"'; do
+    grep -qF "<summary$lang>" "$metainfo" || problem "metainfo: no summary$lang"
+    grep -qF "<p$lang>" "$metainfo" || problem "metainfo: no description paragraph$lang"
+  done
+  if command -v appstreamcli >/dev/null; then
+    status=0
+    out=$(appstreamcli validate --no-net "$metainfo" 2>&1) || status=$?
+    [ $status -eq 0 ] || problem "appstreamcli validate failed ($status): $out"
+    notes=$(grep -E '^[EWI]: ' <<<"$out" | grep -vE '^I: [^ ]+ (cid-maybe-not-rdns|url-not-secure) ' || true)
+    [ -z "$notes" ] || problem "appstreamcli validate: $notes"
+  else
+    echo "note: no appstreamcli (scripts/setup.sh installs it): the metainfo was not validated"
+  fi
+else
+  problem "share/metainfo/example.corvane.kx72.metainfo.xml missing"
 fi
 
 [ $fail -eq 0 ] && echo "installed into $prefix: all present"
