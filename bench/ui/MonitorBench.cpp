@@ -16,6 +16,7 @@
 
 #include "FakeSerialLibrary.h"
 #include "Fonts.h"
+#include "TempSettings.h"
 #include "VirtualTime.h"
 #include "frmMain.h"
 
@@ -106,6 +107,27 @@ void BM_AppendMonitorAtBound(benchmark::State& state) {
 }
 BENCHMARK(BM_AppendMonitorAtBound)->Unit(benchmark::kMicrosecond);
 
+// The same with 显示时间 on: each line starts with its time and the time since the frame
+// before it.
+void BM_AppendFrameAtBoundTimed(benchmark::State& state) {
+    Bench b;
+    b.window->SetMonitorTimeShown(true);
+    for (int i = 0; i < frmMain::kMonitorMaxLines; ++i) {
+        b.window->AppendFrame(kLine, b.time.GetTickCount());
+        if (i % 100 == 99)
+            QCoreApplication::processEvents();
+    }
+    int n = 0;
+    for (auto _ : state) {
+        b.window->AppendFrame(kLine, b.time.GetTickCount());
+        if (++n % 100 == 0)
+            QCoreApplication::processEvents();
+    }
+    b.window->SetMonitorTimeShown(false);
+    state.counters["lines_kept"] = b.window->txtMonitor->document()->blockCount();
+}
+BENCHMARK(BM_AppendFrameAtBoundTimed)->Unit(benchmark::kMicrosecond);
+
 // One line appended to a nearly empty monitor.
 void BM_AppendMonitorEmpty(benchmark::State& state) {
     Bench b;
@@ -131,6 +153,8 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The window saves its settings: into a folder of the bench's own, not the user's.
+    kx72::test::TempSettings settings;
     kx72::RegisterSongFontSubstitutions();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
