@@ -241,6 +241,12 @@ private:
             s.outcome = Outcome::Written;
             return;
         }
+        if (link_.interrupted()) {
+            // The write stands; its read-back would not go out, and is no silent module.
+            s.outcome = Outcome::Written;
+            s.detail = QStringLiteral("已中断, 未回读");
+            return;
+        }
         verify(s);
     }
 

@@ -51,6 +51,9 @@ public:
     // (kx72ctl's SIGINT, a tool's stop). exchange() then ends at once with no answer.
     void interrupt();
     bool interrupted() const { return interrupted_; }
+    // After an interrupt, requests go out again: a tool whose operator cancelled a step may
+    // still undo what the step did. What was dropped stays dropped.
+    void resume() { interrupted_ = false; }
 
     // Opens the port again at another rate (a module that took a new rate answers there);
     // false when it did not open. What waited and what was gathered are dropped.

@@ -70,8 +70,29 @@ QJsonObject TrimResult::json() const {
     return out;
 }
 
-TrimResult Trim(ModuleLink& link, Item channel, double reference, const TrimOptions& options) {
-    TrimResult t;
+namespace {
+
+TrimEnd EndOfSettling(SettleEnd e) {
+    switch (e) {
+        case SettleEnd::Unsettled:
+            return TrimEnd::Unsettled;
+        case SettleEnd::Fault:
+            return TrimEnd::Fault;
+        case SettleEnd::NoAnswer:
+            return TrimEnd::NoAnswer;
+        case SettleEnd::Interrupted:
+            return TrimEnd::Interrupted;
+        case SettleEnd::Settled:
+            break;
+    }
+    return TrimEnd::Pass;
+}
+
+}  // namespace
+
+bool MeasureTrim(ModuleLink& link, Item channel, double reference, const TrimOptions& options,
+                 TrimResult& t, const SampledFn& sampled) {
+    t = TrimResult{};
     t.channel = channel;
     t.reference = reference;
     const Item offset = OffsetOf(channel);
@@ -80,28 +101,12 @@ TrimResult Trim(ModuleLink& link, Item channel, double reference, const TrimOpti
     t.offsetOld = ReadItems(link, {offset}, &worst)[offset];
     if (!t.offsetOld.known()) {
         t.end = link.interrupted() ? TrimEnd::Interrupted : TrimEnd::NoAnswer;
-        return t;
+        return false;
     }
-    const auto settleEnd = [](SettleEnd e) {
-        switch (e) {
-            case SettleEnd::Unsettled:
-                return TrimEnd::Unsettled;
-            case SettleEnd::Fault:
-                return TrimEnd::Fault;
-            case SettleEnd::NoAnswer:
-                return TrimEnd::NoAnswer;
-            case SettleEnd::Interrupted:
-                return TrimEnd::Interrupted;
-            case SettleEnd::Settled:
-                break;
-        }
-        return TrimEnd::Pass;
-    };
-
-    t.before = Settle(link, channel, options.settle);
+    t.before = Settle(link, channel, options.settle, sampled);
     if (!t.before.settled()) {
-        t.end = settleEnd(t.before.end);
-        return t;
+        t.end = EndOfSettling(t.before.end);
+        return false;
     }
     t.errorBefore = t.before.mean - reference;
     const int wanted = TrimmedOffsetTenths(t.offsetOld.number, reference, t.before.mean);
@@ -109,31 +114,43 @@ TrimResult Trim(ModuleLink& link, Item channel, double reference, const TrimOpti
     if (wanted < kMinOffsetTenths || wanted > kMaxOffsetTenths) {
         t.end = TrimEnd::OutOfRange;
         t.detail = QStringLiteral("新偏移值 %1 超出 -12.8..12.7").arg(wanted / 10.0);
-        return t;
+        return false;
     }
+    return true;
+}
 
+SettingResult WriteTrim(ModuleLink& link, TrimResult& t, const TrimOptions& options,
+                        const SampledFn& sampled) {
     ApplyOptions writeOnly;
     writeOnly.readEverything = false;
-    const ApplyResult written = Apply(link, {{offset, t.offsetNew}}, writeOnly);
+    const ApplyResult written = Apply(link, {{OffsetOf(t.channel), t.offsetNew}}, writeOnly);
     const SettingResult& s = written.settings.front();
     t.written = s.outcome == Outcome::Verified || s.outcome == Outcome::Written ||
                 s.outcome == Outcome::Unchanged;
     if (!t.written) {
         t.end = written.interrupted ? TrimEnd::Interrupted : TrimEnd::WriteFailed;
         t.detail = s.detail.isEmpty() ? ReasonName(s.reason) : s.detail;
-        return t;
+        return s;
     }
 
-    t.after = Settle(link, channel, options.settle);
+    t.after = Settle(link, t.channel, options.settle, sampled);
     if (!t.after.settled()) {
-        t.end = settleEnd(t.after.end);
+        t.end = EndOfSettling(t.after.end);
         t.detail = QStringLiteral("新偏移值已写入");
-        return t;
+        return s;
     }
-    t.errorAfter = t.after.mean - reference;
+    t.errorAfter = t.after.mean - t.reference;
     t.end = std::fabs(*t.errorAfter) <= options.tolerance + 1e-9 ? TrimEnd::Pass : TrimEnd::Fail;
     if (t.end == TrimEnd::Fail)
         t.detail = QStringLiteral("新偏移值已写入");
+    return s;
+}
+
+TrimResult Trim(ModuleLink& link, Item channel, double reference, const TrimOptions& options,
+                const SampledFn& sampled) {
+    TrimResult t;
+    if (MeasureTrim(link, channel, reference, options, t, sampled))
+        WriteTrim(link, t, options, sampled);
     return t;
 }
 

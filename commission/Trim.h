@@ -4,6 +4,7 @@
 // written and read back, and a second settled reading for the error after.
 
 #include <QJsonObject>
+#include <functional>
 #include <optional>
 
 #include "ModuleValues.h"
@@ -44,6 +45,21 @@ Item OffsetOf(Item channel);
 // rounded as the window rounds (half to even).
 int TrimmedOffsetTenths(int offsetTenths, double reference, double reading);
 
-TrimResult Trim(ModuleLink& link, Item channel, double reference, const TrimOptions& options);
+// Told of each sample of a settled reading as it comes.
+using SampledFn = std::function<void(const Sample&, const SettleWindow&)>;
+
+TrimResult Trim(ModuleLink& link, Item channel, double reference, const TrimOptions& options,
+                const SampledFn& sampled = {});
+
+// Trim() in two halves, for a person who confirms the new offset before it is written.
+// The first: the present offset, a settled reading and the new offset. True when the new offset
+// may be written (t.end is then for the second half to say); otherwise t ends as Trim() ends
+// there: no answer, unsettled, a fault, out of range, interrupted.
+bool MeasureTrim(ModuleLink& link, Item channel, double reference, const TrimOptions& options,
+                 TrimResult& t, const SampledFn& sampled = {});
+// The second: writes t.offsetNew and reads it back, then takes the second settled reading; t
+// ends pass or fail by the tolerance, or where it stopped. Returns what became of the write.
+SettingResult WriteTrim(ModuleLink& link, TrimResult& t, const TrimOptions& options,
+                        const SampledFn& sampled = {});
 
 }  // namespace kx72::commission

@@ -300,12 +300,22 @@ TEST(Apply, AnInterruptFinishesTheRequestAndStartsNoOther) {
             rig.link->interrupt();
         return false;
     };
+    int unanswered = 0;
+    QObject::connect(rig.link.get(), &ModuleLink::Finished,
+                     [&](const Request&, const RequestResult& result) {
+                         unanswered += result.end == RequestEnd::NoAnswer;
+                     });
     const ApplyResult r = rig.apply({{Item::Type1, Value::of(1)}, {Item::Type2, Value::of(0)}});
     EXPECT_TRUE(r.interrupted);
     EXPECT_FALSE(r.passed());
     EXPECT_EQ(rig.written(), (std::vector<std::uint16_t>{600}));
     EXPECT_EQ(Of(r, Item::Type2).outcome, Outcome::Skipped);
     EXPECT_EQ(rig.module.state().channel1SensorType, 1);  // the outstanding one took
+    // Written, not read back: no read-back was tried, and none went unanswered.
+    EXPECT_EQ(Of(r, Item::Type1).outcome, Outcome::Written);
+    EXPECT_EQ(Of(r, Item::Type1).reason, Reason::None);
+    EXPECT_EQ(Of(r, Item::Type1).detail, "已中断, 未回读");
+    EXPECT_EQ(unanswered, 0);
 }
 
 }  // namespace

@@ -162,6 +162,72 @@ TEST(Trim, AFailingTrimLeavesTheNewOffsetWritten) {
     EXPECT_FALSE(t.detail.isEmpty());
 }
 
+// The trim in its two halves, with a person's confirmation between them: the first writes
+// nothing, and the two together come to what Trim() comes to on the same module.
+TEST(Trim, TheTwoHalvesComeToWhatTrimComesTo) {
+    const auto reading = [](int, std::uint64_t) { return 243; };
+    TrimOptions o;
+    o.settle.holdS = 2;
+    sim::ModuleState state;
+    state.channel1Offset = 1;
+
+    Rig whole(state);
+    whole.module.measured = reading;
+    const TrimResult once = Trim(*whole.link, Item::Ch1, 25.0, o);
+
+    Rig halves(state);
+    halves.module.measured = reading;
+    int told = 0;
+    const SampledFn sampled = [&](const Sample&, const SettleWindow&) { ++told; };
+    TrimResult t;
+    ASSERT_TRUE(MeasureTrim(*halves.link, Item::Ch1, 25.0, o, t, sampled));
+    EXPECT_EQ(t.offsetOld, Value::of(1));
+    EXPECT_EQ(t.offsetNew, Value::of(7));
+    EXPECT_NEAR(*t.errorBefore, -0.6, 1e-9);
+    EXPECT_FALSE(t.written);
+    EXPECT_EQ(told, t.before.taken);
+    for (const ByteArray& f : halves.module.heard) EXPECT_NE(f[1], 0x06);
+    EXPECT_EQ(halves.module.state().channel1Offset, 1);
+
+    const SettingResult s = WriteTrim(*halves.link, t, o, sampled);
+    EXPECT_EQ(s.item, Item::Offset1);
+    EXPECT_EQ(s.outcome, Outcome::Verified);
+    EXPECT_EQ(s.found, Value::of(1));
+    EXPECT_EQ(s.left, Value::of(7));
+    EXPECT_EQ(told, t.before.taken + t.after.taken);
+    EXPECT_EQ(halves.module.state().channel1Offset, 7);
+    EXPECT_EQ(t.json(), once.json());
+}
+
+// The first half says no where Trim() ends before its write.
+TEST(Trim, TheFirstHalfRefusesWhatCannotBeWritten) {
+    struct Case {
+        const char* name;
+        std::function<int(int, std::uint64_t)> measured;
+        TrimEnd end;
+    };
+    const Case cases[] = {
+        {"out of range", [](int, std::uint64_t) { return 100; }, TrimEnd::OutOfRange},
+        {"fault", [](int, std::uint64_t ms) { return ms < 800 ? 250 : -2048; }, TrimEnd::Fault},
+        {"unsettled",
+         [](int, std::uint64_t ms) { return 250 + static_cast<int>(ms / 500 % 2) * 5; },
+         TrimEnd::Unsettled},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        rig.module.measured = c.measured;
+        TrimOptions o;
+        o.settle.holdS = 1;
+        o.settle.limitS = 5;
+        TrimResult t;
+        EXPECT_FALSE(MeasureTrim(*rig.link, Item::Ch1, 25.0, o, t));
+        EXPECT_EQ(t.end, c.end);
+        EXPECT_FALSE(t.written);
+        for (const ByteArray& f : rig.module.heard) EXPECT_NE(f[1], 0x06);
+    }
+}
+
 TEST(Trim, AnOffsetBeyondTheRangeIsRefusedAndNothingWritten) {
     Rig rig;
     rig.module.measured = [](int, std::uint64_t) { return 100; };  // 10.0 against 25

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <algorithm>
 #include <memory>
 
 #include "FakeSerialLibrary.h"
@@ -184,6 +185,30 @@ TEST(ModuleLink, AfterAnInterruptNothingNewGoesOut) {
     EXPECT_EQ(r.end, RequestEnd::NoAnswer);
     EXPECT_EQ(rig.link->sentCount(), 0);
     EXPECT_TRUE(rig.lib.callsNamed("sio_write").empty());
+}
+
+// A request held behind the outstanding one when the interrupt came is dropped for good; once
+// resumed, new requests go out and are answered.
+TEST(ModuleLink, AfterAResumeRequestsGoOutAgain) {
+    LinkRig rig(9600);
+    std::vector<std::string> finished;
+    QObject::connect(
+        rig.link.get(), &ModuleLink::Finished,
+        [&](const Request& request, const RequestResult& result) {
+            finished.push_back(request.key +
+                               (result.end == RequestEnd::Answered ? " answered" : " none"));
+        });
+    rig.link->submit(kReadCh1, "out");
+    rig.link->submit(kReadCh1, "held");
+    rig.link->interrupt();
+    rig.link->resume();
+    EXPECT_FALSE(rig.link->interrupted());
+    EXPECT_EQ(rig.exchange(kReadCh1).end, RequestEnd::Answered);
+    rig.vt.advance(2000);
+    EXPECT_EQ(rig.link->sentCount(), 2);  // "out" and the exchange, never "held"
+    ASSERT_GE(finished.size(), 2u);
+    EXPECT_EQ(finished.front(), "out answered");
+    EXPECT_EQ(std::count(finished.begin(), finished.end(), "held answered"), 0);
 }
 
 }  // namespace

@@ -1,0 +1,609 @@
+#include "TrimWizard.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QFont>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+
+#include "Commissioning.h"
+#include "FrameCodec.h"
+#include "Host.h"
+#include "MakerInfo.h"
+#include "ModuleLink.h"
+#include "ToolPort.h"
+#include "cComm.h"
+#include "frmMain.h"
+
+namespace kx72 {
+
+using namespace commission;
+
+namespace {
+
+const QString kTool = QStringLiteral("偏移校准");
+
+QString ChannelName(Item channel) {
+    return channel == Item::Ch2 ? QStringLiteral("通道2") : QStringLiteral("通道1");
+}
+
+// Degrees to hundredths at most, without trailing zeros ("24.37", "-0.6", "0").
+QString Degrees(double v) {
+    const double r = std::round(v * 100.0) / 100.0;
+    return QString::number(r == 0 ? 0.0 : r);
+}
+
+QString OffsetText(Item channel, const Value& tenths) {
+    return ValueText(OffsetOf(channel), tenths);
+}
+
+std::optional<double> Number(const QLineEdit* box) {
+    return ParseDecimal(box->text().trimmed().toStdString());
+}
+
+// The write may have left another offset in the module than it found: it was answered, or
+// its answer (or the read-back) was lost, or the read-back showed something else.
+bool MayHaveChanged(const SettingResult& s) {
+    if (s.outcome == Outcome::Written || s.outcome == Outcome::Verified)
+        return true;
+    return s.outcome == Outcome::Failed &&
+           (s.reason == Reason::NoAnswer || s.reason == Reason::Mismatch);
+}
+
+QLabel* NamedLabel(const char* name, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(QString::fromLatin1(name));
+    return label;
+}
+
+QLineEdit* NamedBox(const char* name, const QString& text, QWidget* parent) {
+    auto* box = new QLineEdit(text, parent);
+    box->setObjectName(QString::fromLatin1(name));
+    return box;
+}
+
+QPushButton* NamedButton(const char* name, const QString& text, QWidget* parent) {
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    return button;
+}
+
+QString EndText(TrimEnd end, bool stopped) {
+    switch (end) {
+        case TrimEnd::Pass:
+            return QStringLiteral("合格");
+        case TrimEnd::Fail:
+            return QStringLiteral("不合格");
+        case TrimEnd::Unsettled:
+            return QStringLiteral("读数未稳定");
+        case TrimEnd::Fault:
+            return QStringLiteral("传感器故障");
+        case TrimEnd::OutOfRange:
+            return QStringLiteral("偏移超出范围");
+        case TrimEnd::NoAnswer:
+            return QStringLiteral("模块无应答");
+        case TrimEnd::WriteFailed:
+            return QStringLiteral("写入失败");
+        case TrimEnd::Interrupted:
+            break;
+    }
+    return stopped ? QStringLiteral("已中断") : QStringLiteral("已取消");
+}
+
+}  // namespace
+
+TrimWizard::TrimWizard(frmMain& window) : QWidget(&window), window_(window) {
+    setWindowFlag(Qt::Window);
+    setObjectName(QStringLiteral("trimWizard"));
+    setWindowTitle(kTool);
+    buildControls();
+    connect(&window_.toolPort(), &ToolPort::StopRequested, this, &TrimWizard::onStopRequested);
+    showStep(Step::Setup);
+}
+
+// Nothing of the main window is touched here: as its child this goes when it is half gone.
+TrimWizard::~TrimWizard() = default;
+
+void TrimWizard::buildControls() {
+    pages_ = new QStackedWidget(this);
+    pages_->setObjectName(QStringLiteral("pages"));
+
+    auto* setup = new QWidget(pages_);
+    setup->setObjectName(QStringLiteral("pageSetup"));
+    auto* form = new QFormLayout(setup);
+    cboChannel_ = new QComboBox(setup);
+    cboChannel_->setObjectName(QStringLiteral("cboChannel"));
+    cboChannel_->addItems(
+        {QStringLiteral("通道1"), QStringLiteral("通道2"), QStringLiteral("两个通道")});
+    form->addRow(QStringLiteral("通道:"), cboChannel_);
+    txtReference1_ = NamedBox("txtReference1", QString(), setup);
+    txtReference2_ = NamedBox("txtReference2", QString(), setup);
+    form->addRow(QStringLiteral("通道1参考温度 (℃):"), txtReference1_);
+    form->addRow(QStringLiteral("通道2参考温度 (℃):"), txtReference2_);
+    txtTolerance_ = NamedBox("txtTolerance", QStringLiteral("0.2"), setup);
+    form->addRow(QStringLiteral("允差 (±℃):"), txtTolerance_);
+    txtOperator_ = NamedBox("txtOperator", QString(), setup);
+    txtTag_ = NamedBox("txtTag", QString(), setup);
+    form->addRow(QStringLiteral("操作员:"), txtOperator_);
+    form->addRow(QStringLiteral("标签:"), txtTag_);
+    chkAdvanced_ = new QCheckBox(QStringLiteral("高级"), setup);
+    chkAdvanced_->setObjectName(QStringLiteral("chkAdvanced"));
+    form->addRow(chkAdvanced_);
+    grpAdvanced_ = new QGroupBox(setup);
+    grpAdvanced_->setObjectName(QStringLiteral("grpAdvanced"));
+    auto* advanced = new QFormLayout(grpAdvanced_);
+    const SettleOptions defaults;
+    txtBand_ = NamedBox("txtBand", QString::number(defaults.band), grpAdvanced_);
+    txtHold_ = NamedBox("txtHold", QString::number(defaults.holdS), grpAdvanced_);
+    txtLimit_ = NamedBox("txtLimit", QString::number(defaults.limitS), grpAdvanced_);
+    advanced->addRow(QStringLiteral("稳定带宽 (±℃):"), txtBand_);
+    advanced->addRow(QStringLiteral("保持时间 (s):"), txtHold_);
+    advanced->addRow(QStringLiteral("时限 (s):"), txtLimit_);
+    form->addRow(grpAdvanced_);
+    grpAdvanced_->setVisible(false);
+    connect(chkAdvanced_, &QCheckBox::toggled, grpAdvanced_, &QWidget::setVisible);
+    const auto channelsChosen = [this](int index) {
+        txtReference1_->setEnabled(index != 1);
+        txtReference2_->setEnabled(index != 0);
+    };
+    connect(cboChannel_, qOverload<int>(&QComboBox::currentIndexChanged), this, channelsChosen);
+    channelsChosen(cboChannel_->currentIndex());
+    pages_->addWidget(setup);
+
+    auto* settle = new QWidget(pages_);
+    settle->setObjectName(QStringLiteral("pageSettle"));
+    auto* settleColumn = new QVBoxLayout(settle);
+    lblStep_ = NamedLabel("lblStep", settle);
+    lblSample_ = NamedLabel("lblSample", settle);
+    lblSamples_ = NamedLabel("lblSamples", settle);
+    lblSpread_ = NamedLabel("lblSpread", settle);
+    lblTimeLeft_ = NamedLabel("lblTimeLeft", settle);
+    barSettle_ = new QProgressBar(settle);
+    barSettle_->setObjectName(QStringLiteral("barSettle"));
+    barSettle_->setTextVisible(false);
+    for (QWidget* w : std::initializer_list<QWidget*>{lblStep_, lblSample_, lblSamples_, lblSpread_,
+                                                      lblTimeLeft_, barSettle_})
+        settleColumn->addWidget(w);
+    settleColumn->addStretch();
+    pages_->addWidget(settle);
+
+    auto* confirm = new QWidget(pages_);
+    confirm->setObjectName(QStringLiteral("pageConfirm"));
+    auto* confirmColumn = new QVBoxLayout(confirm);
+    lblConfirm_ = NamedLabel("lblConfirm", confirm);
+    confirmColumn->addWidget(lblConfirm_);
+    confirmColumn->addStretch();
+    pages_->addWidget(confirm);
+
+    auto* result = new QWidget(pages_);
+    result->setObjectName(QStringLiteral("pageResult"));
+    auto* resultColumn = new QVBoxLayout(result);
+    lblVerdict_ = NamedLabel("lblVerdict", result);
+    lblResult_ = NamedLabel("lblResult", result);
+    QFont bold = lblVerdict_->font();
+    bold.setBold(true);
+    lblVerdict_->setFont(bold);
+    lblRecord_ = NamedLabel("lblRecord", result);
+    lblRecord_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    lblRecord_->setWordWrap(true);
+    for (QLabel* l : {lblVerdict_, lblResult_, lblRecord_}) resultColumn->addWidget(l);
+    resultColumn->addStretch();
+    pages_->addWidget(result);
+
+    cmdStart_ = NamedButton("cmdStart", QStringLiteral("开始"), this);
+    cmdWrite_ = NamedButton("cmdWrite", QStringLiteral("写入"), this);
+    cmdCancel_ = NamedButton("cmdCancel", QStringLiteral("取消"), this);
+    cmdAgain_ = NamedButton("cmdAgain", QStringLiteral("重新校准"), this);
+    cmdOpenFolder_ = NamedButton("cmdOpenFolder", QStringLiteral("打开记录文件夹"), this);
+    connect(cmdStart_, &QPushButton::clicked, this, &TrimWizard::start);
+    connect(cmdWrite_, &QPushButton::clicked, this, &TrimWizard::write);
+    connect(cmdCancel_, &QPushButton::clicked, this, &TrimWizard::cancel);
+    connect(cmdAgain_, &QPushButton::clicked, this, [this] { showStep(Step::Setup); });
+    connect(cmdOpenFolder_, &QPushButton::clicked, this, [this] {
+        const QString folder =
+            recordJson_.isEmpty() ? RecordsFolder() : QFileInfo(recordJson_).absolutePath();
+        window_.host().shell().Open(folder, QString(), 4);
+    });
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    for (QPushButton* b : {cmdStart_, cmdWrite_, cmdCancel_, cmdAgain_, cmdOpenFolder_})
+        buttons->addWidget(b);
+    auto* column = new QVBoxLayout(this);
+    column->addWidget(pages_);
+    column->addLayout(buttons);
+}
+
+void TrimWizard::showStep(Step step) {
+    step_ = step;
+    const bool working = step == Step::Measuring || step == Step::Writing;
+    switch (step) {
+        case Step::Setup:
+            pages_->setCurrentIndex(0);
+            break;
+        case Step::Measuring:
+        case Step::Writing:
+        case Step::Finishing:
+            pages_->setCurrentIndex(1);
+            break;
+        case Step::Confirm:
+            pages_->setCurrentIndex(2);
+            break;
+        case Step::Done:
+            pages_->setCurrentIndex(3);
+            break;
+    }
+    cmdStart_->setVisible(step == Step::Setup);
+    cmdWrite_->setVisible(step == Step::Confirm);
+    cmdCancel_->setVisible(working || step == Step::Confirm);
+    cmdCancel_->setEnabled(true);
+    cmdAgain_->setVisible(step == Step::Done);
+    cmdOpenFolder_->setVisible(step == Step::Done);
+}
+
+bool TrimWizard::readInputs(TrimOptions& options, std::vector<Channel>& channels) {
+    Dialogs& dialogs = window_.host().dialogs();
+    const QString title = QString::fromUtf8(kApplicationTitle);
+    const int chosen = cboChannel_->currentIndex();
+    for (const Item item : {Item::Ch1, Item::Ch2}) {
+        if ((item == Item::Ch1 && chosen == 1) || (item == Item::Ch2 && chosen == 0))
+            continue;
+        const auto reference = Number(item == Item::Ch1 ? txtReference1_ : txtReference2_);
+        if (!reference || *reference < -200 || *reference > 850) {
+            dialogs.MsgBox(QStringLiteral("%1参考温度应为 -200..850 ℃ 的数").arg(ChannelName(item)),
+                           title, Dialogs::Icon::Information);
+            return false;
+        }
+        Channel c;
+        c.item = item;
+        c.reference = *reference;
+        channels.push_back(c);
+    }
+    const auto positive = [](const QLineEdit* box, double& into) {
+        const auto v = Number(box);
+        if (!v || !(*v > 0) || *v > 100000)
+            return false;
+        into = *v;
+        return true;
+    };
+    if (!positive(txtTolerance_, options.tolerance) || !positive(txtBand_, options.settle.band) ||
+        !positive(txtHold_, options.settle.holdS) || !positive(txtLimit_, options.settle.limitS)) {
+        dialogs.MsgBox(QStringLiteral("允差、稳定带宽、保持时间和时限应为大于 0 的数"), title,
+                       Dialogs::Icon::Information);
+        return false;
+    }
+    return true;
+}
+
+bool TrimWizard::halted() const {
+    return cancelled_ || stopped_ || !link_ || link_->interrupted();
+}
+
+void TrimWizard::start() {
+    if (step_ != Step::Setup && step_ != Step::Done)
+        return;
+    TrimOptions options;
+    std::vector<Channel> channels;
+    if (!readInputs(options, channels))
+        return;
+    ModuleLink* link = window_.toolPort().acquire(kTool, this);
+    if (!link)
+        return;
+    link_ = link;
+    options_ = options;
+    channels_ = channels;
+    cancelled_ = stopped_ = asLeftRead_ = false;
+    recordJson_.clear();
+    recordError_.clear();
+    record_ = ModuleRecord{};
+    record_.time = QDateTime::currentDateTime();
+    record_.operatorName = txtOperator_->text().trimmed();
+    record_.tag = txtTag_->text().trimmed();
+    record_.port = QStringLiteral("COM%1").arg(window_.oComm->CurPort());
+    const int entry = window_.ComboPort->findText(record_.port);
+    record_.device =
+        entry >= 0 ? window_.ComboPort->itemData(entry, Qt::ToolTipRole).toString() : QString();
+    if (record_.device.isEmpty())
+        record_.device = record_.port;
+
+    QPointer<TrimWizard> self(this);
+    showStep(Step::Measuring);
+    lblStep_->setText(QStringLiteral("读取模块…"));
+    for (QLabel* l : {lblSample_, lblSamples_, lblSpread_, lblTimeLeft_}) l->clear();
+    std::optional<RequestEnd> worst;
+    record_.asFound = ReadItems(*link, {kAllItems.begin(), kAllItems.end()}, &worst);
+    if (!self)
+        return;
+    if (worst == RequestEnd::NoAnswer) {
+        // No module, nothing to record (kx72ctl files nothing either).
+        const bool quiet = halted();
+        link_.clear();
+        window_.toolPort().release();
+        showStep(Step::Setup);
+        if (!quiet)
+            window_.host().dialogs().MsgBox(QStringLiteral("模块无应答"),
+                                            QString::fromUtf8(kApplicationTitle),
+                                            Dialogs::Icon::Information);
+        return;
+    }
+    const SampledFn told = [self](const Sample& s, const SettleWindow& w) {
+        if (self)
+            self->sampled(s, w);
+    };
+    for (Channel& c : channels_) {
+        if (halted()) {
+            c.trim.channel = c.item;
+            c.trim.reference = c.reference;
+            c.trim.end = TrimEnd::Interrupted;
+            continue;
+        }
+        settling(c, false);
+        c.ready = MeasureTrim(*link, c.item, c.reference, options_, c.trim, told);
+        if (!self)
+            return;
+    }
+    const bool any =
+        std::any_of(channels_.begin(), channels_.end(), [](const Channel& c) { return c.ready; });
+    if (!halted() && any) {
+        showConfirm();
+        showStep(Step::Confirm);
+        return;
+    }
+    finish();
+}
+
+void TrimWizard::write() {
+    if (step_ != Step::Confirm || !link_)
+        return;
+    QPointer<TrimWizard> self(this);
+    showStep(Step::Writing);
+    const SampledFn told = [self](const Sample& s, const SettleWindow& w) {
+        if (self)
+            self->sampled(s, w);
+    };
+    for (Channel& c : channels_) {
+        if (!c.ready)
+            continue;
+        if (halted())
+            break;
+        settling(c, true);
+        c.write = WriteTrim(*link_, c.trim, options_, told);
+        if (!self)
+            return;
+    }
+    finish();
+}
+
+void TrimWizard::cancel() {
+    if (step_ == Step::Confirm) {
+        cancelled_ = true;
+        finish();
+        return;
+    }
+    if ((step_ != Step::Measuring && step_ != Step::Writing) || cancelled_)
+        return;
+    // The step under way ends with its request; nothing new goes out.
+    cancelled_ = true;
+    lblStep_->setText(QStringLiteral("正在取消…"));
+    cmdCancel_->setEnabled(false);
+    if (link_)
+        link_->interrupt();
+}
+
+void TrimWizard::onStopRequested() {
+    // Another tool's port is none of this window's business.
+    if (!link_ || window_.toolPort().link() != link_.data())
+        return;
+    stopped_ = true;
+    // At the confirmation nothing runs: let go now. A step under way sees the link
+    // interrupted and finishes by itself.
+    if (step_ == Step::Confirm)
+        finish();
+}
+
+void TrimWizard::closeEvent(QCloseEvent* event) {
+    cancel();
+    event->accept();
+}
+
+void TrimWizard::settling(const Channel& channel, bool after) {
+    samplesSoFar_ = 0;
+    if (after) {
+        lblStep_->setText(
+            QStringLiteral("%1: 写入偏移 %2 ℃, 等待读数稳定 (校准后)")
+                .arg(ChannelName(channel.item), OffsetText(channel.item, channel.trim.offsetNew)));
+    } else {
+        lblStep_->setText(
+            QStringLiteral("%1: 等待读数稳定 (校准前)").arg(ChannelName(channel.item)));
+    }
+    for (QLabel* l : {lblSample_, lblSamples_, lblSpread_}) l->clear();
+    const int limitMs = static_cast<int>(options_.settle.limitS * 1000.0 + 0.5);
+    barSettle_->setRange(0, std::max(1, limitMs));
+    barSettle_->setValue(0);
+    lblTimeLeft_->setText(QStringLiteral("剩余时间: %1 s").arg(std::ceil(options_.settle.limitS)));
+}
+
+void TrimWizard::sampled(const Sample& sample, const SettleWindow& window) {
+    ++samplesSoFar_;
+    lblSample_->setText(QStringLiteral("最新读数: %1 ℃").arg(Degrees(sample.value.number / 10.0)));
+    lblSamples_->setText(
+        QStringLiteral("样本: %1 (窗口内 %2)").arg(samplesSoFar_).arg(window.samples));
+    lblSpread_->setText(QStringLiteral("波动: %1 ℃ (带宽 ±%2 ℃)")
+                            .arg(Degrees(window.spread), Degrees(options_.settle.band)));
+    const double leftS = std::max(0.0, options_.settle.limitS - sample.atMs / 1000.0);
+    lblTimeLeft_->setText(QStringLiteral("剩余时间: %1 s").arg(std::ceil(leftS)));
+    barSettle_->setValue(std::min(barSettle_->maximum(), static_cast<int>(sample.atMs)));
+}
+
+void TrimWizard::showConfirm() {
+    QStringList lines;
+    for (const Channel& c : channels_) {
+        const TrimResult& t = c.trim;
+        const QString name = ChannelName(c.item);
+        if (!c.ready) {
+            QString line = name + QStringLiteral(": ") + EndText(t.end, stopped_);
+            if (!t.detail.isEmpty())
+                line += QStringLiteral(", ") + t.detail;
+            lines << line + QStringLiteral(", 不写入");
+            continue;
+        }
+        lines << QStringLiteral("%1: 读数 %2 ℃, 参考 %3 ℃, 误差 %4 ℃")
+                     .arg(name, Degrees(t.before.mean), Degrees(c.reference),
+                          Degrees(*t.errorBefore));
+        lines << QStringLiteral("      偏移 %1 → %2 ℃")
+                     .arg(OffsetText(c.item, t.offsetOld), OffsetText(c.item, t.offsetNew));
+    }
+    lines << QStringLiteral("写入新偏移值?");
+    lblConfirm_->setText(lines.join(QLatin1Char('\n')));
+}
+
+void TrimWizard::finish() {
+    QPointer<TrimWizard> self(this);
+    showStep(Step::Finishing);
+    if (!link_)
+        stopped_ = true;  // the port went with the main window
+    lblStep_->setText(QStringLiteral("正在结束…"));
+    const QString why = stopped_ ? QStringLiteral("已中断") : QStringLiteral("已取消");
+    for (Channel& c : channels_) {
+        TrimResult& t = c.trim;
+        if (c.ready && (!c.write || c.write->outcome == Outcome::Skipped)) {
+            t.end = TrimEnd::Interrupted;
+            t.detail = why + QStringLiteral(", 未写入");
+        } else if (t.end == TrimEnd::Interrupted) {
+            t.detail = t.detail.isEmpty() ? why : why + QStringLiteral("; ") + t.detail;
+        }
+    }
+
+    offerRestore();
+    if (!self)
+        return;
+    // As left, unless the main window wants its port back at once.
+    if (link_ && !stopped_ && !window_.toolPort().stopping()) {
+        link_->resume();
+        std::optional<RequestEnd> worst;
+        record_.asLeft = ReadItems(*link_, {kAllItems.begin(), kAllItems.end()}, &worst);
+        if (!self)
+            return;
+        asLeftRead_ = worst != RequestEnd::NoAnswer && !stopped_;
+    }
+    fileRecord();
+    if (link_ && window_.toolPort().link() == link_.data()) {
+        link_.clear();
+        window_.toolPort().release();
+    }
+    link_.clear();
+    showResult();
+    showStep(Step::Done);
+}
+
+void TrimWizard::offerRestore() {
+    std::vector<Channel*> changed;
+    for (Channel& c : channels_)
+        if (c.write && MayHaveChanged(*c.write))
+            changed.push_back(&c);
+    // Only after the operator's own cancel: a stop lets go of the port at once.
+    if (!cancelled_ || stopped_ || changed.empty() || !link_ || window_.toolPort().stopping())
+        return;
+    QStringList olds;
+    for (const Channel* c : changed)
+        olds << QStringLiteral("%1 %2 ℃").arg(ChannelName(c->item),
+                                              OffsetText(c->item, c->trim.offsetOld));
+    QPointer<TrimWizard> self(this);
+    const bool yes = window_.host().dialogs().Ask(
+        QStringLiteral("已取消, 新偏移值可能已写入。恢复原偏移值 (%1)?").arg(olds.join(", ")),
+        QString::fromUtf8(kApplicationTitle));
+    if (!self)
+        return;
+    for (Channel* c : changed) {
+        TrimResult& t = c->trim;
+        c->restored = false;
+        if (!yes) {
+            t.detail = QStringLiteral("已取消; 新偏移值保留");
+            continue;
+        }
+        if (!link_ || stopped_) {
+            t.detail = QStringLiteral("已取消; 未能恢复原偏移值 (已中断)");
+            continue;
+        }
+        link_->resume();
+        ApplyOptions o;
+        o.readEverything = false;
+        const ApplyResult back = Apply(*link_, {{OffsetOf(c->item), t.offsetOld}}, o);
+        if (!self)
+            return;
+        const SettingResult& s = back.settings.front();
+        c->restored = s.outcome == Outcome::Verified || s.outcome == Outcome::Unchanged;
+        t.detail = *c->restored ? QStringLiteral("已取消; 已恢复原偏移值")
+                                : QStringLiteral("已取消; 恢复原偏移值失败 (%1)")
+                                      .arg(s.detail.isEmpty() ? ReasonName(s.reason) : s.detail);
+    }
+}
+
+void TrimWizard::fileRecord() {
+    // As kx72ctl's trim files it: as found, the offset written, each trim, as left.
+    record_.settings.clear();
+    record_.trims = QJsonArray();
+    bool allPassed = true;
+    for (const Channel& c : channels_) {
+        if (c.write && c.write->outcome != Outcome::Skipped) {
+            SettingResult s = *c.write;
+            s.left = record_.asLeft[s.item];
+            if (c.restored)
+                s.detail = c.trim.detail;
+            record_.settings.push_back(s);
+        }
+        QJsonObject j = c.trim.json();
+        if (c.restored)
+            j.insert(QStringLiteral("restored"), *c.restored);
+        record_.trims.append(j);
+        allPassed = allPassed && c.trim.passed();
+    }
+    record_.interrupted = cancelled_ || stopped_;
+    record_.passed = allPassed && record_.asLeft.faults().empty() && !record_.interrupted;
+    const RecordWritten written = WriteRecord(record_, DefaultRecordFile());
+    recordJson_ = written.ok ? written.jsonPath : QString();
+    recordError_ = written.ok ? QString() : written.error;
+}
+
+void TrimWizard::showResult() {
+    QStringList lines;
+    for (const Channel& c : channels_) {
+        const TrimResult& t = c.trim;
+        QString line = ChannelName(c.item) + QStringLiteral(": ") + EndText(t.end, stopped_);
+        if (t.errorBefore) {
+            line += QStringLiteral(", 误差 %1").arg(Degrees(*t.errorBefore));
+            if (t.errorAfter)
+                line += QStringLiteral(" → %1").arg(Degrees(*t.errorAfter));
+            line += QStringLiteral(" ℃ (允差 ±%1 ℃)").arg(Degrees(options_.tolerance));
+        }
+        if (t.written)
+            line += QStringLiteral(", 偏移 %1 → %2 ℃")
+                        .arg(OffsetText(c.item, t.offsetOld), OffsetText(c.item, t.offsetNew));
+        if (!t.detail.isEmpty())
+            line += QStringLiteral(", ") + t.detail;
+        if (!t.written && t.end != TrimEnd::Interrupted)
+            line += QStringLiteral(", 未写入");
+        lines << line;
+    }
+    lblResult_->setText(lines.join(QLatin1Char('\n')));
+    lblVerdict_->setText(stopped_         ? QStringLiteral("已中断")
+                         : cancelled_     ? QStringLiteral("已取消")
+                         : record_.passed ? QStringLiteral("合格")
+                                          : QStringLiteral("不合格"));
+    lblRecord_->setText(recordJson_.isEmpty() ? QStringLiteral("记录未写入: %1").arg(recordError_)
+                                              : QStringLiteral("记录: %1").arg(recordJson_));
+}
+
+}  // namespace kx72
