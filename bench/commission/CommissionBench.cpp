@@ -697,6 +697,16 @@ int SearchPart(const Options& o) {
     return 0;
 }
 
+// The 1, 5 and 15 minute load averages, as the kernel gives them.
+std::string LoadAverage() {
+    QFile f(QStringLiteral("/proc/loadavg"));
+    if (!f.open(QIODevice::ReadOnly))
+        return "unknown";
+    const QList<QByteArray> fields = f.readAll().split(' ');
+    return fields.size() < 3 ? "unknown"
+                             : (fields[0] + ' ' + fields[1] + ' ' + fields[2]).toStdString();
+}
+
 int Usage(int status) {
     std::fprintf(stderr,
                  "Usage: kx72_bench_commission [--only read,link,apply,search,trim,series]\n"
@@ -772,8 +782,9 @@ int main(int argc, char** argv) {
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, config);
 
     QApplication app(argc, argv);
-    std::printf("kx72_bench_commission: kx72ctl %s, kx72sim %s, %s\n\n", o.ctl.c_str(),
+    std::printf("kx72_bench_commission: kx72ctl %s, kx72sim %s, %s\n", o.ctl.c_str(),
                 std::getenv("KX72SIM"), o.mbpoll.c_str());
+    std::printf("load average at the start: %s\n\n", LoadAverage().c_str());
     int status = 0;
     if (status == 0 && o.wants("read"))
         status = ReadPart(o);
@@ -789,5 +800,7 @@ int main(int argc, char** argv) {
         status = TrimPart(o.ctl, o.trimRuns, home.path());
     if (status == 0 && o.wants("series"))
         status = SeriesPart(o.ctl, home.path());
+    // Figures taken beside other work are worth less: say how busy the machine was.
+    std::printf("load average at the end: %s\n", LoadAverage().c_str());
     return status;
 }
