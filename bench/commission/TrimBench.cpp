@@ -96,40 +96,101 @@ Timeline TimelineOf(const std::vector<Exchange>& exchanges) {
 }
 
 // The first sample at which the rule holds for these samples (times since the settle began,
-// as the settle takes them: after each read), or -1.
-int FirstSettled(const std::vector<commission::Sample>& samples) {
+// as the settle takes them: after each read), with the hold given, or -1.
+int FirstSettled(const std::vector<commission::Sample>& samples, double holdS) {
+    commission::SettleOptions rule = kRule;
+    rule.holdS = holdS;
     std::vector<commission::Sample> so_far;
     for (std::size_t i = 0; i < samples.size(); ++i) {
         so_far.push_back(samples[i]);
-        if (commission::JudgeSettling(so_far, kRule).settled)
+        if (commission::JudgeSettling(so_far, rule).settled)
             return static_cast<int>(i);
     }
     return -1;
 }
 
-// When (ms since the sim's start) the rule first holds on the drift without its noise, the
-// readings taken to tenths as the module takes them, sampled when this run sampled (its
-// logged times, then on on the 500 ms grid with its median exchange time).
-std::optional<double> ModelSettleEnd(const Phase& p, double simStartEpochMs) {
+// The holds the logged samples are replayed with: the rule's, and a millisecond either side,
+// for the sample just a hold old is in the window or out of it by as little as that.
+const double kReplayHolds[] = {kRule.holdS - 0.001, kRule.holdS, kRule.holdS + 0.001};
+constexpr int kReplays = 3;
+
+// A settle's samples, when they were asked (wall clock, ms) and when the settle took them (ms
+// since it began): the logged ones, then on the 500 ms grid with the median exchange time, up
+// to the limit.
+struct SampleTime {
+    double sent = 0;
+    std::uint64_t atMs = 0;
+};
+std::vector<SampleTime> SampleTimes(const Phase& p) {
     std::vector<double> exchangeMs;
     for (std::size_t i = 0; i < p.sent.size(); ++i)
         exchangeMs.push_back(static_cast<double>(p.ended[i] - p.sent[i]));
     const double exchange = SpreadOf(exchangeMs).median;
-    std::vector<commission::Sample> samples;
+    std::vector<SampleTime> times;
     const auto limit = static_cast<std::size_t>(kLimitS * 1000 / kRule.intervalMs);
     for (std::size_t k = 0; k < limit; ++k) {
         const double sent = k < p.sent.size() ? static_cast<double>(p.sent[k])
                                               : static_cast<double>(p.firstSent) +
                                                     static_cast<double>(k * kRule.intervalMs);
         const double ended = k < p.sent.size() ? static_cast<double>(p.ended[k]) : sent + exchange;
-        const double degrees = kDrift.at((sent - simStartEpochMs) / 1000.0);
-        commission::Sample s;
-        s.atMs =
-            static_cast<std::uint64_t>(std::max(0.0, ended - static_cast<double>(p.firstSent)));
-        s.value = commission::Value::of(static_cast<std::int32_t>(std::lround(degrees * 10)));
-        samples.push_back(s);
+        times.push_back({sent, static_cast<std::uint64_t>(
+                                   std::max(0.0, ended - static_cast<double>(p.firstSent)))});
+    }
+    return times;
+}
+
+// The drift's reading in tenths at a time since the sim's start, with a noise added, rounded
+// as the module rounds it.
+int Tenths(double sinceSimMs, double noise) {
+    return static_cast<int>(std::lround((kDrift.at(sinceSimMs / 1000.0) + noise) * 10));
+}
+
+// When (ms since the sim's start) the rule first holds on the drift without its noise, the
+// readings taken to tenths as the module takes them, sampled when this run sampled.
+std::optional<double> ModelSettleEnd(const Phase& p, double simStartEpochMs) {
+    std::vector<commission::Sample> samples;
+    for (const SampleTime& t : SampleTimes(p)) {
+        samples.push_back({t.atMs, commission::Value::of(Tenths(t.sent - simStartEpochMs, 0))});
         if (commission::JudgeSettling(samples, kRule).settled)
-            return ended - simStartEpochMs;
+            return static_cast<double>(p.firstSent + static_cast<std::int64_t>(t.atMs)) -
+                   simStartEpochMs;
+    }
+    return std::nullopt;
+}
+
+// When (ms since the sim's start) the rule can first hold at these sample times with the
+// noise at its most favourable: each reading may be any tenth from that of the drift minus
+// the noise to that of the drift plus it. The rule holds when the window's tenths lie within
+// two neighbouring tenths, or within three with their mean exactly on the middle one; the
+// earliest sample at which some choice of readings does so is a floor for any noise.
+std::optional<double> BestNoiseSettleEnd(const Phase& p, double simStartEpochMs) {
+    const std::vector<SampleTime> times = SampleTimes(p);
+    const auto holdMs = static_cast<std::uint64_t>(kRule.holdS * 1000.0 + 0.5);
+    std::vector<int> lo, hi;
+    for (std::size_t k = 0; k < times.size(); ++k) {
+        lo.push_back(Tenths(times[k].sent - simStartEpochMs, -kDrift.noise));
+        hi.push_back(Tenths(times[k].sent - simStartEpochMs, kDrift.noise));
+        if (times[k].atMs - times[0].atMs < holdMs)
+            continue;
+        std::size_t first = k;
+        while (first > 0 && times[k].atMs - times[first - 1].atMs <= holdMs) --first;
+        const auto n = static_cast<long>(k - first + 1);
+        const int low = *std::min_element(lo.begin() + first, lo.end());
+        const int high = *std::max_element(hi.begin() + first, hi.end());
+        for (int m = low - 2; m <= high; ++m) {
+            bool two = true, three = true;
+            long sumLo = 0, sumHi = 0;
+            for (std::size_t j = first; j <= k; ++j) {
+                two = two && lo[j] <= m + 1 && hi[j] >= m;
+                three = three && lo[j] <= m + 2 && hi[j] >= m;
+                sumLo += std::max(lo[j], m);
+                sumHi += std::min(hi[j], m + 2);
+            }
+            three = three && sumLo <= n * (m + 1) && n * (m + 1) <= sumHi;
+            if (two || three)
+                return static_cast<double>(p.firstSent + static_cast<std::int64_t>(times[k].atMs)) -
+                       simStartEpochMs;
+        }
     }
     return std::nullopt;
 }
@@ -153,8 +214,8 @@ struct TrimRun {
     std::optional<int> status;
     Timeline t;
     QJsonObject json;
-    int replayBefore = -1, replayAfter = -1;
-    std::optional<double> modelEnd;  // ms since the sim's start
+    int replayBefore[kReplays] = {-1, -1, -1}, replayAfter[kReplays] = {-1, -1, -1};
+    std::optional<double> modelEnd, bestEnd;  // ms since the sim's start
     std::string error;
 };
 
@@ -241,9 +302,12 @@ int TrimPart(const std::string& ctl, int runs, const QString& tempDir) {
                 for (std::size_t k = 0; k < p->sent.size(); ++k)
                     samples.push_back({static_cast<std::uint64_t>(p->ended[k] - p->firstSent),
                                        commission::Value::of(p->tenths[k])});
-                (p == &r.t.before ? r.replayBefore : r.replayAfter) = FirstSettled(samples);
+                for (int h = 0; h < kReplays; ++h)
+                    (p == &r.t.before ? r.replayBefore : r.replayAfter)[h] =
+                        FirstSettled(samples, kReplayHolds[h]);
             }
             r.modelEnd = ModelSettleEnd(r.t.before, r.simSpawn);
+            r.bestEnd = BestNoiseSettleEnd(r.t.before, r.simSpawn);
         } else {
             std::fprintf(stderr, "kx72_bench_commission: trim run %d: %s\n", i, r.error.c_str());
             status = 1;
@@ -311,22 +375,27 @@ int TrimPart(const std::string& ctl, int runs, const QString& tempDir) {
         "    rule only: a settle's samples must span the whole hold, %.0f s (%d samples %d ms\n"
         "      apart), so a trim takes at least 2 x %.0f s plus the write and its reads.\n"
         "    band: the drift comes within +-%g of its target at %g ln(%g / %g) = %.2f s after\n"
-        "      the sim's start; no settle can end before it.\n"
+        "      the sim's start.\n"
         "    window: every sample of the hold within +-%g of their mean. For a continuous drift\n"
         "      without noise or rounding the hold's oldest sample is the farthest from the mean;\n"
         "      it comes within the band at t = tau ln(A (e^(H/tau) - (tau/H)(e^(H/tau) - 1)) /\n"
         "      band) = %.2f s (A = %g, tau = %g, H = %g).\n"
         "    model: kx72ctl's own rule (JudgeSettling) on the drift without its noise, taken to\n"
-        "      tenths as the module takes them, sampled at each run's logged times (then on its\n"
-        "      grid); the tenths let it hold before the window's time.\n",
+        "      tenths as the module takes them, at each run's logged sample times (then on its\n"
+        "      grid).\n"
+        "    best noise: the earliest sample at those times at which some noise within +-%g\n"
+        "      lets the rule hold (the hold's tenths within two neighbours, or within three\n"
+        "      with their mean on the middle one): a floor for any noise the sim can give.\n",
         kRule.holdS, static_cast<int>(kRule.holdS * 1000 / kRule.intervalMs) + 1, kRule.intervalMs,
         kRule.holdS, kRule.band, kDrift.tauS, std::fabs(kDrift.target - kDrift.start), kRule.band,
         toBand, kRule.band, closed, std::fabs(kDrift.target - kDrift.start), kDrift.tauS,
-        kRule.holdS);
-    std::printf("  %-3s %9s %9s %9s | %-39s | %s\n", "run", "1st end", "model", "trim",
-                "   floor of the whole trim (s), with", "rule replayed on the log");
-    std::printf("  %-3s %9s %9s %9s | %9s %9s %9s %9s |\n", "", "(s, sim)", "(s, sim)", "(s)",
-                "rule only", "band", "window", "model");
+        kRule.holdS, kDrift.noise);
+    std::printf("\n  %-3s %-29s | %s\n", "run", "   end of the 1st settle",
+                "   the whole trim: measured, and its floor with the 1st settle at");
+    std::printf("  %-3s %9s %9s %9s | %9s %9s %9s %9s %9s %9s\n", "", "measured", "model", "best",
+                "measured", "rule only", "band", "window", "model", "best");
+    std::printf("  %-3s %9s %9s %9s | %9s %9s %9s %9s %9s %9s\n", "", "(s, sim)", "(s, sim)",
+                "(s, sim)", "(s)", "(s)", "(s)", "(s)", "(s)", "(s)");
     for (const TrimRun& r : done) {
         if (!r.error.empty())
             continue;
@@ -338,29 +407,48 @@ int TrimPart(const std::string& ctl, int runs, const QString& tempDir) {
         const double spawnSinceSim = r.spawn - r.simSpawn;
         // The first settle ends no sooner than a hold after it began, nor before the drift
         // lets it; the rest as this run measured it.
-        const auto floorWith = [&](double earliestSinceSim) {
-            return std::max(firstSinceSim + hold, earliestSinceSim) - spawnSinceSim + write + hold +
-                   after;
+        const auto floorWith = [&](const std::optional<double>& earliestSinceSim) {
+            if (!earliestSinceSim)
+                return std::optional<double>();
+            return std::optional<double>(std::max(firstSinceSim + hold, *earliestSinceSim) -
+                                         spawnSinceSim + write + hold + after);
         };
-        char replay[96];
-        std::snprintf(replay, sizeof replay, "settled at sample %d of %d, %d of %d",
-                      r.replayBefore + 1, r.t.before.taken(), r.replayAfter + 1, r.t.after.taken());
-        std::printf(
-            "  %-3d %9.3f %9s %9.3f | %9.3f %9.3f %9.3f %9s | %s\n", r.seed,
-            S(static_cast<double>(t.before.lastEnd) - r.simSpawn),
-            Seconds(r.modelEnd, "never").c_str(), S(r.wall), S(floorWith(0)),
-            S(floorWith(toBand * 1000)), S(floorWith(closed * 1000)),
-            Seconds(r.modelEnd ? std::optional<double>(floorWith(*r.modelEnd)) : std::nullopt, "-")
-                .c_str(),
-            replay);
+        std::printf("  %-3d %9.3f %9s %9s | %9.3f %9s %9s %9s %9s %9s\n", r.seed,
+                    S(static_cast<double>(t.before.lastEnd) - r.simSpawn),
+                    Seconds(r.modelEnd, "never").c_str(), Seconds(r.bestEnd, "never").c_str(),
+                    S(r.wall), Seconds(floorWith(0.0), "-").c_str(),
+                    Seconds(floorWith(toBand * 1000), "-").c_str(),
+                    Seconds(floorWith(closed * 1000), "-").c_str(),
+                    Seconds(floorWith(r.modelEnd), "-").c_str(),
+                    Seconds(floorWith(r.bestEnd), "-").c_str());
     }
     std::printf(
-        "  1st end: when the first settle ended, since the sim's start; model: when the model\n"
-        "  lets it. The floors: this run's own spawn-to-first-sample, write and after, the second\n"
-        "  settle at the hold, the first at the hold or, if later, ending at the band's, the\n"
-        "  window's or the model's time. The replay runs the rule on the logged samples (their\n"
-        "  reply times): \"at sample n of n\" means kx72ctl stopped at the first sample the rule\n"
-        "  allowed.\n\n");
+        "  The floors: this run's own spawn-to-first-sample, write and after, the second settle\n"
+        "  at the hold, the first at the hold or, if later, ending at the band's, the window's,\n"
+        "  the model's or the best noise's time. Only rule only and best noise are floors for\n"
+        "  any noise; band, window and model are what a module without noise would allow.\n");
+
+    std::printf(
+        "\n  The rule replayed on the logged samples (their reply times since the settle's first\n"
+        "  request), with the hold at %.3f / %.3f / %.3f s: the sample it first holds at,\n"
+        "  beside the samples kx72ctl took (it stops at the first sample the rule allows):\n",
+        kReplayHolds[0], kReplayHolds[1], kReplayHolds[2]);
+    std::printf("  %-3s %-26s %-26s\n", "run", "1st settle: replay | taken",
+                "2nd settle: replay | taken");
+    for (const TrimRun& r : done) {
+        if (!r.error.empty())
+            continue;
+        char a1[48], a2[48];
+        std::snprintf(a1, sizeof a1, "%d / %d / %d | %d", r.replayBefore[0] + 1,
+                      r.replayBefore[1] + 1, r.replayBefore[2] + 1, r.t.before.taken());
+        std::snprintf(a2, sizeof a2, "%d / %d / %d | %d", r.replayAfter[0] + 1,
+                      r.replayAfter[1] + 1, r.replayAfter[2] + 1, r.t.after.taken());
+        std::printf("  %-3d %-26s %-26s\n", r.seed, a1, a2);
+    }
+    std::printf(
+        "  (0: not within the samples taken.) A replay that differs from what kx72ctl did, or\n"
+        "  one that moves with a millisecond of the hold, is a settle decided by the sample just\n"
+        "  a hold old being in the window or out of it.\n\n");
     return status;
 }
 
