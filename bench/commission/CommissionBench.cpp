@@ -11,13 +11,19 @@
 //           beside the same work pressed in the real window (offscreen)
 //   search  kx72ctl search --ports 1-3 beside the window's search: the module at 115200 on
 //           COM3, COM1 and COM2 pinned to devices that do not exist, one settings file
+//   trim    kx72ctl trim ch1=25.0 against a module that warms up (5 s time constant), a fresh
+//           sim per run, phase by phase from its traffic log, beside the least time the
+//           settling rule allows on its own and on the drift
+//   series  kx72ctl apply --series 3, three sims put on one after the other at one place:
+//           each module from its third answered probe to its object, and the waits between
 //
 // Every program started here is stopped by its own process id; the settings and the records
 // live in temporary folders (XDG_CONFIG_HOME, XDG_DATA_HOME) for the whole run.
 //
 // Run: QT_QPA_PLATFORM=offscreen build/bench/commission/kx72_bench_commission
-//        [--only read,link,apply,search] [--reads N] [--exchanges N] [--apply-runs N]
-//        [--window-runs N] [--search-runs N] [--ctl PATH] [--mbpoll PATH] [--sim PATH]
+//        [--only read,link,apply,search,trim,series] [--reads N] [--exchanges N]
+//        [--apply-runs N] [--window-runs N] [--search-runs N] [--trim-runs N] [--ctl PATH]
+//        [--mbpoll PATH] [--sim PATH]
 
 #include <QApplication>
 #include <QComboBox>
@@ -38,6 +44,7 @@
 #include <string>
 #include <vector>
 
+#include "CtlParts.h"
 #include "LiveWindow.h"
 #include "ModuleLink.h"
 #include "PortMap.h"
@@ -73,6 +80,7 @@ struct Options {
     int applyRuns = 5;
     int windowRuns = 3;
     int searchRuns = 3;
+    int trimRuns = 3;
     std::string ctl = KX72CTL_DEFAULT;
     std::string mbpoll = "/usr/bin/mbpoll";
     bool wants(const char* part) const { return only.empty() || only.count(part) > 0; }
@@ -689,11 +697,22 @@ int SearchPart(const Options& o) {
     return 0;
 }
 
+// The 1, 5 and 15 minute load averages, as the kernel gives them.
+std::string LoadAverage() {
+    QFile f(QStringLiteral("/proc/loadavg"));
+    if (!f.open(QIODevice::ReadOnly))
+        return "unknown";
+    const QList<QByteArray> fields = f.readAll().split(' ');
+    return fields.size() < 3 ? "unknown"
+                             : (fields[0] + ' ' + fields[1] + ' ' + fields[2]).toStdString();
+}
+
 int Usage(int status) {
     std::fprintf(stderr,
-                 "Usage: kx72_bench_commission [--only read,link,apply,search] [--reads N]\n"
-                 "         [--exchanges N] [--apply-runs N] [--window-runs N] [--search-runs N]\n"
-                 "         [--ctl PATH] [--mbpoll PATH] [--sim PATH]\n");
+                 "Usage: kx72_bench_commission [--only read,link,apply,search,trim,series]\n"
+                 "         [--reads N] [--exchanges N] [--apply-runs N] [--window-runs N]\n"
+                 "         [--search-runs N] [--trim-runs N] [--ctl PATH] [--mbpoll PATH]\n"
+                 "         [--sim PATH]\n");
     return status;
 }
 
@@ -715,6 +734,11 @@ int main(int argc, char** argv) {
         if (arg == "--only" && hasValue) {
             const QStringList parts = QString::fromLocal8Bit(argv[++i]).split(',');
             for (const QString& p : parts) o.only.insert(p.trimmed().toStdString());
+            static const std::set<std::string> known = {"read",   "link", "apply",
+                                                        "search", "trim", "series"};
+            for (const std::string& part : o.only)
+                if (!known.count(part))
+                    return Usage(2);
         } else if (arg == "--reads") {
             if (!count(o.reads))
                 return Usage(2);
@@ -729,6 +753,9 @@ int main(int argc, char** argv) {
                 return Usage(2);
         } else if (arg == "--search-runs") {
             if (!count(o.searchRuns))
+                return Usage(2);
+        } else if (arg == "--trim-runs") {
+            if (!count(o.trimRuns))
                 return Usage(2);
         } else if (arg == "--ctl" && hasValue) {
             o.ctl = argv[++i];
@@ -755,8 +782,9 @@ int main(int argc, char** argv) {
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, config);
 
     QApplication app(argc, argv);
-    std::printf("kx72_bench_commission: kx72ctl %s, kx72sim %s, %s\n\n", o.ctl.c_str(),
+    std::printf("kx72_bench_commission: kx72ctl %s, kx72sim %s, %s\n", o.ctl.c_str(),
                 std::getenv("KX72SIM"), o.mbpoll.c_str());
+    std::printf("load average at the start: %s\n\n", LoadAverage().c_str());
     int status = 0;
     if (status == 0 && o.wants("read"))
         status = ReadPart(o);
@@ -766,5 +794,13 @@ int main(int argc, char** argv) {
         status = ApplyPart(o, home.path());
     if (status == 0 && o.wants("search"))
         status = SearchPart(o);
+    // The search pointed the settings at a folder of its own, gone with it.
+    ::setenv("XDG_CONFIG_HOME", config.toLocal8Bit().constData(), 1);
+    if (status == 0 && o.wants("trim"))
+        status = TrimPart(o.ctl, o.trimRuns, home.path());
+    if (status == 0 && o.wants("series"))
+        status = SeriesPart(o.ctl, home.path());
+    // Figures taken beside other work are worth less: say how busy the machine was.
+    std::printf("load average at the end: %s\n", LoadAverage().c_str());
     return status;
 }
