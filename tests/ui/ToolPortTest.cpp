@@ -18,6 +18,8 @@ namespace {
 
 class ToolPortTest : public MainWindowTest {
 protected:
+    // The tools' traffic logs go into the test's own folder, not the user's records.
+    void SetUp() override { settings.set("Config/RecordsFolder", settings.dir() + "/records"); }
     QStringList menuTexts() const {
         QStringList texts;
         for (QAction* top : window->menuBar->actions()) {
@@ -42,7 +44,7 @@ TEST_F(ToolPortTest, TheMenuBarHoldsTheToolsAndTheHelp) {
                                         "  打开记录文件夹", "帮助(&H)", "  关于…"}));
     window->actRecordsFolder->trigger();
     ASSERT_EQ(time.recordedShell().opens.size(), 1u);
-    EXPECT_TRUE(time.recordedShell().opens[0].target.endsWith("/kx72/records"));
+    EXPECT_EQ(time.recordedShell().opens[0].target, settings.dir() + "/records");
     window->actAbout->trigger();
     auto* about = window->findChild<QWidget*>("aboutDialog");
     ASSERT_NE(about, nullptr);
