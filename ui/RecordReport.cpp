@@ -45,6 +45,8 @@ const QString kFaultText = QStringLiteral("故障");
 constexpr std::int32_t kFaultTenths = -2048;
 
 constexpr double kMarginMm = 15;
+// The rule under a table's row; the next row's tint starts below it, so that it stays seen.
+constexpr double kRowRuleMm = 0.2;
 constexpr double kMinScale = 0.75;  // below this the table text (9 pt at full size) is too small
 
 QString ItemLabel(Item item) {
@@ -88,7 +90,8 @@ QString ValueCell(Item item, const Value& value) {
         case Item::Ntc:
         case Item::Offset1:
         case Item::Offset2:
-            return text + QStringLiteral(" °C");
+            // Always the tenth, so that a column of temperatures lines up: 25.0, not 25.
+            return QString::number(value.number / 10.0, 'f', 1) + QStringLiteral(" °C");
         case Item::Baud:
             return text + QStringLiteral(" bit/s");
         case Item::Type1:
@@ -507,9 +510,11 @@ void DrawTable(Sheet& s, const Table& t, int maxRows) {
         }
         const double height = rowHeight + (most - 1) * lineHeight;
         if (header)
-            s.fill(QRectF(0, s.y, s.width(), height), kHeaderFill);
+            s.fill(QRectF(0, s.y + s.mm(kRowRuleMm), s.width(), height - s.mm(kRowRuleMm)),
+                   kHeaderFill);
         else if (marked)
-            s.fill(QRectF(0, s.y, s.width(), height), kChangedFill);
+            s.fill(QRectF(0, s.y + s.mm(kRowRuleMm), s.width(), height - s.mm(kRowRuleMm)),
+                   kChangedFill);
         for (std::size_t i = 0; i < cells.size(); ++i) {
             const Cell& cell = row[i];
             const QFont& f = header ? headerFont : (cell.bold ? bodyBold : body);
@@ -523,7 +528,7 @@ void DrawTable(Sheet& s, const Table& t, int maxRows) {
             }
         }
         s.y += height;
-        s.line(0, s.y, s.width(), s.y, kRule, header ? 0.3 : 0.15);
+        s.line(0, s.y, s.width(), s.y, kRule, header ? 0.3 : kRowRuleMm);
     };
     const auto drawLine = [&](const QString& text, const QColor& color) {
         s.text(QRectF(pad, s.y, s.width() - 2 * pad, rowHeight), Qt::AlignLeft | Qt::AlignVCenter,

@@ -244,6 +244,7 @@ TEST_F(RecordReport, EveryItemAsFoundAndAsLeftInItsOwnRow) {
     ModuleRecord r = FailedRecord();
     // A record made from raw readings may hold the module's fault code as a number.
     r.asLeft[Item::Ch1] = Value::of(-2048);
+    r.asFound[Item::Ntc] = Value::of(300);  // a whole degree keeps its tenth
     const QString laidOut = text(write(r), true);
 
     struct Case {
@@ -253,7 +254,7 @@ TEST_F(RecordReport, EveryItemAsFoundAndAsLeftInItsOwnRow) {
     };
     const Case cases[] = {
         {"通道1温度", "25.3 °C", "故障"},       {"通道2温度", "故障", "故障"},
-        {"模块温度", "30.1 °C", "—"},           {"通道1偏移", "0 °C", "-0.3 °C"},
+        {"模块温度", "30.0 °C", "—"},           {"通道1偏移", "0.0 °C", "-0.3 °C"},
         {"通道2偏移", "0.5 °C", "0.5 °C"},      {"通道1传感器", "PT100", "PT1000"},
         {"通道2传感器", "PT1000", "PT1000"},    {"站地址", "1", "7"},
         {"波特率", "9600 bit/s", "9600 bit/s"},
@@ -289,7 +290,7 @@ TEST_F(RecordReport, EachSettingWithItsResultValuesAndReason) {
     };
     const Case cases[] = {
         {"type1", {"已写入并核实", "PT100", "PT1000", "PT1000", "—"}},
-        {"offset1", {"已写入", "0 °C", "-0.3 °C", "-0.3 °C", "—"}},
+        {"offset1", {"已写入", "0.0 °C", "-0.3 °C", "-0.3 °C", "—"}},
         {"address", {"已写入并核实", "1", "7", "7", "—"}},
         {"baud", {"失败", "9600 bit/s", "19200 bit/s", "9600 bit/s"}},
     };
