@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QStandardPaths>
 #include <QStringList>
+#include <cmath>
 #include <cstdlib>
 
 #include "Settings.h"
@@ -205,6 +206,135 @@ QJsonObject RecordJson(const ModuleRecord& record) {
     out.insert(QStringLiteral("interrupted"), record.interrupted);
     out.insert(QStringLiteral("csv"), QJsonValue::Null);
     return out;
+}
+
+namespace {
+
+// Degrees, as the JSON has them, in tenths.
+std::int32_t Tenths(double degrees) {
+    return static_cast<std::int32_t>(std::lround(degrees * 10.0));
+}
+
+// The inverse of JsonValue: null is none (a sensor fault is told by the "faults" list).
+Value ValueFromJson(Item item, const QJsonValue& v) {
+    switch (item) {
+        case Item::Type1:
+        case Item::Type2:
+            if (v.isString()) {
+                if (const auto type = SensorTypeFromName(v.toString()))
+                    return Value::of(static_cast<std::int32_t>(*type));
+                // A code that is no type is written as its number.
+                bool ok = false;
+                const int code = v.toString().toInt(&ok);
+                return ok ? Value::of(code) : Value::none();
+            }
+            return v.isDouble() ? Value::of(v.toInt()) : Value::none();
+        case Item::Offset1:
+        case Item::Offset2:
+        case Item::Ch1:
+        case Item::Ch2:
+        case Item::Ntc:
+            return v.isDouble() ? Value::of(Tenths(v.toDouble())) : Value::none();
+        case Item::Address:
+        case Item::Baud:
+            break;
+    }
+    return v.isDouble() ? Value::of(static_cast<std::int32_t>(std::lround(v.toDouble())))
+                        : Value::none();
+}
+
+Snapshot SnapshotFromJson(const QJsonObject& o) {
+    Snapshot s;
+    const QJsonArray faults = o.value(QStringLiteral("faults")).toArray();
+    for (Item item : kAllItems)
+        s[item] = faults.contains(ItemName(item)) ? Value::fault()
+                                                  : ValueFromJson(item, o.value(ItemName(item)));
+    return s;
+}
+
+std::optional<int> IntFromJson(const QJsonValue& v) {
+    return v.isDouble() ? std::optional<int>(static_cast<int>(std::lround(v.toDouble())))
+                        : std::nullopt;
+}
+
+std::optional<double> DoubleFromJson(const QJsonValue& v) {
+    return v.isDouble() ? std::optional<double>(v.toDouble()) : std::nullopt;
+}
+
+Profile ProfileFromJson(const QJsonObject& o) {
+    Profile p;
+    p.address = IntFromJson(o.value(QStringLiteral("address")));
+    p.addressStep = IntFromJson(o.value(QStringLiteral("address_step")));
+    p.baud = IntFromJson(o.value(QStringLiteral("baud")));
+    p.type1 = SensorTypeFromName(o.value(QStringLiteral("type1")).toString());
+    p.type2 = SensorTypeFromName(o.value(QStringLiteral("type2")).toString());
+    if (const auto d = DoubleFromJson(o.value(QStringLiteral("offset1"))))
+        p.offset1Tenths = Tenths(*d);
+    if (const auto d = DoubleFromJson(o.value(QStringLiteral("offset2"))))
+        p.offset2Tenths = Tenths(*d);
+    if (const auto d = DoubleFromJson(o.value(QStringLiteral("tolerance"))))
+        p.tolerance = *d;
+    p.reference1 = DoubleFromJson(o.value(QStringLiteral("reference1")));
+    p.reference2 = DoubleFromJson(o.value(QStringLiteral("reference2")));
+    p.path = o.value(QStringLiteral("path")).toString();
+    for (const QJsonValue& entry : o.value(QStringLiteral("raw")).toArray()) {
+        const QJsonObject e = entry.toObject();
+        p.entries.push_back({e.value(QStringLiteral("line")).toInt(),
+                             e.value(QStringLiteral("key")).toString(),
+                             e.value(QStringLiteral("value")).toString()});
+    }
+    return p;
+}
+
+template <typename Enum, std::size_t N>
+std::optional<Enum> FromName(const QString& name, const std::array<Enum, N>& all,
+                             QString (*nameOf)(Enum)) {
+    for (Enum e : all)
+        if (nameOf(e) == name)
+            return e;
+    return std::nullopt;
+}
+
+constexpr std::array<Outcome, 5> kOutcomes = {Outcome::Unchanged, Outcome::Written,
+                                              Outcome::Verified, Outcome::Failed, Outcome::Skipped};
+constexpr std::array<Reason, 5> kReasons = {Reason::NoAnswer, Reason::Exception, Reason::Mismatch,
+                                            Reason::Skipped, Reason::OutOfRange};
+
+}  // namespace
+
+ModuleRecord RecordFromJson(const QJsonObject& json) {
+    ModuleRecord r;
+    r.time =
+        QDateTime::fromString(json.value(QStringLiteral("time")).toString(), Qt::ISODateWithMs);
+    r.operatorName = json.value(QStringLiteral("operator")).toString();
+    r.tag = json.value(QStringLiteral("tag")).toString();
+    r.port = json.value(QStringLiteral("port")).toString();
+    r.device = json.value(QStringLiteral("device")).toString();
+    if (const QJsonValue profile = json.value(QStringLiteral("profile")); profile.isObject())
+        r.profile = ProfileFromJson(profile.toObject());
+    r.asFound = SnapshotFromJson(json.value(QStringLiteral("as_found")).toObject());
+    r.asLeft = SnapshotFromJson(json.value(QStringLiteral("as_left")).toObject());
+    for (const QJsonValue& entry : json.value(QStringLiteral("settings")).toArray()) {
+        const QJsonObject o = entry.toObject();
+        const auto item = ItemFromName(o.value(QStringLiteral("name")).toString());
+        if (!item)
+            continue;
+        r.settings.push_back(
+            {*item,
+             FromName(o.value(QStringLiteral("result")).toString(), kOutcomes, OutcomeName)
+                 .value_or(Outcome::Skipped),
+             ValueFromJson(*item, o.value(QStringLiteral("found"))),
+             ValueFromJson(*item, o.value(QStringLiteral("wanted"))),
+             ValueFromJson(*item, o.value(QStringLiteral("left"))),
+             FromName(o.value(QStringLiteral("reason")).toString(), kReasons, ReasonName)
+                 .value_or(Reason::None),
+             o.value(QStringLiteral("detail")).toString()});
+    }
+    r.trims = json.value(QStringLiteral("trims")).toArray();
+    r.passed = json.value(QStringLiteral("result")).toString() == QLatin1String("pass");
+    r.interrupted = json.value(QStringLiteral("interrupted")).toBool();
+    r.baudNow = IntFromJson(json.value(QStringLiteral("baud_now")));
+    return r;
 }
 
 RecordWritten WriteRecord(const ModuleRecord& given, const QString& csvPath) {

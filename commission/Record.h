@@ -54,6 +54,11 @@ RecordWritten WriteRecord(const ModuleRecord& record, const QString& csvPath);
 // What goes into the JSON file; "csv" is null here (WriteRecord puts in the CSV path).
 QJsonObject RecordJson(const ModuleRecord& record);
 
+// A record read back from its JSON file, so that it can be shown or reported again:
+// RecordJson of the result gives the object back (but for "csv"). What is missing or not
+// understood keeps the default of ModuleRecord; a setting of an unknown name is passed over.
+ModuleRecord RecordFromJson(const QJsonObject& json);
+
 // The rows of a record CSV, as column name -> value; none when the file cannot be read.
 std::optional<std::vector<std::map<QString, QString>>> ReadRecordRows(const QString& csvPath);
 

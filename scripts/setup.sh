@@ -11,6 +11,7 @@ packages=(
   mbpoll xvfb xauth
   clang libclang-rt-14-dev
   desktop-file-utils man-db appstream
+  poppler-utils
   "$@"
 )
 

@@ -447,6 +447,130 @@ TEST_F(RecordFiles, ARecordWithoutTimeIsWrittenWithTheTimeOfWriting) {
     EXPECT_LE(stamped, after);
 }
 
+// ---- Reading a record back -------------------------------------------------------------------
+
+TEST(RecordFromJson, GivesBackWhatRecordJsonWrote) {
+    ModuleRecord plain = SampleRecord();  // a plain write that passed, stopped by the user
+    plain.profile.reset();
+    plain.baudNow.reset();
+    plain.passed = true;
+    plain.interrupted = true;
+
+    ModuleRecord bench = SampleRecord();  // trims, every key of a profile, odd values
+    bench.profile = ReadProfile(
+                        "[profile]\naddress = 20\naddress_step = 2\nbaud = 19200\n"
+                        "type1 = PT1000\ntype2 = pt100\noffset1 = -12.8\noffset2 = 12.7\n"
+                        "tolerance = 0.2\nreference1 = -20.5\nreference2 = 850\n",
+                        "/srv/bench.ini")
+                        .profile;
+    ASSERT_TRUE(bench.profile);
+    bench.asFound[Item::Type2] = Value::of(7);  // a code that is no sensor type
+    bench.asLeft[Item::Ch1] = Value::of(-2048);
+    bench.asLeft[Item::Ch2] = Value::of(-1);
+    bench.trims = {QJsonObject{{"channel", "ch1"},
+                               {"reference", 25},
+                               {"reading", 24.6},
+                               {"offset_old", 0.2},
+                               {"offset_new", 0.6},
+                               {"error_before", -0.4},
+                               {"error_after", 0},
+                               {"result", "pass"},
+                               {"written", true}}};
+    bench.settings.push_back({Item::Type2,
+                              Outcome::Skipped,
+                              Value::of(7),
+                              Value::of(0),
+                              Value::none(),
+                              Reason::Skipped,
+                              {}});
+    bench.settings.push_back({Item::Offset2,
+                              Outcome::Failed,
+                              Value::of(0),
+                              Value::of(400),
+                              Value::of(0),
+                              Reason::OutOfRange,
+                              {}});
+
+    const struct {
+        const char* name;
+        ModuleRecord record;
+    } cases[] = {{"a profile applied", SampleRecord()},
+                 {"a plain write", plain},
+                 {"trims and odd values", bench},
+                 {"nothing read", ModuleRecord{}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QJsonObject json = RecordJson(c.record);
+        EXPECT_EQ(RecordJson(RecordFromJson(json)), json);
+    }
+
+    const ModuleRecord back = RecordFromJson(RecordJson(SampleRecord()));
+    EXPECT_EQ(back.time, kTime);
+    EXPECT_EQ(back.time.offsetFromUtc(), 8 * 3600);
+    EXPECT_EQ(back.operatorName, QStringLiteral("王工"));
+    EXPECT_EQ(back.device, "/dev/ttyUSB0");
+    EXPECT_EQ(back.asFound[Item::Ch1], Value::of(253));
+    EXPECT_EQ(back.asLeft[Item::Ch2], Value::fault());
+    EXPECT_EQ(back.asLeft[Item::Ntc], Value::none());
+    EXPECT_EQ(back.asLeft[Item::Offset1], Value::of(-3));
+    EXPECT_EQ(back.asFound[Item::Type2], Value::of(1));
+    ASSERT_EQ(back.settings.size(), 3u);
+    EXPECT_EQ(back.settings[2].item, Item::Baud);
+    EXPECT_EQ(back.settings[2].outcome, Outcome::Failed);
+    EXPECT_EQ(back.settings[2].reason, Reason::Exception);
+    EXPECT_EQ(back.settings[2].wanted, Value::of(19200));
+    EXPECT_EQ(back.settings[2].detail, QStringLiteral("异常码 03 (非法数据值)"));
+    ASSERT_TRUE(back.profile);
+    EXPECT_EQ(back.profile->offset1Tenths, -3);
+    EXPECT_EQ(back.profile->path, "/srv/line3.ini");
+    EXPECT_EQ(back.profile->entries.size(), 3u);
+    EXPECT_EQ(back.baudNow, 9600);
+    EXPECT_FALSE(back.passed);
+}
+
+TEST_F(RecordFiles, AWrittenFileReadsBackAsTheRecord) {
+    const RecordWritten w = WriteRecord(SampleRecord(), path("records.csv"));
+    ASSERT_TRUE(w.ok) << w.error.toStdString();
+    const QJsonObject file = ReadJson(w.jsonPath);
+    QJsonObject again = RecordJson(RecordFromJson(file));
+    again.insert("csv", w.csvPath);
+    EXPECT_EQ(again, file);
+}
+
+TEST(RecordFromJson, WhatIsMissingOrUnknownKeepsTheDefaults) {
+    const ModuleRecord empty = RecordFromJson(QJsonObject());
+    EXPECT_FALSE(empty.time.isValid());
+    EXPECT_FALSE(empty.profile);
+    EXPECT_FALSE(empty.baudNow);
+    EXPECT_FALSE(empty.passed);
+    EXPECT_FALSE(empty.interrupted);
+    EXPECT_TRUE(empty.settings.empty());
+    EXPECT_TRUE(empty.trims.isEmpty());
+    for (Item item : kAllItems) {
+        EXPECT_EQ(empty.asFound[item], Value::none()) << ItemName(item).toStdString();
+        EXPECT_EQ(empty.asLeft[item], Value::none()) << ItemName(item).toStdString();
+    }
+
+    const QJsonObject odd{
+        {"time", "yesterday"},
+        {"result", "PASS"},  // only "pass" passes
+        {"as_left", QJsonObject{{"ch1", "hot"}, {"type1", "PT50"}, {"faults", QJsonArray{"ch2"}}}},
+        {"settings",
+         QJsonArray{QJsonObject{{"name", "colour"}, {"result", "verified"}},
+                    QJsonObject{{"name", "baud"}, {"result", "maybe"}, {"reason", "tired"}}}},
+    };
+    const ModuleRecord r = RecordFromJson(odd);
+    EXPECT_FALSE(r.time.isValid());
+    EXPECT_FALSE(r.passed);
+    EXPECT_EQ(r.asLeft[Item::Ch1], Value::none());
+    EXPECT_EQ(r.asLeft[Item::Type1], Value::none());
+    EXPECT_EQ(r.asLeft[Item::Ch2], Value::fault());
+    ASSERT_EQ(r.settings.size(), 1u);
+    EXPECT_EQ(r.settings[0].item, Item::Baud);
+    EXPECT_EQ(r.settings[0].outcome, Outcome::Skipped);
+    EXPECT_EQ(r.settings[0].reason, Reason::None);
+}
+
 // ---- Records that cannot be written ----------------------------------------------------------
 
 TEST_F(RecordFiles, AFolderThatCannotBeMadeIsReportedAndNothingIsWritten) {

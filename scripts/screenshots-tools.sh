@@ -1,0 +1,133 @@
+#!/usr/bin/env bash
+# Pictures for the README, made by the real programs against a simulated KX72-P:
+#   docs/record-report.png  the PDF page of the record that `kx72ctl apply` filed for a module
+#   docs/live-readings.png  the tool's window 实时数据 on a virtual screen, cropped to it;
+#                           skipped, and said so, while the tool has no such window
+#
+#   scripts/screenshots-tools.sh [BUILD_DIR]      (default: build; JOBS=N limits the build)
+#
+# Every process it starts is stopped by its own id; all it makes lives in one temporary folder.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+
+# Beyond the build: xwininfo, import, xdotool, pdftoppm.
+scripts/setup.sh x11-utils imagemagick xdotool poppler-utils
+cmake -S . -B "$build" -G Ninja >/dev/null
+cmake --build "$build" -j "${JOBS:-$(nproc)}" --target kx72 kx72ctl kx72sim kx72_record_pdf
+
+. scripts/common.sh
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/kx72-tools.XXXXXX")
+xvfb_pid="" sim_pid="" tool_pid=""
+cleanup() {
+  stop_pid "$tool_pid"
+  stop_pid "$sim_pid"
+  stop_pid "$xvfb_pid"
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+fail() {
+  echo "screenshots-tools: $*" >&2
+  for f in "$tmp"/*.out; do
+    [ -s "$f" ] && { echo "--- $(basename "$f")" >&2; cat "$f" >&2; }
+  done
+  exit 1
+}
+
+# ---- docs/record-report.png ----------------------------------------------------------------
+# A module at address 3, 9600 bit/s, PT100 on both channels, channel 1 reading 0.4 low; the
+# profile sets it up for a line and trims channel 1 against a 25.0 °C reference.
+record_report() {
+  local link="$tmp/ttyKX72" records="$tmp/records"
+  start_sim "$build/sim/kx72sim" "$link" "$tmp/sim-record.out" \
+    --address 3 --ch1 24.6 --ch2 24.8 --ntc 31.5 || fail "no simulated module"
+  cat >"$tmp/line3.ini" <<'INI'
+; line 3: PT1000 on channel 1, address 20 at 19200 bit/s
+[profile]
+address = 20
+baud = 19200
+type1 = PT1000
+offset2 = -0.2
+reference1 = 25.0
+tolerance = 0.2
+INI
+  # The trim waits for two settled readings of 10 s each.
+  "$build/cli/kx72ctl" --port "$link" --json apply "$tmp/line3.ini" --operator 王工 \
+    --tag A-0017 --record "$records/records.csv" >"$tmp/apply.out" 2>&1 ||
+    fail "kx72ctl apply did not pass"
+  stop_pid "$sim_pid"
+  sim_pid=""
+
+  local json
+  json=$(find "$records" -name '*.json' | head -n1)
+  [ -n "$json" ] || fail "kx72ctl filed no record JSON"
+  "$build/ui/kx72_record_pdf" "$json" "$tmp/record.pdf" >"$tmp/record-pdf.out" 2>&1 ||
+    fail "no PDF of the record"
+  pdftoppm -png -r 96 -singlefile "$tmp/record.pdf" "$tmp/record-report"
+  mkdir -p docs
+  cp "$tmp/record-report.png" docs/record-report.png
+  echo "wrote docs/record-report.png (from $(basename "$json"))"
+}
+
+# ---- docs/live-readings.png ----------------------------------------------------------------
+# The window 实时数据 of the tool's menu 工具, opened with the port open on the simulated
+# module. Until the tool has that window, this says it was skipped and ends without error.
+
+# wait_window REGEX SECONDS: prints the id of the first visible window whose name matches.
+wait_window() {
+  local _ id
+  for _ in $(seq $(($2 * 10))); do
+    kill -0 "$tool_pid" 2>/dev/null || return 1
+    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1 || true)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+
+live_readings() {
+  local out=docs/live-readings.png link="$tmp/COM1"
+  start_xvfb "$tmp" || fail "no virtual screen"
+  start_sim "$build/sim/kx72sim" "$link" "$tmp/sim-live.out" --baud 9600 \
+    --drift1 21.0:25.0:20:0.05 --drift2 24.8:24.8:1:0.05 || fail "no simulated module"
+  write_pinned_settings "$tmp/config" "$link"
+  XDG_CONFIG_HOME="$tmp/config" XDG_DATA_HOME="$tmp/data" "$build/app/kx72" \
+    >"$tmp/tool.out" 2>&1 &
+  tool_pid=$!
+
+  local main
+  main=$(wait_window '^KX72 调试软件' 30) || fail "no main window within 30 s"
+  # The splash goes about 2 s after the start; the main window is placed by then.
+  local geometry wx wy height
+  geometry=$(xwininfo -id "$main")
+  wx=$(awk '/Absolute upper-left X/ {print $NF}' <<<"$geometry")
+  wy=$(awk '/Absolute upper-left Y/ {print $NF}' <<<"$geometry")
+  height=$(awk '/Height:/ {print $NF}' <<<"$geometry")
+  # The form (447 pixels high) sits below the menu bar.
+  local bar=$((height - 447))
+
+  # 打开: the port button of Frame1, from their positions in twips (15 twips a pixel).
+  xdotool mousemove $(((240 + 1440 + 585 / 2) / 15 + wx)) $(((840 + 585 + 345 / 2) / 15 + wy + bar)) click 1
+  sleep 1
+  # 工具 -> 实时数据…, the menu's first entry.
+  xdotool mousemove $((wx + 25)) $((wy + bar / 2)) click 1
+  sleep 0.5
+  xdotool mousemove $((wx + 60)) $((wy + bar + 14)) click 1
+
+  local live
+  if ! live=$(wait_window '^实时数据' 10); then
+    kill -0 "$tool_pid" 2>/dev/null || fail "the tool ended while its menu was clicked"
+    echo "live readings: skipped, the tool has no window 实时数据 yet ($out left as it was)"
+    return 0
+  fi
+  sleep 5  # let the window gather some samples of the warming channel
+  kill -0 "$tool_pid" 2>/dev/null || fail "the tool ended with its window 实时数据 open"
+  mkdir -p docs
+  import -window "$(printf '0x%x' "$live")" "$out"
+  echo "wrote $out"
+}
+
+record_report
+live_readings
