@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include "SeriesDialog.h"
 #include "frmMain.h"
 
 namespace kx72 {
@@ -9,6 +10,8 @@ namespace kx72 {
 QWidget* CreateToolWindow(const QString& actionName, frmMain& window) {
     (void)window;
     (void)actionName;
+    if (actionName == QLatin1String("actSeries"))
+        return new SeriesDialog(window);
     return nullptr;
 }
 
