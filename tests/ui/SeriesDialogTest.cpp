@@ -384,6 +384,34 @@ TEST_F(SeriesDialogTest, AStopDuringTheApplyFilesAnInterruptedRecord) {
     }
 }
 
+// "关闭" once every setting is written, while the module is read as left: the settings took,
+// but the work was cut short all the same.
+TEST_F(SeriesDialogTest, AStopWhileAsLeftIsReadIsInterruptedToo) {
+    openWith("[profile]\ntype1 = PT1000\n");
+    click("nextButton");
+    bool written = false, stopped = false;
+    QObject::connect(&window->toolPort().link()->queue(), &RequestQueue::Sent,
+                     [&](const Request& r) {
+                         written = written || r.frame[1] == 0x06;
+                         // The first read of as left asks registers 1..5.
+                         if (written && !stopped && r.frame[1] == 0x03 && r.frame[3] == 0x01 &&
+                             r.frame[5] == 0x05) {
+                             stopped = true;
+                             window->cmdClosePort->click();
+                         }
+                     });
+    click("applyButton");
+    ASSERT_TRUE(stopped);
+    EXPECT_EQ(module->state().channel1SensorType, 1);
+    const auto rows = csvRows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].at("type1_result"), "verified");
+    EXPECT_EQ(rows[0].at("interrupted"), "true");
+    EXPECT_EQ(rows[0].at("result"), "fail");
+    EXPECT_FALSE(window->toolPort().held());
+    EXPECT_FALSE(lib.isOpen(1));
+}
+
 // "关闭" while a module is only shown: the port goes back at once and nothing is filed.
 TEST_F(SeriesDialogTest, AStopBeforeTheApplyFilesNothing) {
     openWith(kCountingProfile);
