@@ -67,6 +67,37 @@ QString SeriesTag(const QString& tagTemplate, int n, std::optional<int> address)
     return tag;
 }
 
+WantedSettings ProfileWanted(const Profile& profile) {
+    WantedSettings wanted;
+    for (Item item : kSettings) {
+        const Value v = Wanted(profile, item);
+        if (v.known() && item != Item::Address)
+            wanted.push_back({item, v});
+    }
+    return wanted;
+}
+
+ApplyOptions ProfileApplyOptions(const Profile& profile) {
+    ApplyOptions options;
+    options.trim.tolerance = profile.tolerance;
+    if (profile.reference1)
+        options.trims.push_back({Item::Ch1, *profile.reference1});
+    if (profile.reference2)
+        options.trims.push_back({Item::Ch2, *profile.reference2});
+    return options;
+}
+
+std::optional<int> AddressAfter(const ApplyResult& result, std::optional<int> address, int step) {
+    if (!address)
+        return address;
+    // A module whose address did not take leaves it free for the next one.
+    for (const SettingResult& s : result.settings)
+        if (s.item == Item::Address &&
+            (s.outcome == Outcome::Verified || s.outcome == Outcome::Unchanged))
+            return *address + step;
+    return address;
+}
+
 SeriesResult RunSeries(ModuleLink& link, const SeriesOptions& options,
                        const std::function<void(const SeriesModule&)>& done) {
     SeriesResult series;
@@ -91,11 +122,7 @@ SeriesResult RunSeries(ModuleLink& link, const SeriesOptions& options,
         if (address)
             wanted.push_back({Item::Address, Value::of(*address)});
         module.result = Apply(link, wanted, options.apply);
-        // The address counts up only after a module whose address took.
-        for (const SettingResult& s : module.result.settings)
-            if (s.item == Item::Address &&
-                (s.outcome == Outcome::Verified || s.outcome == Outcome::Unchanged))
-                address = *address + options.addressStep;
+        address = AddressAfter(module.result, address, options.addressStep);
         series.modules.push_back(module);
         if (done)
             done(series.modules.back());

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Commissioning.h"
+#include "Profile.h"
 
 namespace kx72::commission {
 
@@ -45,6 +46,15 @@ struct SeriesResult {
 
 // {n} and {address} in the template.
 QString SeriesTag(const QString& tagTemplate, int n, std::optional<int> address);
+
+// What a profile asks of every module: its settings without the station address (a series
+// gives each module its own), and the trims against its references within its tolerance.
+WantedSettings ProfileWanted(const Profile& profile);
+ApplyOptions ProfileApplyOptions(const Profile& profile);
+
+// The address the module after this one gets: a step up when this one's address took
+// (verified or unchanged), the same again when it did not; none stays none.
+std::optional<int> AddressAfter(const ApplyResult& result, std::optional<int> address, int step);
 
 // Runs the series; done is told of each module as soon as it is done (its record can then be
 // written before the next module is put on).

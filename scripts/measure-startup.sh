@@ -53,7 +53,7 @@ for run in $(seq "$runs"); do
   tool_pid=""
   t0=$(ms_of_day "$(cat "$tmp/t0")")
   splash=$(grep -m1 'Flushing QRegion(0,0 801x712) of kx72::frmSplash' "$log" | cut -d' ' -f1)
-  main=$(grep -m1 'Flushing QRegion(0,0 709x447) of kx72::frmMain' "$log" | cut -d' ' -f1)
+  main=$(grep -m1 -E 'Flushing QRegion\(0,0 709x4[5-9][0-9]\) of kx72::frmMain' "$log" | cut -d' ' -f1)
   [ -n "$splash" ] && splash=$(($(ms_of_day "$splash") - t0)) || splash=none
   [ -n "$main" ] && main=$(($(ms_of_day "$main") - t0)) || main=none
   printf '%-4s %12s %12s %12s %12s\n' "$run" "$splash" "$main" "$rss" "$peak"

@@ -41,14 +41,14 @@ write_pinned_settings "$tmp/config" "$link"
 XDG_CONFIG_HOME="$tmp/config" "$build/app/kx72" >"$tmp/tool.out" 2>&1 &
 tool_pid=$!
 
-# The main window is 709 x 447, the splash 801 x 712. Wait until the first is up and the
+# The main window is 709 wide (447 high and the menu bar), the splash 801 x 712. Wait until the first is up and the
 # second has gone (about 2 s after start).
 main_at=""
 for _ in $(seq 300); do
   kill -0 "$tool_pid" 2>/dev/null || fail "the tool ended before its main window was up"
   tree=$(xwininfo -root -tree 2>/dev/null || true)
   if ! grep -q ' 801x712+' <<<"$tree"; then
-    main_at=$(grep ' 709x447+' <<<"$tree" | head -n1 | awk '{print $NF}' || true)
+    main_at=$(grep -E ' 709x4[5-9][0-9]\+' <<<"$tree" | head -n1 | awk '{print $NF}' || true)
     [ -n "$main_at" ] && break
   fi
   sleep 0.1

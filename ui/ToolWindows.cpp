@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include "SeriesDialog.h"
 #include "TrimWizard.h"
 #include "frmMain.h"
 
@@ -12,6 +13,8 @@ QWidget* CreateToolWindow(const QString& actionName, frmMain& window) {
     (void)actionName;
     if (actionName == QLatin1String("actTrim"))
         return new TrimWizard(window);
+    if (actionName == QLatin1String("actSeries"))
+        return new SeriesDialog(window);
     return nullptr;
 }
 

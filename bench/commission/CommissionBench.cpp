@@ -57,6 +57,7 @@
 #include "TempSettings.h"
 #include "TimedRun.h"
 #include "Timer.h"
+#include "WindowWork.h"
 #include "cComm.h"
 #include "frmMain.h"
 
@@ -71,7 +72,6 @@ const std::vector<int> kRates = {9600, 115200};
 const char* const kCh1Text = "25.3";
 constexpr int kCh1Tenths = 253;
 constexpr int kStation = 1;
-constexpr int kPort = 3;  // the number the simulator's link is pinned to
 
 struct Options {
     std::set<std::string> only;
@@ -107,33 +107,6 @@ int CountLog(const test::SimProcess& sim, const std::vector<std::string>& heads)
             if (line.rfind(head + " ", 0) == 0)
                 ++n;
     return n;
-}
-
-// The requests the simulator took, by kind, from its frame log.
-struct Requests {
-    int reads = 0, writes = 0, ignored = 0;
-    int all() const { return reads + writes + ignored; }
-    std::string text() const {
-        std::string t = std::to_string(all()) + " (" + std::to_string(reads) + " reads, " +
-                        std::to_string(writes) + " writes";
-        if (ignored)
-            t += ", " + std::to_string(ignored) + " at another rate";
-        return t + ")";
-    }
-};
-
-Requests RequestsOf(const test::SimProcess& sim) {
-    Requests r;
-    for (const std::string& line : sim.logLines()) {
-        if (line.rfind("IGNORED ", 0) == 0)
-            ++r.ignored;
-        if (line.rfind("RX ", 0) != 0 || line.size() < 8)
-            continue;
-        // "RX aa ff ...": the function code is the second byte.
-        const std::string function = line.substr(6, 2);
-        (function == "03" ? r.reads : r.writes) += 1;
-    }
-    return r;
 }
 
 // The distinct requests the simulator received from its log's line from on.
@@ -355,173 +328,6 @@ int LinkPart(const Options& o) {
 }
 
 // ---- a full profile -------------------------------------------------------------------------
-
-// Every key changed from the simulator's defaults (PT100, offsets 0, address 1, 9600).
-const char* const kProfile =
-    "[profile]\n"
-    "type1 = PT1000\n"
-    "type2 = PT1000\n"
-    "offset1 = 1.5\n"
-    "offset2 = -0.7\n"
-    "address = 17\n"
-    "baud = 19200\n";
-constexpr int kStartRate = 9600;
-constexpr int kProfileRate = 19200;
-
-// What the window's boxes show, by window name, after a read of its buttons.
-using Shown = std::map<std::string, std::string>;
-const Shown kAsFound = {{"CH1", "25.3"},     {"CH2", "24.8"},          {"NtcTemp", "31.5"},
-                        {"fhGPRSaddr", "1"}, {"bt", "9600"},           {"just1", "0"},
-                        {"just2", "0"},      {"Array_type_CH1", "#0"}, {"Array_type_CH2", "#0"}};
-const Shown kAsLeft = {{"CH1", "26.8"},      {"CH2", "24.1"},          {"NtcTemp", "31.5"},
-                       {"fhGPRSaddr", "17"}, {"bt", "19200"},          {"just1", "1.5"},
-                       {"just2", "-0.7"},    {"Array_type_CH1", "#1"}, {"Array_type_CH2", "#1"}};
-
-// The window's reads that together cover every item, each with the boxes it fills.
-struct ReadButton {
-    const char* button;
-    std::vector<const char*> boxes;
-};
-const std::vector<ReadButton> kReadButtons = {
-    {"Command12", {"CH1", "CH2"}},     {"Command25", {"NtcTemp"}},
-    {"Command20", {"fhGPRSaddr"}},     {"Command7", {"bt"}},
-    {"Command22", {"just1", "just2"}}, {"Command11", {"Array_type_CH1", "Array_type_CH2"}},
-};
-
-// The window driven by its buttons as an operator would: each press waits for its request to
-// end, and a read for its values to show.
-class WindowWork {
-public:
-    explicit WindowWork(LiveWindow& live) : live_(live) {}
-
-    ~WindowWork() { QObject::disconnect(connection_); }
-    WindowWork(const WindowWork&) = delete;
-    WindowWork& operator=(const WindowWork&) = delete;
-
-    void attach() {
-        connection_ = QObject::connect(live_.window().requests.get(), &RequestQueue::Ended,
-                                       [this](const Request& request, const RequestResult& r) {
-                                           ended_.push_back({request.key, r.end});
-                                       });
-    }
-
-    int presses() const { return presses_; }
-    int entries() const { return entries_; }
-    const std::string& error() const { return error_; }
-
-    // Presses a device button and waits for its request to end answered.
-    bool pressDevice(const char* name) {
-        auto* button = qobject_cast<QPushButton*>(live_.window().control(name));
-        if (!button)
-            return fail(std::string("no button ") + name);
-        ended_.clear();
-        ++presses_;
-        button->click();
-        const auto done = [&] {
-            return std::any_of(ended_.begin(), ended_.end(),
-                               [&](const auto& e) { return e.first == name; });
-        };
-        if (!RunEventsUntil(done, 5000))
-            return fail(std::string(name) + ": its request did not end within 5 s");
-        for (const auto& [key, end] : ended_)
-            if (key == name && end != RequestEnd::Answered)
-                return fail(std::string(name) + ": not answered");
-        return true;
-    }
-
-    bool read(const ReadButton& r, const Shown& expected) {
-        if (!pressDevice(r.button))
-            return false;
-        for (const char* box : r.boxes) {
-            const std::string shown = showing(box);
-            if (shown != expected.at(box))
-                return fail(std::string(r.button) + ": " + box + " shows \"" + shown +
-                            "\", expected \"" + expected.at(box) + "\"");
-        }
-        return true;
-    }
-
-    bool readAll(const Shown& expected) {
-        for (const ReadButton& r : kReadButtons)
-            if (!read(r, expected))
-                return false;
-        return true;
-    }
-
-    // An entry counts when it changes what the window shows: the operator had to make it.
-    void type(QLineEdit* box, const char* text) {
-        const QString value = QString::fromUtf8(text);
-        entries_ += box->text() != value;
-        box->setText(value);
-    }
-    void choose(QComboBox* list, const QString& text) { choose(list, list->findText(text)); }
-    void choose(QComboBox* list, int position) {
-        entries_ += list->currentIndex() != position;
-        list->setCurrentIndex(position);
-    }
-
-    bool openAt(int rate) {
-        frmMain& w = live_.window();
-        choose(w.ComboPort, QStringLiteral("COM%1").arg(kPort));
-        choose(w.Combt, QString::number(rate));
-        ++presses_;
-        w.cmdOpenPort->click();
-        return w.cmdClosePort->isEnabled() || fail("COM3 did not open at " + std::to_string(rate));
-    }
-    void close() {
-        ++presses_;
-        live_.window().cmdClosePort->click();
-    }
-
-private:
-    std::string showing(const char* name) const {
-        QWidget* c = live_.window().control(name);
-        if (auto* box = qobject_cast<QLineEdit*>(c))
-            return box->text().toStdString();
-        auto* list = qobject_cast<QComboBox*>(c);
-        if (!list)
-            return "?";
-        // The rate list by its text, the sensor lists by their position.
-        if (std::string(name) == "bt")
-            return list->currentText().toStdString();
-        return "#" + std::to_string(list->currentIndex());
-    }
-    bool fail(const std::string& why) {
-        error_ = why;
-        return false;
-    }
-
-    LiveWindow& live_;
-    QMetaObject::Connection connection_;
-    std::vector<std::pair<std::string, RequestEnd>> ended_;
-    int presses_ = 0, entries_ = 0;
-    std::string error_;
-};
-
-// One run of the window: open at 9600, everything as found, the writes (both types in one,
-// both offsets in one, the address, the rate), the port reopened at the new rate, everything
-// as left.
-bool WindowApply(WindowWork& work, LiveWindow& live) {
-    frmMain& w = live.window();
-    if (!work.openAt(kStartRate) || !work.readAll(kAsFound))
-        return false;
-    work.choose(w.Array_type_CH1, 1);
-    work.choose(w.Array_type_CH2, 1);
-    if (!work.pressDevice("Command15"))
-        return false;
-    work.type(w.just1, "1.5");
-    work.type(w.just2, "-0.7");
-    if (!work.pressDevice("Command19"))
-        return false;
-    work.type(w.fhGPRSaddr, "17");
-    if (!work.pressDevice("Command21"))
-        return false;
-    work.choose(w.bt, QString::number(kProfileRate));
-    if (!work.pressDevice("Command6"))
-        return false;
-    work.close();
-    return work.openAt(kProfileRate) && work.readAll(kAsLeft);
-}
 
 int ApplyPart(const Options& o, const QString& tempDir) {
     const QString profile = tempDir + "/every-key.ini";

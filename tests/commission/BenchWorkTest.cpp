@@ -9,6 +9,7 @@
 #include "Commissioning.h"
 #include "FakeSerialLibrary.h"
 #include "ModuleLink.h"
+#include "Profile.h"
 #include "Registers.h"
 #include "Series.h"
 #include "Settle.h"
@@ -350,6 +351,60 @@ TEST(Series, AModuleTakenOffBeforeItWasDoneAndAWaitThatRunsOut) {
     EXPECT_TRUE(r.modules[0].result.passed());
     EXPECT_FALSE(r.modules[1].result.passed());
     EXPECT_EQ(VerdictOf(r.modules[1].result), Verdict::NoAnswer);
+}
+
+// A window that gives modules their addresses one at a time counts as the series does.
+TEST(Series, TheAddressCountsUpOnlyAfterAModuleWhoseAddressTook) {
+    const auto withAddress = [](Outcome outcome) {
+        ApplyResult r;
+        SettingResult type;
+        type.item = Item::Type1;
+        type.outcome = Outcome::Verified;
+        SettingResult address;
+        address.item = Item::Address;
+        address.outcome = outcome;
+        r.settings = {type, address};
+        return r;
+    };
+    struct Case {
+        Outcome outcome;
+        std::optional<int> next;
+    };
+    for (const Case& c :
+         {Case{Outcome::Verified, 25}, Case{Outcome::Unchanged, 25}, Case{Outcome::Written, 20},
+          Case{Outcome::Failed, 20}, Case{Outcome::Skipped, 20}}) {
+        EXPECT_EQ(AddressAfter(withAddress(c.outcome), 20, 5), c.next)
+            << OutcomeName(c.outcome).toStdString();
+    }
+    // A module that was given no address (its type verified) moves nothing; none stays none.
+    ApplyResult noAddress = withAddress(Outcome::Verified);
+    noAddress.settings.pop_back();
+    EXPECT_EQ(AddressAfter(noAddress, 20, 5), 20);
+    EXPECT_EQ(AddressAfter(withAddress(Outcome::Verified), std::nullopt, 5), std::nullopt);
+}
+
+TEST(Series, AProfileGivesEachModuleItsSettingsAndTrimsWithoutTheAddress) {
+    const ProfileReading reading = ReadProfile(
+        "[profile]\naddress = 20\naddress_step = 2\nbaud = 19200\ntype2 = PT1000\n"
+        "offset1 = -0.3\nreference2 = 80.5\ntolerance = 0.5\n");
+    ASSERT_TRUE(reading.profile);
+    const WantedSettings wanted = ProfileWanted(*reading.profile);
+    const WantedSettings expected = {{Item::Type2, Value::of(1)},
+                                     {Item::Offset1, Value::of(-3)},
+                                     {Item::Baud, Value::of(19200)}};
+    EXPECT_EQ(wanted, expected);
+    const ApplyOptions options = ProfileApplyOptions(*reading.profile);
+    ASSERT_EQ(options.trims.size(), 1u);
+    EXPECT_EQ(options.trims[0].first, Item::Ch2);
+    EXPECT_DOUBLE_EQ(options.trims[0].second, 80.5);
+    EXPECT_DOUBLE_EQ(options.trim.tolerance, 0.5);
+    EXPECT_TRUE(options.verify);
+    EXPECT_TRUE(options.readEverything);
+    // Without references nothing is trimmed, at the default tolerance.
+    const ApplyOptions plain =
+        ProfileApplyOptions(*ReadProfile("[profile]\ntype1 = PT100\n").profile);
+    EXPECT_TRUE(plain.trims.empty());
+    EXPECT_DOUBLE_EQ(plain.trim.tolerance, 0.2);
 }
 
 }  // namespace

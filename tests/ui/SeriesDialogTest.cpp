@@ -1,0 +1,446 @@
+// "批量调试" on virtual time against the simulated module: modules one after another, the
+// address counting up, failed settings, the same module put on again, a profile with errors,
+// and the work stopped from the main window.
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <functional>
+#include <memory>
+
+#include "MainWindowFixture.h"
+#include "ModuleLink.h"
+#include "Record.h"
+#include "Registers.h"
+#include "SeriesDialog.h"
+#include "SimulatedModule.h"
+#include "ToolPort.h"
+
+namespace kx72::test {
+namespace {
+
+const QColor kRed(0xC0, 0x00, 0x00);
+
+class SeriesDialogTest : public MainWindowTest {
+protected:
+    SeriesDialogTest() { settings.set("Config/RecordsFolder", records.path()); }
+
+    // The window open at 9600 with a module on COM1, and the dialog with this profile opened.
+    SeriesDialog& openWith(const QByteArray& profile) {
+        module = std::make_unique<SimulatedModule>(lib, time, 1);
+        loadAndOpen(5);
+        window->actSeries->trigger();
+        dialog = qobject_cast<SeriesDialog*>(window->toolWindow("actSeries"));
+        EXPECT_NE(dialog, nullptr);
+        EXPECT_TRUE(dialog->isVisible());
+        profilePath = writeFile("line.ini", profile);
+        dialog->chooseOpenPath = [this](QWidget*, const QString&) { return profilePath; };
+        click("openProfileButton");
+        return *dialog;
+    }
+
+    QString writeFile(const QString& name, const QByteArray& bytes) {
+        const QString path = files.path() + "/" + name;
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    }
+
+    // A module put on in place of the one before.
+    SimulatedModule& putOn(sim::ModuleState state = {}) {
+        previous.push_back(std::move(module));
+        module = std::make_unique<SimulatedModule>(lib, time, 1, state);
+        return *module;
+    }
+
+    template <typename T>
+    T* child(const char* name) const {
+        auto* w = dialog->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    void click(const char* name) { QTest::mouseClick(child<QPushButton>(name), Qt::LeftButton); }
+    QString label(const char* name) const { return child<QLabel>(name)->text(); }
+
+    // The module table's row of a caption ("地址", "通道1 类型", ...): its cells.
+    QStringList moduleRow(const QString& caption) const {
+        auto* table = child<QTableWidget>("moduleTable");
+        for (int r = 0; r < table->rowCount(); ++r)
+            if (table->item(r, 0) && table->item(r, 0)->text() == caption) {
+                QStringList cells;
+                for (int c = 0; c < table->columnCount(); ++c)
+                    cells << (table->item(r, c) ? table->item(r, c)->text() : QString());
+                return cells;
+            }
+        ADD_FAILURE() << "no row " << caption.toStdString();
+        return {};
+    }
+    QColor moduleRowColor(const QString& caption) const {
+        auto* table = child<QTableWidget>("moduleTable");
+        for (int r = 0; r < table->rowCount(); ++r)
+            if (table->item(r, 0)->text() == caption)
+                return table->item(r, 3)->foreground().color();
+        return {};
+    }
+    // The list of modules done, one line of cells per module, the record's cell as it shows.
+    std::vector<QStringList> doneList() const {
+        auto* list = child<QTableWidget>("seriesList");
+        std::vector<QStringList> rows;
+        for (int r = 0; r < list->rowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < list->columnCount(); ++c) cells << list->item(r, c)->text();
+            rows.push_back(cells);
+        }
+        return rows;
+    }
+    std::vector<std::map<QString, QString>> csvRows() const {
+        return commission::ReadRecordRows(records.path() + "/records.csv")
+            .value_or(std::vector<std::map<QString, QString>>{});
+    }
+
+    QTemporaryDir records, files;
+    QString profilePath;
+    std::unique_ptr<SimulatedModule> module;
+    std::vector<std::unique_ptr<SimulatedModule>> previous;
+    SeriesDialog* dialog = nullptr;
+};
+
+const QByteArray kCountingProfile =
+    "[profile]\n"
+    "address = 20\n"
+    "address_step = 1\n"
+    "type1 = PT1000\n"
+    "offset1 = -0.3\n";
+
+// Two modules: the first takes every setting and its address, the second refuses the offset
+// write; the list shows both, the failed setting is red with its reason, and the address
+// counts up only after the module whose address took.
+TEST_F(SeriesDialogTest, TwoModulesTheSecondRefusingAWrite) {
+    openWith(kCountingProfile);
+    child<QLineEdit>("operatorName")->setText("王工");
+    child<QLineEdit>("tagTemplate")->setText("T{n}-{address}");
+
+    click("nextButton");
+    EXPECT_EQ(dialog->stage(), SeriesDialog::Stage::Previewed);
+    EXPECT_TRUE(window->toolPort().held());
+    EXPECT_EQ(window->toolPort().holder(), "批量调试");
+    EXPECT_EQ(label("moduleTitle"), "第 1 台, 地址 20");
+    EXPECT_EQ(child<QLineEdit>("moduleTag")->text(), "T1-20");
+    EXPECT_EQ(moduleRow("地址"), (QStringList{"地址", "1 → 20", "", ""}));
+    EXPECT_EQ(moduleRow("通道1 类型")[1], "PT100 → PT1000");
+    EXPECT_EQ(moduleRow("通道1 偏移")[1], "0 → -0.3");
+    EXPECT_EQ(moduleRow("通道2 类型")[1], "PT100 (不变)");
+    EXPECT_EQ(moduleRow("波特率")[1], "9600 (不变)");
+    EXPECT_EQ(moduleRow("通道1 温度")[1], "25.3");
+    EXPECT_EQ(module->state().channel1SensorType, 0);  // nothing written before "应用"
+
+    click("applyButton");
+    EXPECT_EQ(dialog->stage(), SeriesDialog::Stage::Idle);
+    EXPECT_FALSE(window->toolPort().held());  // given back between modules
+    EXPECT_TRUE(button("Command8")->isEnabled());
+    EXPECT_EQ(module->state().stationAddress, 20);
+    EXPECT_EQ(module->state().channel1Offset, -3);
+    EXPECT_EQ(moduleRow("地址"), (QStringList{"地址", "1 → 20", "20", "已校验"}));
+    // A setting the profile does not name is only read.
+    EXPECT_EQ(moduleRow("通道2 类型"), (QStringList{"通道2 类型", "PT100 (不变)", "PT100", ""}));
+    EXPECT_EQ(moduleRow("通道1 温度")[2], "25");  // 25.3 with the new offset
+    EXPECT_TRUE(label("moduleStatus").startsWith("合格"));
+
+    putOn().refuseWrites[Register::Channel1Offset] = 0x03;
+    click("nextButton");
+    EXPECT_TRUE(time.recordedDialogs().questions.empty());  // another module
+    EXPECT_EQ(label("moduleTitle"), "第 2 台, 地址 21");
+    EXPECT_EQ(child<QLineEdit>("moduleTag")->text(), "T2-21");
+    child<QLineEdit>("moduleTag")->setText("T2-21-b");  // the operator's own tag for this one
+    click("applyButton");
+    EXPECT_EQ(moduleRow("通道1 偏移")[3],
+              "失败: exception, 异常应答: 功能码 86, 异常码 03 (非法数据值)");
+    EXPECT_EQ(moduleRowColor("通道1 偏移"), kRed);
+    EXPECT_EQ(moduleRow("地址")[3], "跳过: skipped");
+    EXPECT_EQ(moduleRowColor("地址"), kRed);
+    EXPECT_EQ(moduleRow("通道1 类型")[3], "已校验");
+    EXPECT_NE(moduleRowColor("通道1 类型"), kRed);
+    EXPECT_TRUE(label("moduleStatus").startsWith("不合格"));
+    EXPECT_EQ(module->state().stationAddress, 1);
+
+    const auto list = doneList();
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].mid(0, 4), (QStringList{"1", "T1-20", "20", "合格"}));
+    EXPECT_EQ(list[1].mid(0, 4), (QStringList{"2", "T2-21-b", "1", "不合格"}));
+    EXPECT_EQ(child<QTableWidget>("seriesList")->item(1, 3)->foreground().color(), kRed);
+    EXPECT_EQ(label("seriesSummary"), "本批 2 台: 合格 1, 不合格 1");
+
+    const auto rows = csvRows();
+    ASSERT_EQ(rows.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(list[i][4], rows[i].at("json"));
+        EXPECT_TRUE(QFile::exists(records.path() + "/" + rows[i].at("json")));
+        EXPECT_EQ(rows[i].at("operator"), "王工");
+        EXPECT_EQ(rows[i].at("port"), "COM1");
+        EXPECT_EQ(rows[i].at("profile"), profilePath);
+        EXPECT_EQ(rows[i].at("interrupted"), "false");
+    }
+    EXPECT_EQ(rows[0].at("result"), "pass");
+    EXPECT_EQ(rows[0].at("address_result"), "verified");
+    EXPECT_EQ(rows[1].at("result"), "fail");
+    EXPECT_EQ(rows[1].at("tag"), "T2-21-b");
+    EXPECT_EQ(rows[1].at("address_wanted"), "21");
+    EXPECT_EQ(rows[1].at("offset1_reason"), "exception");
+
+    // The second module's address did not take: the next one is given 21 again.
+    putOn();
+    click("nextButton");
+    EXPECT_EQ(label("moduleTitle"), "第 3 台, 地址 21");
+}
+
+// The module as found holds what the last one was left with: the operator is asked, and the
+// answer decides whether it is that module again (its address and tag) or the next one.
+TEST_F(SeriesDialogTest, TheSameModuleAgainIsAsked) {
+    for (const bool same : {true, false}) {
+        SCOPED_TRACE(same ? "是" : "否");
+        window.reset();
+        previous.clear();
+        module.reset();
+        QFile::remove(records.path() + "/records.csv");
+        time.recordedDialogs().questions.clear();
+        time.recordedDialogs().answer = same;
+
+        openWith(kCountingProfile);
+        child<QLineEdit>("tagTemplate")->setText("T{n}-{address}");
+        click("nextButton");
+        click("applyButton");
+        ASSERT_TRUE(label("moduleStatus").startsWith("合格"));
+        EXPECT_TRUE(time.recordedDialogs().questions.empty());
+
+        click("nextButton");  // nothing changed on the tray
+        ASSERT_EQ(time.recordedDialogs().questions.size(), 1u);
+        EXPECT_EQ(time.recordedDialogs().questions[0].text, "是同一台模块吗?");
+        EXPECT_EQ(time.recordedDialogs().questions[0].title, "批量调试");
+        if (same) {
+            EXPECT_EQ(label("moduleTitle"), "第 1 台, 地址 20 (再次)");
+            EXPECT_EQ(child<QLineEdit>("moduleTag")->text(), "T1-20");
+            EXPECT_EQ(moduleRow("地址")[1], "20 (不变)");
+            EXPECT_TRUE(label("moduleStatus").contains("按同一台模块再次调试"));
+        } else {
+            EXPECT_EQ(label("moduleTitle"), "第 2 台, 地址 21");
+            EXPECT_EQ(child<QLineEdit>("moduleTag")->text(), "T2-21");
+            EXPECT_EQ(moduleRow("地址")[1], "20 → 21");
+            EXPECT_TRUE(label("moduleStatus").contains("按新模块调试"));
+        }
+        click("applyButton");
+        const auto list = doneList();
+        const auto rows = csvRows();
+        ASSERT_EQ(rows.size(), 2u);  // every piece of work has its record
+        if (same) {
+            // One module, its row showing its latest work and record.
+            ASSERT_EQ(list.size(), 1u);
+            EXPECT_EQ(list[0].mid(0, 4), (QStringList{"1", "T1-20", "20", "合格"}));
+            EXPECT_EQ(list[0][4], rows[1].at("json"));
+            EXPECT_EQ(rows[1].at("address_result"), "unchanged");
+            EXPECT_EQ(rows[1].at("tag"), "T1-20");
+        } else {
+            ASSERT_EQ(list.size(), 2u);
+            EXPECT_EQ(list[1].mid(0, 4), (QStringList{"2", "T2-21", "21", "合格"}));
+            EXPECT_EQ(rows[1].at("address_result"), "verified");
+        }
+
+        // A fresh module after it: the count goes on from the module before.
+        putOn();
+        click("nextButton");
+        EXPECT_EQ(time.recordedDialogs().questions.size(), 1u);
+        EXPECT_EQ(label("moduleTitle"), same ? "第 2 台, 地址 21" : "第 3 台, 地址 22");
+        click("endButton");
+        EXPECT_FALSE(window->toolPort().held());
+    }
+}
+
+// A profile with errors names them by line and nothing is read or applied; once mended and
+// saved it can be used, and not before it is saved.
+TEST_F(SeriesDialogTest, AProfileWithErrorsIsRefusedLineByLine) {
+    openWith(
+        "[profile]\n"
+        "address = 20\n"
+        "typ1 = PT1000\n"
+        "; a comment\n"
+        "offset1 = 99\n");
+    auto* errors = child<QListWidget>("profileErrors");
+    ASSERT_EQ(errors->count(), 2);
+    EXPECT_TRUE(errors->item(0)->text().startsWith("第 3 行: 未知的键 \"typ1\""));
+    EXPECT_TRUE(errors->item(1)->text().startsWith("第 5 行: "));
+    EXPECT_EQ(errors->item(0)->foreground().color(), kRed);
+    EXPECT_EQ(label("profileStatus"), "配置有 2 处错误, 不能应用");
+    EXPECT_FALSE(child<QPushButton>("nextButton")->isEnabled());
+    EXPECT_FALSE(child<QPushButton>("applyButton")->isEnabled());
+    const std::size_t sent = writes().size();
+    dialog->next();  // even called directly
+    EXPECT_EQ(writes().size(), sent);
+    EXPECT_FALSE(window->toolPort().held());
+    EXPECT_EQ(dialog->stage(), SeriesDialog::Stage::Idle);
+
+    // An error leads to its line.
+    QTest::mouseClick(errors->viewport(), Qt::LeftButton, {},
+                      errors->visualItemRect(errors->item(1)).center());
+    EXPECT_EQ(child<QPlainTextEdit>("profileEdit")->textCursor().blockNumber(), 4);
+
+    // Mended in the editor: usable only once saved.
+    const QString mended = "[profile]\naddress = 20\ntype1 = PT1000\n; a comment\noffset1 = 9\n";
+    child<QPlainTextEdit>("profileEdit")->setPlainText(mended);
+    child<QPlainTextEdit>("profileEdit")->document()->setModified(true);
+    EXPECT_EQ(errors->count(), 0);
+    EXPECT_EQ(label("profileStatus"), "配置未保存, 保存后才能应用");
+    EXPECT_FALSE(child<QPushButton>("nextButton")->isEnabled());
+    click("saveProfileButton");
+    QFile saved(profilePath);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(saved.readAll()), mended);
+    EXPECT_EQ(label("profileStatus"), "配置无误");
+    EXPECT_TRUE(child<QPushButton>("nextButton")->isEnabled());
+
+    // "另存为…" names the file the records will name.
+    const QString other = files.path() + "/other.ini";
+    dialog->chooseSavePath = [&](QWidget*, const QString&) { return other; };
+    click("saveProfileAsButton");
+    EXPECT_EQ(child<QLineEdit>("profilePath")->text(), other);
+    EXPECT_TRUE(QFile::exists(other));
+
+    // A file that cannot be read is told, and the editor keeps what it had.
+    dialog->chooseOpenPath = [&](QWidget*, const QString&) { return files.path() + "/none.ini"; };
+    click("openProfileButton");
+    ASSERT_EQ(time.recordedDialogs().messages.size(), 1u);
+    EXPECT_TRUE(time.recordedDialogs().messages[0].text.startsWith("无法读取配置文件"));
+    EXPECT_EQ(child<QPlainTextEdit>("profileEdit")->toPlainText(), mended);
+    EXPECT_EQ(child<QLineEdit>("profilePath")->text(), other);
+}
+
+// The work stopped while the settings are being written: by "关闭" or the main window's close
+// (the port's stop), by "结束", or by closing the dialog. What was done is filed as
+// interrupted, and the port given back.
+TEST_F(SeriesDialogTest, AStopDuringTheApplyFilesAnInterruptedRecord) {
+    for (const char* how : {"关闭", "主窗口关闭", "结束", "窗口关闭"}) {
+        SCOPED_TRACE(how);
+        window.reset();
+        previous.clear();
+        module.reset();
+        QFile::remove(records.path() + "/records.csv");
+        openWith("[profile]\ntype1 = PT1000\ntype2 = PT1000\noffset1 = 1.5\n");
+        click("nextButton");
+        commission::ModuleLink* link = window->toolPort().link();
+        ASSERT_NE(link, nullptr);
+        bool stopped = false;
+        QObject::connect(&link->queue(), &RequestQueue::Sent, [&](const Request& r) {
+            if (stopped || r.frame.size() < 2 || r.frame[1] != 0x06)
+                return;
+            stopped = true;  // as the first write goes out
+            const std::string h = how;
+            if (h == "关闭")
+                window->cmdClosePort->click();
+            else if (h == "主窗口关闭")
+                window->close();
+            else if (h == "结束")
+                QTest::mouseClick(child<QPushButton>("endButton"), Qt::LeftButton);
+            else
+                dialog->close();
+        });
+        click("applyButton");
+        ASSERT_TRUE(stopped);
+        QCoreApplication::processEvents();  // a close put off until the port was given back
+
+        EXPECT_FALSE(window->toolPort().held());
+        const auto rows = csvRows();
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].at("interrupted"), "true");
+        EXPECT_EQ(rows[0].at("result"), "fail");
+        // The write that was out ended; nothing after it went.
+        EXPECT_EQ(module->state().channel1SensorType, 1);
+        EXPECT_EQ(module->state().channel2SensorType, 0);
+        EXPECT_EQ(rows[0].at("type2_result"), "skipped");
+        const auto list = doneList();
+        ASSERT_EQ(list.size(), 1u);
+        EXPECT_EQ(list[0][3], "不合格 (中断)");
+        const std::string h = how;
+        if (h == "关闭") {
+            EXPECT_FALSE(lib.isOpen(1));
+            EXPECT_TRUE(window->cmdOpenPort->isEnabled());
+        } else if (h == "主窗口关闭") {
+            EXPECT_FALSE(window->isVisible());
+            EXPECT_FALSE(dialog->isVisible());
+            EXPECT_FALSE(lib.isOpen(1));
+        } else if (h == "结束") {
+            EXPECT_TRUE(lib.isOpen(1));  // the window's again
+            EXPECT_TRUE(label("seriesSummary").endsWith("(已结束)"));
+        } else {
+            EXPECT_FALSE(dialog->isVisible());  // once its record was filed
+            EXPECT_TRUE(lib.isOpen(1));
+            EXPECT_TRUE(window->isVisible());
+        }
+    }
+}
+
+// "关闭" once every setting is written, while the module is read as left: the settings took,
+// but the work was cut short all the same.
+TEST_F(SeriesDialogTest, AStopWhileAsLeftIsReadIsInterruptedToo) {
+    openWith("[profile]\ntype1 = PT1000\n");
+    click("nextButton");
+    bool written = false, stopped = false;
+    QObject::connect(&window->toolPort().link()->queue(), &RequestQueue::Sent,
+                     [&](const Request& r) {
+                         written = written || r.frame[1] == 0x06;
+                         // The first read of as left asks registers 1..5.
+                         if (written && !stopped && r.frame[1] == 0x03 && r.frame[3] == 0x01 &&
+                             r.frame[5] == 0x05) {
+                             stopped = true;
+                             window->cmdClosePort->click();
+                         }
+                     });
+    click("applyButton");
+    ASSERT_TRUE(stopped);
+    EXPECT_EQ(module->state().channel1SensorType, 1);
+    const auto rows = csvRows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].at("type1_result"), "verified");
+    EXPECT_EQ(rows[0].at("interrupted"), "true");
+    EXPECT_EQ(rows[0].at("result"), "fail");
+    EXPECT_FALSE(window->toolPort().held());
+    EXPECT_FALSE(lib.isOpen(1));
+}
+
+// "关闭" while a module is only shown: the port goes back at once and nothing is filed.
+TEST_F(SeriesDialogTest, AStopBeforeTheApplyFilesNothing) {
+    openWith(kCountingProfile);
+    click("nextButton");
+    ASSERT_TRUE(window->toolPort().held());
+    window->cmdClosePort->click();
+    EXPECT_FALSE(window->toolPort().held());
+    EXPECT_FALSE(lib.isOpen(1));
+    EXPECT_EQ(dialog->stage(), SeriesDialog::Stage::Idle);
+    EXPECT_EQ(label("moduleStatus"), "主窗口收回了串口, 未应用");
+    EXPECT_TRUE(csvRows().empty());
+    EXPECT_EQ(module->state().stationAddress, 1);
+}
+
+// References in the profile trim their channels after the settings, before as left.
+TEST_F(SeriesDialogTest, AProfileWithAReferenceTrimsItsChannel) {
+    openWith("[profile]\nreference1 = 25.0\ntolerance = 0.2\n");
+    module->measured = [](int channel, std::uint64_t) { return channel == 1 ? 247 : 248; };
+    click("nextButton");
+    EXPECT_EQ(moduleRow("通道1 校准"), (QStringList{"通道1 校准", "参考 25.0", "", ""}));
+    click("applyButton");
+    EXPECT_EQ(moduleRow("通道1 校准"),
+              (QStringList{"通道1 校准", "参考 25.0", "偏移 0.3", "通过, 误差 0.0"}));
+    EXPECT_EQ(module->state().channel1Offset, 3);
+    const auto rows = csvRows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].at("result"), "pass");
+    EXPECT_EQ(rows[0].at("ch1"), "25");
+}
+
+}  // namespace
+}  // namespace kx72::test

@@ -1,0 +1,781 @@
+#include "SeriesDialog.h"
+
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QSettings>
+#include <QStringDecoder>
+#include <QTableWidget>
+#include <QTextBlock>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "Host.h"
+#include "ModuleLink.h"
+#include "Series.h"
+#include "Settings.h"
+#include "ToolPort.h"
+#include "cComm.h"
+#include "frmMain.h"
+
+namespace kx72 {
+
+using namespace commission;
+
+namespace {
+
+const QString kTool = QStringLiteral("批量调试");
+const QString kStoredProfile = QStringLiteral("Series/Profile");
+const QString kStoredOperator = QStringLiteral("Series/Operator");
+const QString kStoredTagTemplate = QStringLiteral("Series/TagTemplate");
+const QColor kBad(0xC0, 0x00, 0x00);
+const QColor kGood(0x00, 0x70, 0x00);
+
+// The rows of a module: its settings in the order they are applied, then its readings.
+const std::vector<Item>& TableItems() {
+    static const std::vector<Item> items = [] {
+        std::vector<Item> all(kSettings.begin(), kSettings.end());
+        all.insert(all.end(), kReadings.begin(), kReadings.end());
+        return all;
+    }();
+    return items;
+}
+
+QString ItemCaption(Item item) {
+    switch (item) {
+        case Item::Address:
+            return QStringLiteral("地址");
+        case Item::Baud:
+            return QStringLiteral("波特率");
+        case Item::Type1:
+            return QStringLiteral("通道1 类型");
+        case Item::Type2:
+            return QStringLiteral("通道2 类型");
+        case Item::Offset1:
+            return QStringLiteral("通道1 偏移");
+        case Item::Offset2:
+            return QStringLiteral("通道2 偏移");
+        case Item::Ch1:
+            return QStringLiteral("通道1 温度");
+        case Item::Ch2:
+            return QStringLiteral("通道2 温度");
+        case Item::Ntc:
+            return QStringLiteral("模块温度");
+    }
+    return {};
+}
+
+QString Shown(Item item, const Value& value) {
+    if (value.kind == Value::Kind::None)
+        return QStringLiteral("—");
+    if (value.kind == Value::Kind::Fault)
+        return QStringLiteral("故障");
+    return ValueText(item, value);
+}
+
+// "found → wanted", or the value and "(不变)" when the profile leaves it or it is already so.
+QString ChangeText(Item item, const Value& found, const Value& wanted) {
+    if (!wanted.known() || wanted == found)
+        return Shown(item, found) + QStringLiteral(" (不变)");
+    return Shown(item, found) + QStringLiteral(" → ") + ValueText(item, wanted);
+}
+
+QString OutcomeText(const SettingResult& s) {
+    QString text;
+    switch (s.outcome) {
+        case Outcome::Unchanged:
+            text = QStringLiteral("不变");
+            break;
+        case Outcome::Written:
+            text = QStringLiteral("已写入");
+            break;
+        case Outcome::Verified:
+            text = QStringLiteral("已校验");
+            break;
+        case Outcome::Failed:
+            text = QStringLiteral("失败");
+            break;
+        case Outcome::Skipped:
+            text = QStringLiteral("跳过");
+            break;
+    }
+    QStringList why;
+    if (s.reason != Reason::None)
+        why << ReasonName(s.reason);
+    if (!s.detail.isEmpty())
+        why << s.detail;
+    return why.isEmpty() ? text : text + QStringLiteral(": ") + why.join(QStringLiteral(", "));
+}
+
+QString DegreesText(double degrees) {
+    return QString::number(degrees, 'f', 1);
+}
+
+QString TrimText(const TrimResult& t) {
+    QString text =
+        t.passed() ? QStringLiteral("通过") : QStringLiteral("未通过: ") + TrimEndName(t.end);
+    if (t.errorAfter)
+        text += QStringLiteral(", 误差 ") + DegreesText(*t.errorAfter);
+    if (!t.detail.isEmpty())
+        text += QStringLiteral(", ") + t.detail;
+    return text;
+}
+
+QTableWidgetItem* Cell(const QString& text, std::optional<QColor> color = std::nullopt) {
+    auto* cell = new QTableWidgetItem(text);
+    cell->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    cell->setToolTip(text);  // a long reason is cut in its column
+    if (color)
+        cell->setForeground(*color);
+    return cell;
+}
+
+void SetRow(QTableWidget* table, int row, const QStringList& texts,
+            std::optional<QColor> color = std::nullopt) {
+    for (int column = 0; column < texts.size(); ++column)
+        table->setItem(row, column, Cell(texts[column], color));
+}
+
+// The settings a module holds, without its readings, which drift from one moment to the next.
+bool SameSettings(const Snapshot& a, const Snapshot& b) {
+    return std::all_of(kSettings.begin(), kSettings.end(),
+                       [&](Item item) { return a[item].known() && a[item] == b[item]; });
+}
+
+}  // namespace
+
+SeriesDialog::SeriesDialog(frmMain& window) : QWidget(&window), window_(window) {
+    setObjectName(QStringLiteral("seriesDialog"));
+    setWindowFlag(Qt::Window);
+    setWindowTitle(kTool);
+    chooseOpenPath = [](QWidget* parent, const QString& start) {
+        return QFileDialog::getOpenFileName(parent, QStringLiteral("打开配置"), start,
+                                            QStringLiteral("配置文件 (*.ini);;所有文件 (*)"));
+    };
+    chooseSavePath = [](QWidget* parent, const QString& start) {
+        return QFileDialog::getSaveFileName(parent, QStringLiteral("另存配置"), start,
+                                            QStringLiteral("配置文件 (*.ini);;所有文件 (*)"));
+    };
+    buildControls();
+    connect(&window_.toolPort(), &ToolPort::StopRequested, this, &SeriesDialog::onStopRequested);
+
+    const auto store = OpenSettingsStore();
+    operatorBox_->setText(store->value(kStoredOperator).toString());
+    tagTemplateBox_->setText(store->value(kStoredTagTemplate, QStringLiteral("{n}")).toString());
+    // The last profile again; a file since moved away or spoilt just leaves the editor empty.
+    const QString last = store->value(kStoredProfile).toString();
+    if (!last.isEmpty())
+        loadProfile(last, true);
+    checkProfile();
+    setStage(Stage::Idle);
+}
+
+SeriesDialog::~SeriesDialog() = default;
+
+void SeriesDialog::buildControls() {
+    // The profile.
+    auto* profileGroup = new QGroupBox(QStringLiteral("配置"), this);
+    profilePathBox_ = new QLineEdit(profileGroup);
+    profilePathBox_->setObjectName(QStringLiteral("profilePath"));
+    profilePathBox_->setReadOnly(true);
+    profilePathBox_->setPlaceholderText(QStringLiteral("未保存的配置"));
+    openButton_ = new QPushButton(QStringLiteral("打开…"), profileGroup);
+    openButton_->setObjectName(QStringLiteral("openProfileButton"));
+    saveButton_ = new QPushButton(QStringLiteral("保存"), profileGroup);
+    saveButton_->setObjectName(QStringLiteral("saveProfileButton"));
+    saveAsButton_ = new QPushButton(QStringLiteral("另存为…"), profileGroup);
+    saveAsButton_->setObjectName(QStringLiteral("saveProfileAsButton"));
+    profileEdit_ = new QPlainTextEdit(profileGroup);
+    profileEdit_->setObjectName(QStringLiteral("profileEdit"));
+    profileEdit_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    profileEdit_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    profileEdit_->setPlaceholderText(
+        QStringLiteral("[profile]\naddress = 20\naddress_step = 1\nbaud = 19200\n"
+                       "type1 = PT1000\ntype2 = PT100\noffset1 = -0.3\noffset2 = 0"));
+    profileStatus_ = new QLabel(profileGroup);
+    profileStatus_->setObjectName(QStringLiteral("profileStatus"));
+    profileErrors_ = new QListWidget(profileGroup);
+    profileErrors_->setObjectName(QStringLiteral("profileErrors"));
+    profileErrors_->setMaximumHeight(90);
+    auto* fileRow = new QHBoxLayout;
+    fileRow->addWidget(profilePathBox_, 1);
+    fileRow->addWidget(openButton_);
+    fileRow->addWidget(saveButton_);
+    fileRow->addWidget(saveAsButton_);
+    auto* profileColumn = new QVBoxLayout(profileGroup);
+    profileColumn->addLayout(fileRow);
+    profileColumn->addWidget(profileEdit_, 1);
+    profileColumn->addWidget(profileStatus_);
+    profileColumn->addWidget(profileErrors_);
+
+    // Who works, and how the modules are named.
+    auto* seriesGroup = new QGroupBox(QStringLiteral("本批"), this);
+    operatorBox_ = new QLineEdit(seriesGroup);
+    operatorBox_->setObjectName(QStringLiteral("operatorName"));
+    tagTemplateBox_ = new QLineEdit(seriesGroup);
+    tagTemplateBox_->setObjectName(QStringLiteral("tagTemplate"));
+    tagTemplateBox_->setToolTip(QStringLiteral("{n}: 序号, {address}: 地址"));
+    auto* form = new QFormLayout(seriesGroup);
+    form->addRow(QStringLiteral("操作员"), operatorBox_);
+    form->addRow(QStringLiteral("标签模板"), tagTemplateBox_);
+
+    // The module in work.
+    auto* moduleGroup = new QGroupBox(QStringLiteral("当前模块"), this);
+    moduleTitle_ = new QLabel(QStringLiteral("请接上模块, 按 \"下一台\""), moduleGroup);
+    moduleTitle_->setObjectName(QStringLiteral("moduleTitle"));
+    moduleTagBox_ = new QLineEdit(moduleGroup);
+    moduleTagBox_->setObjectName(QStringLiteral("moduleTag"));
+    moduleTable_ = new QTableWidget(0, 4, moduleGroup);
+    moduleTable_->setObjectName(QStringLiteral("moduleTable"));
+    moduleTable_->setHorizontalHeaderLabels({QStringLiteral("项目"), QStringLiteral("原值 → 目标"),
+                                             QStringLiteral("现值"), QStringLiteral("结果")});
+    moduleTable_->verticalHeader()->hide();
+    moduleTable_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    moduleTable_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    moduleTable_->horizontalHeader()->setStretchLastSection(true);
+    moduleStatus_ = new QLabel(moduleGroup);
+    moduleStatus_->setObjectName(QStringLiteral("moduleStatus"));
+    moduleStatus_->setWordWrap(true);
+    nextButton_ = new QPushButton(QStringLiteral("下一台"), moduleGroup);
+    nextButton_->setObjectName(QStringLiteral("nextButton"));
+    applyButton_ = new QPushButton(QStringLiteral("应用"), moduleGroup);
+    applyButton_->setObjectName(QStringLiteral("applyButton"));
+    endButton_ = new QPushButton(QStringLiteral("结束"), moduleGroup);
+    endButton_->setObjectName(QStringLiteral("endButton"));
+    auto* tagRow = new QHBoxLayout;
+    tagRow->addWidget(moduleTitle_, 1);
+    tagRow->addWidget(new QLabel(QStringLiteral("标签"), moduleGroup));
+    tagRow->addWidget(moduleTagBox_, 1);
+    auto* buttonRow = new QHBoxLayout;
+    buttonRow->addStretch(1);
+    buttonRow->addWidget(nextButton_);
+    buttonRow->addWidget(applyButton_);
+    buttonRow->addWidget(endButton_);
+    auto* moduleColumn = new QVBoxLayout(moduleGroup);
+    moduleColumn->addLayout(tagRow);
+    moduleColumn->addWidget(moduleTable_, 1);
+    moduleColumn->addWidget(moduleStatus_);
+    moduleColumn->addLayout(buttonRow);
+
+    // The modules done.
+    auto* doneGroup = new QGroupBox(QStringLiteral("已完成"), this);
+    seriesList_ = new QTableWidget(0, 5, doneGroup);
+    seriesList_->setObjectName(QStringLiteral("seriesList"));
+    seriesList_->setHorizontalHeaderLabels({QStringLiteral("序号"), QStringLiteral("标签"),
+                                            QStringLiteral("地址"), QStringLiteral("结果"),
+                                            QStringLiteral("记录")});
+    seriesList_->verticalHeader()->hide();
+    seriesList_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    seriesList_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    seriesList_->horizontalHeader()->setStretchLastSection(true);
+    seriesSummary_ = new QLabel(doneGroup);
+    seriesSummary_->setObjectName(QStringLiteral("seriesSummary"));
+    auto* doneColumn = new QVBoxLayout(doneGroup);
+    doneColumn->addWidget(seriesList_, 1);
+    doneColumn->addWidget(seriesSummary_);
+
+    auto* left = new QVBoxLayout;
+    left->addWidget(profileGroup, 1);
+    left->addWidget(seriesGroup);
+    auto* right = new QVBoxLayout;
+    right->addWidget(moduleGroup, 3);
+    right->addWidget(doneGroup, 2);
+    auto* columns = new QHBoxLayout(this);
+    columns->addLayout(left, 2);
+    columns->addLayout(right, 3);
+    resize(1000, 680);
+
+    connect(openButton_, &QPushButton::clicked, this, &SeriesDialog::chooseProfile);
+    connect(saveButton_, &QPushButton::clicked, this, &SeriesDialog::saveProfile);
+    connect(saveAsButton_, &QPushButton::clicked, this, &SeriesDialog::saveProfileAs);
+    connect(profileEdit_, &QPlainTextEdit::textChanged, this, &SeriesDialog::checkProfile);
+    connect(profileEdit_->document(), &QTextDocument::modificationChanged, this,
+            &SeriesDialog::checkProfile);
+    connect(profileErrors_, &QListWidget::itemActivated, this, &SeriesDialog::jumpToError);
+    connect(profileErrors_, &QListWidget::itemClicked, this, &SeriesDialog::jumpToError);
+    connect(nextButton_, &QPushButton::clicked, this, &SeriesDialog::next);
+    connect(applyButton_, &QPushButton::clicked, this, &SeriesDialog::apply);
+    connect(endButton_, &QPushButton::clicked, this, &SeriesDialog::end);
+}
+
+// ---- the profile ----------------------------------------------------------------------------
+
+bool SeriesDialog::openProfile(const QString& path) {
+    return loadProfile(path, false);
+}
+
+bool SeriesDialog::loadProfile(const QString& path, bool quiet) {
+    // Read as kx72ctl reads it, so that a file it refuses is refused here too.
+    const ProfileReading fromFile = ReadProfileFile(path);
+    if (!fromFile.errors.empty() && fromFile.errors.front().line == 0) {
+        if (!quiet)
+            window_.host().dialogs().MsgBox(fromFile.errors.front().message, kTool,
+                                            Dialogs::Icon::Information);
+        return false;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.readAll();
+    QStringDecoder decoder(QStringConverter::Utf8);
+    const QString text = decoder.decode(bytes);
+    profilePath_ = QFileInfo(path).absoluteFilePath();
+    profilePathBox_->setText(profilePath_);
+    profilePathBox_->setToolTip(profilePath_);
+    profileEdit_->setPlainText(text);
+    // Bytes that are no UTF-8 became U+FFFD in the editor: it no longer holds the file, and
+    // must be saved before it is used.
+    profileEdit_->document()->setModified(decoder.hasError());
+    OpenSettingsStore()->setValue(kStoredProfile, profilePath_);
+    checkProfile();
+    return true;
+}
+
+void SeriesDialog::chooseProfile() {
+    const QString path = chooseOpenPath(this, profilePath_);
+    if (!path.isEmpty())
+        openProfile(path);
+}
+
+bool SeriesDialog::writeProfile(const QString& path) {
+    QSaveFile file(path);
+    const QByteArray bytes = profileEdit_->toPlainText().toUtf8();
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        window_.host().dialogs().MsgBox(
+            QStringLiteral("无法保存配置 %1: %2").arg(path, file.errorString()), kTool,
+            Dialogs::Icon::Information);
+        return false;
+    }
+    profilePath_ = QFileInfo(path).absoluteFilePath();
+    profilePathBox_->setText(profilePath_);
+    profilePathBox_->setToolTip(profilePath_);
+    profileEdit_->document()->setModified(false);
+    OpenSettingsStore()->setValue(kStoredProfile, profilePath_);
+    checkProfile();
+    return true;
+}
+
+void SeriesDialog::saveProfile() {
+    if (profilePath_.isEmpty())
+        saveProfileAs();
+    else
+        writeProfile(profilePath_);
+}
+
+void SeriesDialog::saveProfileAs() {
+    const QString path = chooseSavePath(this, profilePath_);
+    if (!path.isEmpty())
+        writeProfile(path);
+}
+
+void SeriesDialog::checkProfile() {
+    reading_ = ReadProfile(profileEdit_->toPlainText().toUtf8(), profilePath_);
+    profileErrors_->clear();
+    for (const ProfileError& e : reading_.errors) {
+        auto* item = new QListWidgetItem(e.message, profileErrors_);
+        item->setForeground(kBad);
+        item->setData(Qt::UserRole, e.line);
+    }
+    profileErrors_->setVisible(!reading_.errors.empty());
+    updateControls();
+}
+
+void SeriesDialog::showProfileState() {
+    QString text;
+    bool bad = true;
+    if (!reading_.errors.empty()) {
+        text = QStringLiteral("配置有 %1 处错误, 不能应用").arg(reading_.errors.size());
+    } else if (profilePath_.isEmpty() && profileEdit_->document()->isEmpty()) {
+        text = QStringLiteral("请打开或输入配置");
+    } else if (!profileReady()) {
+        text = QStringLiteral("配置未保存, 保存后才能应用");
+    } else {
+        text = profileLocked() ? QStringLiteral("配置无误 (本批进行中, 结束后可修改)")
+                               : QStringLiteral("配置无误");
+        bad = false;
+    }
+    profileStatus_->setText(text);
+    profileStatus_->setStyleSheet(bad ? QStringLiteral("color: #c00000") : QString());
+}
+
+bool SeriesDialog::profileReady() const {
+    // The record names the file: what is applied is what the file holds.
+    return reading_.profile && !profilePath_.isEmpty() && !profileEdit_->document()->isModified();
+}
+
+bool SeriesDialog::profileLocked() const {
+    // One profile for a whole series: its records and its addresses belong together.
+    return stage_ != Stage::Idle || (!done_.empty() && !ended_);
+}
+
+void SeriesDialog::jumpToError(QListWidgetItem* item) {
+    const int line = item->data(Qt::UserRole).toInt();
+    const QTextBlock block = profileEdit_->document()->findBlockByNumber(line - 1);
+    if (!block.isValid())
+        return;
+    QTextCursor cursor(block);
+    profileEdit_->setTextCursor(cursor);
+    profileEdit_->setFocus(Qt::OtherFocusReason);
+}
+
+// ---- the work -------------------------------------------------------------------------------
+
+WantedSettings SeriesDialog::wantedFor(const Module& module) const {
+    WantedSettings wanted = ProfileWanted(*reading_.profile);
+    if (module.address)
+        wanted.push_back({Item::Address, Value::of(*module.address)});
+    return wanted;
+}
+
+void SeriesDialog::next() {
+    if (!profileReady() || (stage_ != Stage::Idle && stage_ != Stage::Previewed))
+        return;
+    QPointer<SeriesDialog> self(this);
+    if (!link_) {
+        commission::ModuleLink* link = window_.toolPort().acquire(kTool, this);
+        if (!self || !link)
+            return;  // the message box said why
+        link_ = link;
+    }
+    if (ended_) {
+        // A new series after the one that was ended.
+        done_.clear();
+        ended_ = false;
+        showList();
+    }
+    stopAsked_ = false;
+    module_.reset();
+    setStage(Stage::Reading);
+    setStatus(QStringLiteral("正在读取…"), false);
+    std::optional<RequestEnd> worst;
+    const std::vector<Item> all(kAllItems.begin(), kAllItems.end());
+    const Snapshot found = ReadItems(*link_, all, &worst);
+    if (!self)
+        return;
+    if (!link_ || stopAsked_) {
+        dropModule(QStringLiteral("已中止, 未应用"));
+        return;
+    }
+    if (worst == RequestEnd::NoAnswer) {
+        dropModule(QStringLiteral("模块无应答 (COM%1, %2 bit/s): 请检查接线和波特率")
+                       .arg(link_->comm().CurPort())
+                       .arg(link_->comm().Baudrate()));
+        return;
+    }
+
+    Module module;
+    module.found = found;
+    const Profile& profile = *reading_.profile;
+    QString chose;
+    const Done* last = done_.empty() ? nullptr : &done_.back();
+    if (last && last->result.leftRead && SameSettings(found, last->result.asLeft)) {
+        // It holds what the last module was left with: put on again, or one just like it?
+        module.again = window_.host().dialogs().Ask(QStringLiteral("是同一台模块吗?"), kTool);
+        if (!self)
+            return;
+        if (!link_ || stopAsked_) {
+            dropModule(QStringLiteral("已中止, 未应用"));
+            return;
+        }
+        chose = module.again ? QStringLiteral("按同一台模块再次调试, 地址不变")
+                             : QStringLiteral("按新模块调试");
+    }
+    if (module.again) {
+        module.n = last->n;
+        module.address = last->address;
+    } else {
+        module.n = static_cast<int>(done_.size()) + 1;
+        // The first module takes up from the records of this profile, as kx72ctl does; the
+        // next ones count from the module before.
+        module.address =
+            last ? AddressAfter(last->result, last->address, profile.addressStep.value_or(0))
+                 : NextStationAddress(profile, DefaultRecordFile());
+    }
+    moduleTagBox_->setText(
+        module.again ? last->tag : SeriesTag(tagTemplateBox_->text(), module.n, module.address));
+    module_ = module;
+    moduleTitle_->setText(
+        (module.address ? QStringLiteral("第 %1 台, 地址 %2").arg(module.n).arg(*module.address)
+                        : QStringLiteral("第 %1 台").arg(module.n)) +
+        (module.again ? QStringLiteral(" (再次)") : QString()));
+    showModule(wantedFor(module), ProfileApplyOptions(profile), nullptr);
+    setStage(Stage::Previewed);
+    setStatus(chose.isEmpty() ? QStringLiteral("请核对后按 \"应用\"")
+                              : chose + QStringLiteral("; 请核对后按 \"应用\""),
+              false);
+}
+
+void SeriesDialog::apply() {
+    if (stage_ != Stage::Previewed || !link_ || !module_ || !reading_.profile)
+        return;
+    const Module module = *module_;
+    const Profile profile = *reading_.profile;
+    const WantedSettings wanted = wantedFor(module);
+    const ApplyOptions options = ProfileApplyOptions(profile);
+    ModuleRecord record;
+    record.time = QDateTime::currentDateTime();
+    record.operatorName = operatorBox_->text().trimmed();
+    record.tag = moduleTagBox_->text().trimmed();
+    record.port = QStringLiteral("COM%1").arg(link_->comm().CurPort());
+    record.device = deviceOf(record.port);
+    record.profile = profile;
+
+    setStage(Stage::Applying);
+    setStatus(options.trims.empty() ? QStringLiteral("正在应用…")
+                                    : QStringLiteral("正在应用并校准, 请稍候…"),
+              false);
+    QPointer<SeriesDialog> self(this);
+    const ApplyResult result = Apply(*link_, wanted, options);
+    if (!self)
+        return;
+
+    record.asFound = result.asFound;
+    record.asLeft = result.asLeft;
+    record.settings = result.settings;
+    record.passed = result.passed();
+    record.interrupted = result.interrupted || stopAsked_;
+    record.baudNow = result.baudNow;
+    for (const TrimResult& t : result.trims) record.trims.append(t.json());
+    const RecordWritten written = WriteRecord(record, DefaultRecordFile());
+
+    showModule(wanted, options, &result);
+    const Done done{module.n, record.tag, module.address, result, written, record.interrupted};
+    if (module.again && !done_.empty())
+        done_.back() = done;  // the same module: its row shows its latest work
+    else
+        done_.push_back(done);
+    module_.reset();
+    releasePort();
+    setStage(Stage::Idle);
+    showList();
+
+    QString status = record.passed ? QStringLiteral("合格") : QStringLiteral("不合格");
+    if (record.interrupted)
+        status += QStringLiteral(" (已中断)");
+    if (result.baudNow && result.baudNow != window_.Combt->currentText().toInt())
+        status += QStringLiteral(", 模块现为 %1 bit/s").arg(*result.baudNow);
+    if (written.ok)
+        status += QStringLiteral(", 记录: ") + QFileInfo(written.jsonPath).fileName();
+    else
+        status += QStringLiteral(", 记录未写入: ") + written.error;
+    setStatus(status, !record.passed || !written.ok);
+    if (!written.ok)
+        window_.host().dialogs().MsgBox(QStringLiteral("记录未写入: ") + written.error, kTool,
+                                        Dialogs::Icon::Information);
+    if (self)
+        afterWork();
+}
+
+void SeriesDialog::end() {
+    switch (stage_) {
+        case Stage::Reading:
+        case Stage::Applying:
+            // The request that is out ends, the rest is not sent; the record says interrupted.
+            stopAsked_ = true;
+            endAfterWork_ = true;
+            if (link_)
+                link_->interrupt();
+            return;
+        case Stage::Previewed:
+            endAfterWork_ = true;
+            dropModule(QStringLiteral("已结束, 未应用"));
+            return;
+        case Stage::Idle:
+            break;
+    }
+    endAfterWork_ = false;
+    ended_ = true;
+    showList();
+    updateControls();
+}
+
+void SeriesDialog::onStopRequested() {
+    // Only when this tool holds the port: the signal is the port's, for whichever tool has it.
+    if (!link_)
+        return;
+    stopAsked_ = true;
+    if (stage_ == Stage::Previewed)
+        dropModule(QStringLiteral("主窗口收回了串口, 未应用"));
+    // Reading or applying: the link is interrupted, the work ends and gives the port back.
+}
+
+void SeriesDialog::dropModule(const QString& why) {
+    module_.reset();
+    moduleTitle_->setText(QStringLiteral("请接上模块, 按 \"下一台\""));
+    moduleTable_->setRowCount(0);
+    releasePort();
+    setStage(Stage::Idle);
+    setStatus(why, true);
+    afterWork();
+}
+
+void SeriesDialog::afterWork() {
+    stopAsked_ = false;
+    if (endAfterWork_)
+        end();
+    if (closeAfterWork_) {
+        closeAfterWork_ = false;
+        close();
+    }
+}
+
+void SeriesDialog::releasePort() {
+    if (!link_)
+        return;
+    link_ = nullptr;
+    window_.toolPort().release();
+}
+
+void SeriesDialog::closeEvent(QCloseEvent* event) {
+    const auto store = OpenSettingsStore();
+    store->setValue(kStoredOperator, operatorBox_->text());
+    store->setValue(kStoredTagTemplate, tagTemplateBox_->text());
+    if (stage_ == Stage::Reading || stage_ == Stage::Applying) {
+        // The work on the stack ends first; the dialog closes once it has filed its record.
+        stopAsked_ = true;
+        closeAfterWork_ = true;
+        if (link_)
+            link_->interrupt();
+        event->ignore();
+        return;
+    }
+    if (stage_ == Stage::Previewed)
+        dropModule(QStringLiteral("窗口已关闭, 未应用"));
+    event->accept();
+}
+
+// ---- what the dialog shows ------------------------------------------------------------------
+
+void SeriesDialog::setStage(Stage stage) {
+    stage_ = stage;
+    updateControls();
+}
+
+void SeriesDialog::updateControls() {
+    const bool idle = stage_ == Stage::Idle;
+    const bool locked = profileLocked();
+    showProfileState();
+    profileEdit_->setReadOnly(locked);
+    openButton_->setEnabled(!locked);
+    saveButton_->setEnabled(!locked);
+    saveAsButton_->setEnabled(!locked);
+    tagTemplateBox_->setEnabled(idle);
+    operatorBox_->setEnabled(idle);
+    moduleTagBox_->setEnabled(stage_ == Stage::Previewed);
+    nextButton_->setEnabled((idle || stage_ == Stage::Previewed) && profileReady());
+    applyButton_->setEnabled(stage_ == Stage::Previewed && profileReady());
+    endButton_->setEnabled(!idle || (!done_.empty() && !ended_));
+}
+
+void SeriesDialog::setStatus(const QString& text, bool bad) {
+    moduleStatus_->setText(text);
+    moduleStatus_->setStyleSheet(bad ? QStringLiteral("color: #c00000") : QString());
+}
+
+void SeriesDialog::showModule(const WantedSettings& wanted, const ApplyOptions& options,
+                              const ApplyResult* result) {
+    const auto wantedOf = [&](Item item) {
+        const auto w = std::find_if(wanted.begin(), wanted.end(),
+                                    [item](const auto& p) { return p.first == item; });
+        return w == wanted.end() ? Value::none() : w->second;
+    };
+    const std::vector<Item>& items = TableItems();
+    moduleTable_->setRowCount(static_cast<int>(items.size() + options.trims.size()));
+    int row = 0;
+    for (Item item : items) {
+        const Snapshot& found = result ? result->asFound : module_->found;
+        const QString change = IsReading(item) ? Shown(item, found[item])
+                                               : ChangeText(item, found[item], wantedOf(item));
+        QString left, outcome;
+        std::optional<QColor> color;
+        if (result) {
+            const auto s = std::find_if(result->settings.begin(), result->settings.end(),
+                                        [item](const SettingResult& r) { return r.item == item; });
+            left = result->leftRead || s != result->settings.end()
+                       ? Shown(item, s != result->settings.end() ? s->left : result->asLeft[item])
+                       : QString();
+            if (s != result->settings.end()) {
+                outcome = OutcomeText(*s);
+                if (!s->passed())
+                    color = kBad;
+            } else if (IsReading(item) && result->asLeft[item].kind == Value::Kind::Fault) {
+                outcome = QStringLiteral("传感器故障");
+                color = kBad;
+            }
+        }
+        SetRow(moduleTable_, row++, {ItemCaption(item), change, left, outcome}, color);
+    }
+    for (std::size_t i = 0; i < options.trims.size(); ++i) {
+        const auto& [channel, reference] = options.trims[i];
+        const QString caption =
+            channel == Item::Ch2 ? QStringLiteral("通道2 校准") : QStringLiteral("通道1 校准");
+        QString left, outcome;
+        std::optional<QColor> color;
+        if (result && i < result->trims.size()) {
+            const TrimResult& t = result->trims[i];
+            left = t.offsetNew.known()
+                       ? QStringLiteral("偏移 ") + ValueText(OffsetOf(channel), t.offsetNew)
+                       : QString();
+            outcome = TrimText(t);
+            if (!t.passed())
+                color = kBad;
+        }
+        SetRow(moduleTable_, row++,
+               {caption, QStringLiteral("参考 ") + DegreesText(reference), left, outcome}, color);
+    }
+    // The reasons may be long: the last column takes the rest, and a cell's tooltip has it all.
+    for (int column = 0; column < 3; ++column) moduleTable_->resizeColumnToContents(column);
+}
+
+void SeriesDialog::showList() {
+    seriesList_->setRowCount(static_cast<int>(done_.size()));
+    int passed = 0;
+    for (std::size_t i = 0; i < done_.size(); ++i) {
+        const Done& d = done_[i];
+        const bool pass = d.result.passed();
+        passed += pass;
+        const Value address = d.result.asLeft[Item::Address];
+        QString verdict = pass ? QStringLiteral("合格") : QStringLiteral("不合格");
+        if (d.interrupted)
+            verdict += QStringLiteral(" (中断)");
+        const QString file = d.record.ok ? QFileInfo(d.record.jsonPath).fileName()
+                                         : QStringLiteral("未写入: ") + d.record.error;
+        const int row = static_cast<int>(i);
+        SetRow(seriesList_, row,
+               {QString::number(d.n), d.tag,
+                address.known() ? ValueText(Item::Address, address) : QStringLiteral("—"), verdict,
+                file},
+               pass && d.record.ok ? kGood : kBad);
+        seriesList_->item(row, 4)->setToolTip(d.record.ok ? d.record.jsonPath : d.record.error);
+    }
+    for (int column = 0; column < 4; ++column) seriesList_->resizeColumnToContents(column);
+    QString summary = done_.empty() ? QString()
+                                    : QStringLiteral("本批 %1 台: 合格 %2, 不合格 %3")
+                                          .arg(done_.size())
+                                          .arg(passed)
+                                          .arg(static_cast<int>(done_.size()) - passed);
+    if (ended_)
+        summary += done_.empty() ? QStringLiteral("本批已结束") : QStringLiteral(" (已结束)");
+    seriesSummary_->setText(summary);
+}
+
+QString SeriesDialog::deviceOf(const QString& port) const {
+    // The window's list knows the device each number stands for.
+    const int index = window_.ComboPort->findText(port);
+    return index < 0 ? QString() : window_.ComboPort->itemData(index, Qt::ToolTipRole).toString();
+}
+
+}  // namespace kx72

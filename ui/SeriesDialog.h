@@ -1,0 +1,140 @@
+#pragma once
+// "批量调试": one profile applied to a series of modules connected one at a time, with the
+// mouse. "下一台" takes the port, reads the module as found and shows what the profile will
+// change; "应用" applies it, each write read back, shows the module as left, files its record
+// and gives the port back. The station address counts up from module to module when the
+// profile says so. The port is held only while a module is being worked on: between modules
+// the main window and the other tools have it.
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "Commissioning.h"
+#include "Profile.h"
+#include "Record.h"
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QListWidgetItem;
+class QPlainTextEdit;
+class QPushButton;
+class QTableWidget;
+
+namespace kx72 {
+
+class frmMain;
+
+namespace commission {
+class ModuleLink;
+}
+
+class SeriesDialog : public QWidget {
+    Q_OBJECT
+public:
+    explicit SeriesDialog(frmMain& window);
+    ~SeriesDialog() override;
+
+    // The file choosers of "打开…" and "另存为…": a path, or "" when the operator cancelled.
+    // Tests put their own in.
+    std::function<QString(QWidget*parent, const QString&start)> chooseOpenPath, chooseSavePath;
+
+    // A profile file into the editor; false, told in a message box, when it cannot be read.
+    bool openProfile(const QString& path);
+
+    // The buttons' work.
+    void next();
+    void apply();
+    void end();
+
+    // Idle: no module in work, the port is the window's. Reading: "下一台" reads a module.
+    // Previewed: a module as found is shown, the port held. Applying: "应用" is at work.
+    enum class Stage { Idle, Reading, Previewed, Applying };
+    Stage stage() const { return stage_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    // The module in work.
+    struct Module {
+        int n = 0;
+        std::optional<int> address;  // the address it is given
+        bool again = false;          // the last module once more
+        commission::Snapshot found;
+    };
+    // A module done in this series.
+    struct Done {
+        int n = 0;
+        QString tag;
+        std::optional<int> address;
+        commission::ApplyResult result;
+        commission::RecordWritten record;
+        bool interrupted = false;
+    };
+
+    void buildControls();
+    bool loadProfile(const QString& path, bool quiet);
+    void checkProfile();
+    bool profileReady() const;
+    // Errors, not saved, or ready (and kept as it is while a series runs).
+    void showProfileState();
+    bool profileLocked() const;
+    void chooseProfile();
+    void saveProfile();
+    void saveProfileAs();
+    bool writeProfile(const QString& path);
+    void jumpToError(QListWidgetItem* item);
+
+    void onStopRequested();
+    // The module in work is let go without being applied.
+    void dropModule(const QString& why);
+    void releasePort();
+    void afterWork();
+    void setStage(Stage stage);
+    void updateControls();
+    void setStatus(const QString& text, bool bad);
+
+    void showModule(const commission::WantedSettings& wanted,
+                    const commission::ApplyOptions& options, const commission::ApplyResult* result);
+    void showList();
+    commission::WantedSettings wantedFor(const Module& module) const;
+    QString deviceOf(const QString& port) const;
+
+    frmMain& window_;
+    QPointer<commission::ModuleLink> link_;
+    Stage stage_ = Stage::Idle;
+    QString profilePath_;  // absolute; "" for a profile not yet saved
+    commission::ProfileReading reading_;
+    std::optional<Module> module_;
+    std::vector<Done> done_;
+    bool ended_ = false;           // the list shows a series that "结束" ended
+    bool stopAsked_ = false;       // "关闭", "结束" or a close came while a module was in work
+    bool endAfterWork_ = false;    // "结束" came during the work
+    bool closeAfterWork_ = false;  // the dialog was closed during the work
+
+    QLineEdit* profilePathBox_ = nullptr;
+    QPushButton* openButton_ = nullptr;
+    QPushButton* saveButton_ = nullptr;
+    QPushButton* saveAsButton_ = nullptr;
+    QPlainTextEdit* profileEdit_ = nullptr;
+    QLabel* profileStatus_ = nullptr;
+    QListWidget* profileErrors_ = nullptr;
+    QLineEdit* operatorBox_ = nullptr;
+    QLineEdit* tagTemplateBox_ = nullptr;
+    QLabel* moduleTitle_ = nullptr;
+    QLineEdit* moduleTagBox_ = nullptr;
+    QTableWidget* moduleTable_ = nullptr;
+    QLabel* moduleStatus_ = nullptr;
+    QPushButton* nextButton_ = nullptr;
+    QPushButton* applyButton_ = nullptr;
+    QPushButton* endButton_ = nullptr;
+    QTableWidget* seriesList_ = nullptr;
+    QLabel* seriesSummary_ = nullptr;
+};
+
+}  // namespace kx72
