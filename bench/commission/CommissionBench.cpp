@@ -44,7 +44,7 @@
 #include <string>
 #include <vector>
 
-#include "CtlParts.h"
+#include "CtlWork.h"
 #include "LiveWindow.h"
 #include "ModuleLink.h"
 #include "PortMap.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "CtlParts.h"
+#include "CtlWork.h"
 #include "SimProcess.h"
 #include "TimedRun.h"
 #include "TrafficLog.h"

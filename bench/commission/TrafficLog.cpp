@@ -56,10 +56,13 @@ std::vector<Exchange> ExchangesOf(const std::vector<LoggedEvent>& events) {
             pending->sentMs = e.ms;
             pending->endMs = e.ms;
             pending->request = e.bytes;
+        } else if (e.kind == "RX" && pending && e.note != "answer" && e.note != "exception") {
+            // A block refused (a bad CRC, an echo, a reply cut short): the request still waits.
+            ++pending->refused;
         } else if ((e.kind == "RX" || e.kind == "NOANSWER") && pending) {
             pending->endMs = e.ms;
-            pending->answered = e.kind == "RX";
-            if (pending->answered)
+            pending->answered = e.kind == "RX" && e.note == "answer";
+            if (e.kind == "RX")
                 pending->reply = e.bytes;
             out.push_back(*pending);
             pending.reset();

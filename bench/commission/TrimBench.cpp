@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "CtlParts.h"
+#include "CtlWork.h"
 #include "Settle.h"
 #include "SimProcess.h"
 #include "TimedRun.h"
@@ -29,7 +29,7 @@ constexpr double kReference = 25.0;
 constexpr double kLimitS = 120;  // far beyond the drift's settling: the limit is never the end
 
 // The module as it comes into the calibrator: from 20 toward 25.3 degrees, 5 s time constant.
-struct DriftSpec {
+struct Warming {
     double start = 20, target = 25.3, tauS = 5, noise = 0.03;
     std::string text() const {
         char t[64];
@@ -38,7 +38,7 @@ struct DriftSpec {
     }
     double at(double s) const { return target + (start - target) * std::exp(-s / tauS); }
 };
-const DriftSpec kDrift;
+const Warming kDrift;
 
 // kx72ctl's settling defaults (interval, band, hold), which the trim below leaves as they are.
 const commission::SettleOptions kRule = [] {
