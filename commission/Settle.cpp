@@ -39,17 +39,22 @@ SettleWindow JudgeSettling(const std::vector<Sample>& samples, const SettleOptio
         return w;
     const std::uint64_t last = samples.back().atMs;
     const auto holdMs = static_cast<std::uint64_t>(options.holdS * 1000.0 + 0.5);
-    // Not before the samples span the whole hold.
-    const bool spansHold = last - samples.front().atMs >= holdMs;
+    // The window reaches back to the first sample at least a hold old, and that sample is
+    // judged too: a window that spans the hold by a sample it does not judge would let a
+    // millisecond of timing decide whether an old reading counts.
+    bool spansHold = false;
     double sum = 0, lo = 0, hi = 0;
-    for (auto s = samples.rbegin(); s != samples.rend() && last - s->atMs <= holdMs; ++s) {
+    for (auto s = samples.rbegin(); s != samples.rend(); ++s) {
         const double v = s->value.number / 10.0;
+        spansHold = last - s->atMs >= holdMs;
         if (w.samples == 0)
             lo = hi = v;
         lo = std::min(lo, v);
         hi = std::max(hi, v);
         sum += v;
         ++w.samples;
+        if (spansHold)
+            break;
     }
     w.mean = sum / w.samples;
     w.spread = hi - lo;

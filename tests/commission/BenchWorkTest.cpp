@@ -71,6 +71,22 @@ TEST(Settle, TheRuleOnSamples) {
     w = JudgeSettling(samples({{0, 300}, {500, 250}, {1500, 250}, {2500, 250}}), o);
     EXPECT_TRUE(w.settled);
     EXPECT_EQ(w.samples, 3);
+
+    // The sample that makes the window span the hold is judged too: a sample a millisecond
+    // more than the hold old, 1 degree off, keeps it unsettled (samples every 500 ms, the last
+    // one a millisecond late, as a real line gives them).
+    o.holdS = 10;
+    std::vector<std::pair<std::uint64_t, int>> late = {{11, 260}};
+    for (std::uint64_t t = 511; t <= 9511; t += 500) late.push_back({t, 250});
+    late.push_back({10012, 250});
+    w = JudgeSettling(samples(late), o);
+    EXPECT_FALSE(w.settled);
+    EXPECT_EQ(w.samples, 21);
+    // One more sample on: the old reading is out, and the window of 21 spans the hold.
+    late.push_back({10512, 250});
+    w = JudgeSettling(samples(late), o);
+    EXPECT_TRUE(w.settled);
+    EXPECT_EQ(w.samples, 21);
 }
 
 TEST(Settle, AReadingThatSettlesAfterItsApproach) {
