@@ -35,6 +35,8 @@ protected:
     // The window at the rate, the module there answering at it, and the live window opened
     // from the menu with its clock on virtual time.
     LiveReadingsWindow& open(int rate = 9600) {
+        // The tool's traffic log goes into the records folder: one of the test's own.
+        settings.set("Config/RecordsFolder", dir.path());
         sim::ModuleState state;
         state.baudCode = sim::BaudCodeOf(rate).value();
         module = std::make_unique<SimulatedModule>(lib, time, 1, state);
