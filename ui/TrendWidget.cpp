@@ -233,7 +233,10 @@ void TrendWidget::paintEvent(QPaintEvent*) {
     QPolygonF line;
     line.reserve(static_cast<int>(2 * plot.width()) + 4);
     for (std::size_t s = 0; s < series_.size(); ++s) {
-        const QPen pen(series_[s].color, 1.6);
+        // A one-pixel cosmetic pen: a wider one goes through the stroker, some 50 ms a paint
+        // for ten minutes of 100 ms samples, against 1 ms.
+        QPen pen(series_[s].color, 1);
+        pen.setCosmetic(true);
         p.setPen(pen);
         line.clear();
         int column = INT_MIN;

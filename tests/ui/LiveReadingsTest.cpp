@@ -207,7 +207,8 @@ TEST_F(LiveReadingsTest, ASensorFaultIsAGapNeverANumber) {
             for (int y = static_cast<int>(plot.top()) + 1; y < static_cast<int>(plot.bottom());
                  ++y) {
                 const QColor c = image.pixelColor(x, y);
-                n += c.red() > 150 && c.green() < 120 && c.blue() < 120;
+                // Red over the white, wherever the line's edge blends it in.
+                n += c.red() - std::max(c.green(), c.blue()) > 40;
             }
         return n;
     };
