@@ -310,9 +310,8 @@ private:
 
 }  // namespace
 
-Snapshot ReadItems(ModuleLink& link, const std::vector<Item>& items,
-                   std::optional<RequestEnd>* worst) {
-    Snapshot snapshot;
+std::vector<ByteArray> ReadFrames(const std::vector<Item>& items) {
+    std::vector<ByteArray> frames;
     for (const Group& group : Groups()) {
         // Only the registers from the first to the last item wanted: a read of one channel
         // asks one register, as short on the line as it can be.
@@ -326,16 +325,41 @@ Snapshot ReadItems(ModuleLink& link, const std::vector<Item>& items,
         if (!lo)
             continue;
         const auto count = static_cast<std::uint16_t>(*hi - *lo + 1);
-        const RequestResult r =
-            link.exchange(ReadRegistersFrame(static_cast<std::uint16_t>(group.first + *lo), count));
+        frames.push_back(ReadRegistersFrame(static_cast<std::uint16_t>(group.first + *lo), count));
+    }
+    return frames;
+}
+
+void TakeReadAnswer(const ByteArray& request, const ByteArray& answer, Snapshot& snapshot) {
+    if (request.size() < 6)
+        return;
+    const int first = request[2] << 8 | request[3];
+    const std::vector<std::uint16_t> words = RegisterValues(answer);
+    for (const Group& group : Groups())
+        for (const auto& [item, offset] : group.items) {
+            const int at = group.first + offset - first;
+            if (at >= 0 && at < static_cast<int>(words.size()))
+                snapshot[item] = Decode(item, words[static_cast<std::size_t>(at)]);
+        }
+}
+
+int ShortestReadIntervalMs(const std::vector<Item>& items, std::int32_t rate) {
+    int ms = 0;
+    for (const ByteArray& frame : ReadFrames(items))
+        ms +=
+            LineTimeMs(frame.size() + LongestReplyBytes(frame), rate) + ModuleLink::SilenceMs(rate);
+    return ms;
+}
+
+Snapshot ReadItems(ModuleLink& link, const std::vector<Item>& items,
+                   std::optional<RequestEnd>* worst) {
+    Snapshot snapshot;
+    for (const ByteArray& frame : ReadFrames(items)) {
+        const RequestResult r = link.exchange(frame);
         if (worst && (!*worst || Worse(r.end, **worst)))
             *worst = r.end;
-        if (r.end != RequestEnd::Answered)
-            continue;
-        const std::vector<std::uint16_t> words = RegisterValues(r.reply);
-        for (const auto& [item, offset] : group.items)
-            if (offset >= *lo && offset - *lo < static_cast<int>(words.size()))
-                snapshot[item] = Decode(item, words[offset - *lo]);
+        if (r.end == RequestEnd::Answered)
+            TakeReadAnswer(frame, r.reply, snapshot);
     }
     return snapshot;
 }

@@ -21,6 +21,17 @@ class ModuleLink;
 Snapshot ReadItems(ModuleLink& link, const std::vector<Item>& items,
                    std::optional<RequestEnd>* worst = nullptr);
 
+// The requests ReadItems makes for the items, in its order, for a caller that sends them
+// without waiting (ModuleLink::submit).
+std::vector<ByteArray> ReadFrames(const std::vector<Item>& items);
+// What the answer to one of those requests holds, put into snapshot: the items among its
+// registers, a broken sensor as a fault.
+void TakeReadAnswer(const ByteArray& request, const ByteArray& answer, Snapshot& snapshot);
+// The shortest interval at which the items can be read one sample after another at the rate:
+// the line time of each request and its answer, and for each the gap that parts frames on the
+// line (3.5 characters, at least 20 ms for the bursts of a USB adapter) as the module's turn.
+int ShortestReadIntervalMs(const std::vector<Item>& items, std::int32_t rate);
+
 // The value of each setting wanted, in no particular order; a setting not named is left.
 using WantedSettings = std::vector<std::pair<Item, Value>>;
 

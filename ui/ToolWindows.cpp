@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include "LiveReadingsWindow.h"
 #include "SeriesDialog.h"
 #include "TrimWizard.h"
 #include "frmMain.h"
@@ -9,12 +10,12 @@
 namespace kx72 {
 
 QWidget* CreateToolWindow(const QString& actionName, frmMain& window) {
-    (void)window;
-    (void)actionName;
     if (actionName == QLatin1String("actTrim"))
         return new TrimWizard(window);
     if (actionName == QLatin1String("actSeries"))
         return new SeriesDialog(window);
+    if (actionName == QLatin1String("actLiveReadings"))
+        return new LiveReadingsWindow(window);
     return nullptr;
 }
 

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "Commissioning.h"
 #include "FakeSerialLibrary.h"
@@ -110,6 +112,79 @@ TEST(ReadItems, EveryItemInFourRequestsWithTheFaultKeptAsSuch) {
     const Snapshot none = ReadItems(*rig.link, {Item::Ch1}, &worst);
     EXPECT_EQ(none[Item::Ch1], Value::none());
     EXPECT_EQ(worst, RequestEnd::NoAnswer);
+}
+
+// The same reads sent without waiting, as the window's live readings send them: the frames
+// ReadItems would send, and their answers taken into a snapshot as ReadItems takes them.
+TEST(ReadItems, SentWithoutWaitingTheAnswersGiveTheSameSnapshot) {
+    sim::ModuleState state = Module();
+    state.channel1Tenths = -2048 - 2;  // with its offset of 2 the module reads -2048
+    Rig rig(state);
+    const std::vector<Item> readings{Item::Ch1, Item::Ch2, Item::Ntc};
+    const std::vector<ByteArray> frames = ReadFrames(readings);
+    EXPECT_EQ(frames,
+              (std::vector<ByteArray>{ReadRegistersFrame(Register::ModuleTemperature, 1),
+                                      ReadRegistersFrame(Register::Channel1Temperature, 2)}));
+    EXPECT_EQ(ReadFrames({Item::Ch2}),
+              (std::vector<ByteArray>{ReadRegistersFrame(Register::Channel2Temperature, 1)}));
+
+    Snapshot taken;
+    int ended = 0;
+    QObject::connect(rig.link.get(), &ModuleLink::Finished,
+                     [&](const Request& request, const RequestResult& result) {
+                         ++ended;
+                         if (result.end == RequestEnd::Answered)
+                             TakeReadAnswer(request.frame, result.reply, taken);
+                     });
+    for (std::size_t i = 0; i < frames.size(); ++i)
+        rig.link->submit(frames[i], "live " + std::to_string(i));
+    ASSERT_TRUE(rig.vt.advanceUntil([&] { return ended == 2; }, 5000));
+    EXPECT_EQ(taken[Item::Ch1], Value::fault());
+    EXPECT_EQ(taken[Item::Ch2], Value::of(-18));  // -15 + offset -3
+    EXPECT_EQ(taken[Item::Ntc], Value::of(315));
+    EXPECT_EQ(taken.values, ReadItems(*rig.link, readings).values);
+    // Registers of another group, or an answer cut short, leave the items as they were.
+    Snapshot untouched;
+    TakeReadAnswer(ReadRegistersFrame(Register::Channel1Offset, 2),
+                   {0x00, 0x03, 0x04, 0x00, 0x02, 0xFF, 0xFD, 0x00, 0x00}, untouched);
+    EXPECT_EQ(untouched[Item::Offset2], Value::of(-3));
+    EXPECT_EQ(untouched[Item::Ch1], Value::none());
+    TakeReadAnswer(ReadRegistersFrame(Register::Channel1Temperature, 2), {0x00, 0x03}, untouched);
+    EXPECT_EQ(untouched[Item::Ch1], Value::none());
+}
+
+// The shortest interval for the three readings at a rate, and a sample of them that ends
+// within it on the module, whose reply starts 10 ms after the request.
+TEST(ReadItems, TheShortestIntervalOfTheReadingsHoldsASample) {
+    const std::vector<Item> readings{Item::Ch1, Item::Ch2, Item::Ntc};
+    struct Case {
+        int rate, expected;
+    };
+    // Each read: its request and answer (8 + 7 and 8 + 9 bytes) and a gap of 3.5 characters,
+    // at least 20 ms.
+    for (const Case c : {Case{300, 500 + 117 + 567 + 117}, Case{1200, 125 + 30 + 142 + 30},
+                         Case{9600, 16 + 20 + 18 + 20}, Case{115200, 2 + 20 + 2 + 20}}) {
+        SCOPED_TRACE(c.rate);
+        EXPECT_EQ(ShortestReadIntervalMs(readings, c.rate), c.expected);
+        Rig rig(Module(c.rate), {}, c.rate);
+        int ended = 0;
+        QObject::connect(rig.link.get(), &ModuleLink::Finished,
+                         [&](const Request&, const RequestResult& result) {
+                             ended += result.end == RequestEnd::Answered;
+                         });
+        for (int sample = 0; sample < 3; ++sample) {
+            ended = 0;
+            const std::uint64_t start = rig.vt.now();
+            for (const ByteArray& frame : ReadFrames(readings))
+                rig.link->submit(frame, std::to_string(frame[3]));
+            ASSERT_TRUE(rig.vt.advanceUntil([&] { return ended == 2; }, 5000));
+            EXPECT_LE(rig.vt.now() - start, static_cast<std::uint64_t>(c.expected));
+            rig.vt.advance(start + static_cast<std::uint64_t>(c.expected) - rig.vt.now());
+        }
+    }
+    // Fewer registers, a shorter interval.
+    EXPECT_EQ(ShortestReadIntervalMs({Item::Ch1}, 9600), 16 + 20);
+    EXPECT_EQ(ShortestReadIntervalMs({}, 9600), 0);
 }
 
 TEST(Apply, NothingToChangeWritesNothing) {

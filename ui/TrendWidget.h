@@ -1,0 +1,91 @@
+#pragma once
+// A trend of a few readings over the last minutes, drawn with QPainter. Samples are kept one
+// point per time bucket (the span over kBuckets), so memory and painting stay bounded however
+// long the run and however short the interval; the oldest point goes first. A reading without
+// a value (a sensor fault, no answer) breaks its line: a gap, never a number.
+
+#include <QColor>
+#include <QRectF>
+#include <QString>
+#include <QWidget>
+#include <cstdint>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace kx72 {
+
+class TrendWidget : public QWidget {
+    Q_OBJECT
+public:
+    struct Series {
+        QString name;
+        QColor color;
+    };
+    explicit TrendWidget(std::vector<Series> series, QWidget* parent = nullptr);
+
+    // How far back the trend reaches (10 minutes by default). Points already kept stay in
+    // their buckets; the buckets of new ones follow the new span.
+    void setSpanMs(std::uint64_t ms);
+    std::uint64_t spanMs() const { return spanMs_; }
+    std::uint64_t bucketMs() const;
+
+    // A sample at atMs (ms since the run began, never less than the last): one value per
+    // series in degrees, none for a gap. Two samples in one bucket become one point (its
+    // lowest and highest value); a gap in a bucket wins over a value, so that a short fault
+    // still shows.
+    void addSample(std::uint64_t atMs, const std::vector<std::optional<double>>& values);
+    void clear();
+
+    static constexpr std::size_t kBuckets = 6000;
+    std::size_t pointCount() const { return count_; }
+    // Points never exceed this, however long the run.
+    static constexpr std::size_t capacity() { return kBuckets + 2; }
+
+    // A stretch of one series drawn without a break.
+    struct Run {
+        std::uint64_t fromMs = 0, toMs = 0;
+        double lo = 0, hi = 0;
+        std::size_t points = 0;
+    };
+    std::vector<Run> runs(std::size_t series) const;
+    // The value axis as drawn (lowest, highest); none before the first value.
+    std::optional<std::pair<double, double>> valueRange() const;
+    // Where the curves are drawn, and the column of a moment in it.
+    QRectF plotArea() const;
+    double xOf(std::uint64_t atMs) const;
+
+    QSize sizeHint() const override { return {640, 260}; }
+    QSize minimumSizeHint() const override { return {320, 160}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    struct Cell {
+        float lo = 0, hi = 0;
+        bool value = false;  // lo..hi hold a value
+        bool gap = false;
+    };
+    std::size_t slot(std::size_t i) const { return (first_ + i) % capacity(); }
+    std::uint64_t timeAt(std::size_t i) const { return times_[slot(i)]; }
+    const Cell& cellAt(std::size_t i, std::size_t series) const {
+        return cells_[slot(i) * series_.size() + series];
+    }
+    Cell& cellAt(std::size_t i, std::size_t series) {
+        return cells_[slot(i) * series_.size() + series];
+    }
+    void dropOld();
+    std::uint64_t leftMs() const;  // the moment at the plot's left edge
+
+    std::vector<Series> series_;
+    std::uint64_t spanMs_ = 10 * 60 * 1000;
+    // A ring of points: times_[k] and cells_[k * series + s].
+    std::vector<std::uint64_t> times_;
+    std::vector<Cell> cells_;
+    std::optional<std::uint64_t> lastBucket_;  // of the newest point, at the span in force
+    std::size_t first_ = 0, count_ = 0;
+    std::uint64_t latestMs_ = 0;
+};
+
+}  // namespace kx72
