@@ -8,6 +8,8 @@
 namespace kx72 {
 
 QWidget* CreateToolWindow(const QString& actionName, frmMain& window) {
+    (void)window;
+    (void)actionName;
     if (actionName == QLatin1String("actLiveReadings"))
         return new LiveReadingsWindow(window);
     return nullptr;
