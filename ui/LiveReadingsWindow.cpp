@@ -232,6 +232,8 @@ std::uint64_t LiveReadingsWindow::elapsedMs() const {
 bool LiveReadingsWindow::start() {
     if (running())
         return true;
+    if (releasing_)
+        return false;  // the last request of the run before is still out
     if (logBox_->isChecked()) {
         if (logPath_->text().isEmpty())
             logPath_->setText(
@@ -304,20 +306,35 @@ void LiveReadingsWindow::finish(const QString& why) {
         return;
     active_ = false;
     timer_->setEnabled(false);
-    commission::ModuleLink* link = link_.data();
-    if (link)
-        disconnect(link, nullptr, this, nullptr);
-    link_ = nullptr;
     // The sample that was out is dropped: it never ended.
     outstanding_ = 0;
     closeLog();
-    if (link && window_.toolPort().link() == link)
-        window_.toolPort().release();
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{startButton_, intervalBox_, logBox_, logPath_, logBrowse_})
+    for (QWidget* w : std::initializer_list<QWidget*>{intervalBox_, logBox_, logPath_, logBrowse_})
         w->setEnabled(true);
     stopButton_->setEnabled(false);
     setStatus(why);
+    // Nothing more goes out. A request already on the line is let finish before the port is
+    // given back: its late reply would otherwise come to whoever has the port next, and pass
+    // for the answer to the same request there.
+    releasing_ = true;
+    if (link_)
+        link_->interrupt();
+    releaseWhenQuiet();
+}
+
+void LiveReadingsWindow::releaseWhenQuiet() {
+    if (link_ && link_->queue().outstanding())
+        return;  // onFinished comes back here
+    releasing_ = false;
+    timer_->setEnabled(false);
+    commission::ModuleLink* link = link_.data();
+    link_ = nullptr;
+    if (link) {
+        disconnect(link, nullptr, this, nullptr);
+        if (window_.toolPort().link() == link)
+            window_.toolPort().release();
+    }
+    startButton_->setEnabled(true);
 }
 
 void LiveReadingsWindow::closeEvent(QCloseEvent* event) {
@@ -336,6 +353,10 @@ void LiveReadingsWindow::armTimer() {
 
 void LiveReadingsWindow::onTick() {
     timer_->setEnabled(false);
+    if (releasing_) {
+        releaseWhenQuiet();
+        return;
+    }
     if (!running())
         return;
     if (!link_) {
@@ -372,6 +393,12 @@ void LiveReadingsWindow::takeSample() {
 }
 
 void LiveReadingsWindow::onFinished(const Request& request, const RequestResult& result) {
+    if (releasing_) {
+        // The link is inside its own signal: it goes on a tick of its own.
+        timer_->setInterval(1);
+        timer_->setEnabled(true);
+        return;
+    }
     if (!link_ || outstanding_ == 0 || request.key.rfind(kKeyPrefix, 0) != 0)
         return;
     if (result.end == RequestEnd::Answered)

@@ -51,9 +51,12 @@ public:
     // 开始: borrows the port, opens the log when one is asked for, and takes the first sample
     // at once. False (and said why) when it could not start.
     bool start();
-    // 停止: what is out is dropped and the port given back at once.
+    // 停止: no sample more, at once; the port is given back as soon as the request on the line,
+    // if one is, has ended (its reply is not left for the next holder).
     void stop();
     bool running() const { return active_; }
+    // Stopped, and the port not yet given back.
+    bool releasing() const { return releasing_; }
 
     // The interval in ms (the spin box). At 开始 one below what the line allows at its rate is
     // raised to that, and the window says so.
@@ -97,8 +100,9 @@ private:
     void onFinished(const Request& request, const RequestResult& result);
     void sampleEnded();
     void showReading(std::size_t index);
-    // Stops and gives the port back; why goes to the status line.
+    // Stops, and gives the port back once the line is quiet; why goes to the status line.
     void finish(const QString& why);
+    void releaseWhenQuiet();
     void armTimer();
     std::uint64_t elapsedMs() const;
     void setStatus(const QString& text);
@@ -109,6 +113,7 @@ private:
     // The link while it runs; it goes when the main window unloads under it.
     QPointer<commission::ModuleLink> link_;
     bool active_ = false;
+    bool releasing_ = false;
     std::unique_ptr<Timer> timer_;
     std::function<std::int64_t()> clock_;
 

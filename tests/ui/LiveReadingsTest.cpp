@@ -363,9 +363,10 @@ TEST_F(LiveReadingsTest, TheLogInTheFormOfWatch) {
     EXPECT_TRUE(time.recordedDialogs().messages[0].text.startsWith("记录文件无法打开: "));
 }
 
-// 停止 gives the port back at once: nothing more goes out, the device buttons and the menu
-// work again, and the window's own requests are answered.
-TEST_F(LiveReadingsTest, StopGivesThePortBackAtOnce) {
+// 停止 ends the sampling at once and gives the port back as soon as the request on the line
+// has ended, so that its reply does not come to the main window: nothing more goes out, the
+// device buttons and the menu work again, and the window's own requests are answered.
+TEST_F(LiveReadingsTest, StopGivesThePortBackOnceTheLineIsQuiet) {
     LiveReadingsWindow& live = open();
     ASSERT_TRUE(live.start());
     EXPECT_TRUE(window->toolPort().held());
@@ -374,19 +375,27 @@ TEST_F(LiveReadingsTest, StopGivesThePortBackAtOnce) {
     EXPECT_FALSE(part<QPushButton>(live, "startButton")->isEnabled());
     EXPECT_FALSE(part<QSpinBox>(live, "intervalBox")->isEnabled());
     time.advance(1005);  // the sample of 1000 is out
+    const QString monitor = window->MonitorText();
+    const std::uint64_t stoppedAt = time.now();
     click(live, "stopButton");
     EXPECT_FALSE(live.running());
-    EXPECT_FALSE(window->toolPort().held());
+    EXPECT_EQ(label(live, "statusLabel"), "已停止: 2 个样本");
+    EXPECT_FALSE(part<QPushButton>(live, "stopButton")->isEnabled());
+    EXPECT_TRUE(part<QSpinBox>(live, "intervalBox")->isEnabled());
+    EXPECT_TRUE(live.releasing());
+    EXPECT_FALSE(part<QPushButton>(live, "startButton")->isEnabled());
+    EXPECT_FALSE(live.start());
+    ASSERT_TRUE(time.advanceUntil([&] { return !window->toolPort().held(); }, 1000));
+    EXPECT_LE(time.now() - stoppedAt, 30u);  // the read's answer, 10 ms after its request
+    EXPECT_FALSE(live.releasing());
     EXPECT_TRUE(deviceButtonsEnabled());
     EXPECT_TRUE(part<QPushButton>(live, "startButton")->isEnabled());
-    EXPECT_FALSE(part<QPushButton>(live, "stopButton")->isEnabled());
     EXPECT_TRUE(window->oComm->PortOpen());
-    EXPECT_EQ(live.samples(), 2u);
-    EXPECT_EQ(label(live, "statusLabel"), "已停止: 2 个样本");
-    const std::size_t heard = module->heard.size();
+    EXPECT_EQ(window->MonitorText(), monitor + "实时数据 已交还串口\r\n");  // no stray reply
+    EXPECT_EQ(live.samples(), 2u);        // the one that was out is dropped
+    EXPECT_EQ(module->heard.size(), 5u);  // its second read never went
     time.advance(5000);
-    EXPECT_EQ(module->heard.size(), heard);
-    EXPECT_EQ(live.samples(), 2u);  // the one that was out is dropped
+    EXPECT_EQ(module->heard.size(), 5u);
     button("Command8")->click();
     time.advance(1000);
     EXPECT_EQ(window->CH1->text(), "25.3");
@@ -396,20 +405,23 @@ TEST_F(LiveReadingsTest, StopGivesThePortBackAtOnce) {
     ASSERT_TRUE(live.start());
     live.close();
     EXPECT_FALSE(live.running());
-    EXPECT_FALSE(window->toolPort().held());
+    EXPECT_TRUE(time.advanceUntil([&] { return !window->toolPort().held(); }, 1000));
 }
 
 // "关闭" in the main window, and the main window's close, take the port back from a running
-// live window: it stops at once, says it was interrupted and lets go.
+// live window: it stops at once, says it was interrupted and lets go once its request on the
+// line has ended.
 TEST_F(LiveReadingsTest, TheMainWindowTakesThePortBack) {
     for (const bool closeWindow : {false, true}) {
         SCOPED_TRACE(closeWindow);
         LiveReadingsWindow& live = open();
         ASSERT_TRUE(live.start());
-        time.advance(1005);
+        time.advance(1005);  // a request on the line
         if (closeWindow) {
             window->close();
             EXPECT_FALSE(live.running());
+            EXPECT_TRUE(window->isVisible());
+            ASSERT_TRUE(time.advanceUntil([&] { return !window->toolPort().held(); }, 1000));
             QCoreApplication::processEvents();  // the close that waited for the tool
             EXPECT_FALSE(window->isVisible());
             EXPECT_EQ(window->oComm, nullptr);
@@ -417,7 +429,8 @@ TEST_F(LiveReadingsTest, TheMainWindowTakesThePortBack) {
             window->cmdClosePort->click();
             EXPECT_FALSE(live.running());
             EXPECT_EQ(label(live, "statusLabel"), "已中断: 主窗口收回串口");
-            EXPECT_FALSE(window->toolPort().held());
+            EXPECT_TRUE(lib.isOpen(1));  // until its request has ended
+            ASSERT_TRUE(time.advanceUntil([&] { return !window->toolPort().held(); }, 1000));
             EXPECT_TRUE(window->cmdOpenPort->isEnabled());
             EXPECT_TRUE(deviceButtonsEnabled());
             const std::size_t heard = module->heard.size();
