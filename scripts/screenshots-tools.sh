@@ -122,7 +122,10 @@ live_readings() {
     echo "live readings: skipped, the tool has no window 实时数据 yet ($out left as it was)"
     return 0
   fi
-  sleep 5  # let the window gather some samples of the warming channel
+  sleep 1
+  # 开始, at the top right of the window: the readings and the trend start.
+  xdotool mousemove --window "$live" 525 23 click 1
+  sleep 12  # let the window gather some samples of the warming channel
   kill -0 "$tool_pid" 2>/dev/null || fail "the tool ended with its window 实时数据 open"
   mkdir -p docs
   import -window "$(printf '0x%x' "$live")" "$out"
