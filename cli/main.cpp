@@ -768,18 +768,8 @@ int Program::apply(const QString& profilePath, const QCommandLineParser& parser)
         waitS = *v;
     }
 
-    ApplyOptions options;
-    options.trim.tolerance = profile.tolerance;
-    if (profile.reference1)
-        options.trims.push_back({Item::Ch1, *profile.reference1});
-    if (profile.reference2)
-        options.trims.push_back({Item::Ch2, *profile.reference2});
-    WantedSettings wanted;
-    for (Item item : kSettings) {
-        const Value v = Wanted(profile, item);
-        if (v.known() && item != Item::Address)
-            wanted.push_back({item, v});
-    }
+    ApplyOptions options = ProfileApplyOptions(profile);
+    WantedSettings wanted = ProfileWanted(profile);
     // The address counts up from the record file's last module of this profile.
     const std::optional<int> address =
         Wanted(profile, Item::Address).known() ? NextStationAddress(profile, csv) : std::nullopt;
