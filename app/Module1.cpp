@@ -6,10 +6,12 @@
 
 #include "Assets.h"
 #include "Fonts.h"
+#include "Language.h"
 #include "PortMap.h"
 #include "QtHost.h"
 #include "QtSerialLibrary.h"
 #include "QuitOnSignal.h"
+#include "Settings.h"
 #include "frmMain.h"
 #include "frmSplash.h"
 
@@ -49,6 +51,12 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kx72"));
     QApplication::setOrganizationName(QStringLiteral("kx72"));
+    // Qt's own texts (the message boxes' buttons, the text boxes' menus) in the program's
+    // language: under Chinese "OK" reads "确定", as a Chinese desktop shows it.
+    kx72::InstallQtTranslation(
+        app, kx72::ChooseLanguage(
+                 kx72::OpenSettingsStore()->value(QStringLiteral("Config/Language")).toString(),
+                 kx72::SystemLocaleName()));
     kx72::RegisterAssets();
     QApplication::setWindowIcon(kx72::ProgramIcon());
     kx72::RegisterSongFontSubstitutions();

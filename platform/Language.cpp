@@ -1,0 +1,47 @@
+#include "Language.h"
+
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
+
+namespace kx72 {
+
+Language ChooseLanguage(const QString& configured, const QString& locale) {
+    const QString setting = configured.trimmed();
+    if (setting.compare(QLatin1String("zh_CN"), Qt::CaseInsensitive) == 0)
+        return Language::Chinese;
+    if (setting.compare(QLatin1String("en"), Qt::CaseInsensitive) == 0)
+        return Language::English;
+    // "zh_CN.UTF-8", "C.UTF-8", "POSIX": the part before the encoding decides.
+    const QString name =
+        locale.trimmed().section(QLatin1Char('.'), 0, 0).section(QLatin1Char('@'), 0, 0);
+    if (name.isEmpty() || name == QLatin1String("C") || name == QLatin1String("POSIX") ||
+        name.startsWith(QLatin1String("zh")))
+        return Language::Chinese;
+    return Language::English;
+}
+
+QString SystemLocaleName() {
+    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const QString value = qEnvironmentVariable(variable);
+        if (!value.isEmpty())
+            return value;
+    }
+    return {};
+}
+
+bool InstallQtTranslation(QCoreApplication& app, Language language) {
+    if (language != Language::Chinese)
+        return true;
+    // Parented to the application, so it lives as long as the texts it gives.
+    auto* qt = new QTranslator(&app);
+    if (!qt->load(QStringLiteral("qtbase_zh_CN"),
+                  QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete qt;
+        return false;
+    }
+    QCoreApplication::installTranslator(qt);
+    return true;
+}
+
+}  // namespace kx72

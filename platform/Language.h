@@ -1,0 +1,22 @@
+#pragma once
+#include <QString>
+
+class QCoreApplication;
+
+namespace kx72 {
+
+// The language the program speaks. Chinese is the source's own; the system locale chooses
+// (zh_*, C, POSIX and none give Chinese, any other English) unless the settings' key
+// Config/Language ("zh_CN" or "en") says otherwise.
+enum class Language { Chinese, English };
+
+// configured: the value of Config/Language ("" when absent); locale: the system's locale
+// name as the environment gives it (see SystemLocaleName).
+Language ChooseLanguage(const QString& configured, const QString& locale);
+// The locale that messages follow: LC_ALL, then LC_MESSAGES, then LANG, the first one set.
+QString SystemLocaleName();
+// Loads Qt's own translation for the language (the standard buttons of message boxes, the
+// text boxes' menus); Qt's own texts are English already. False when it could not be found.
+bool InstallQtTranslation(QCoreApplication& app, Language language);
+
+}  // namespace kx72
