@@ -16,8 +16,8 @@
 #include <optional>
 #include <set>
 
-#include "DeviceAccess.h"
 #include "Commissioning.h"
+#include "DeviceAccess.h"
 #include "FrameCodec.h"
 #include "ModuleLink.h"
 #include "ModuleValues.h"
@@ -241,25 +241,14 @@ public:
         const std::int32_t result = comm_.OpenComm(choice_.number, rate);
         if (result == 0)
             return {};
-        QString reason;
-        switch (library_.lastOpenFailure(choice_.number)) {
-            case SerialLibrary::OpenFailure::Missing:
-                reason = QStringLiteral("设备不存在");
-                break;
-            case SerialLibrary::OpenFailure::Busy:
-                reason = QStringLiteral("设备被占用");
-                break;
-            case SerialLibrary::OpenFailure::NoPermission:
-                reason = QStringLiteral("无访问权限 (%1)")
-                             .arg(AccessAdvice(LookAtDevice(choice_.device),
-                                               MembershipOf(QStringLiteral("dialout"))));
-                break;
-            default:
-                reason = result == 3
-                             ? QStringLiteral("不支持该波特率")
-                             : QString::fromStdString(library_.lastOpenError(choice_.number));
-                break;
-        }
+        const SerialLibrary::OpenFailure kind = library_.lastOpenFailure(choice_.number);
+        QString reason = OpenFailureText(kind);
+        if (kind == SerialLibrary::OpenFailure::NoPermission)
+            reason += QStringLiteral(" (%1)").arg(AccessAdvice(
+                LookAtDevice(choice_.device), MembershipOf(QStringLiteral("dialout"))));
+        else if (reason.isEmpty())
+            reason = result == 3 ? QStringLiteral("不支持该波特率")
+                                 : QString::fromStdString(library_.lastOpenError(choice_.number));
         return QStringLiteral("串口打开失败: %1 (%2): %3").arg(portName_, choice_.device, reason);
     }
     void setPortName(const QString& name) { portName_ = name; }
@@ -563,13 +552,8 @@ int Program::read(const QStringList& names) {
     std::vector<Item> items;
     if (names.size() == 1 && names[0] == QLatin1String("all")) {
         items.assign(kAllItems.begin(), kAllItems.end());
-    } else {
-        for (const QString& name : names) {
-            const auto item = ItemFromName(name);
-            if (!item)
-                return usage(QStringLiteral("未知的名称: %1").arg(name));
-            items.push_back(*item);
-        }
+    } else if (const auto bad = ItemsFromNames(names, items)) {
+        return usage(QStringLiteral("未知的名称: %1").arg(*bad));
     }
     if (items.empty())
         return usage(QStringLiteral("read 需要名称, 或 all"));
@@ -830,12 +814,8 @@ int Program::apply(const QString& profilePath, const QCommandLineParser& parser)
 
 int Program::watch(const QStringList& names, const QCommandLineParser& parser) {
     std::vector<Item> items;
-    for (const QString& name : names) {
-        const auto item = ItemFromName(name);
-        if (!item)
-            return usage(QStringLiteral("未知的名称: %1").arg(name));
-        items.push_back(*item);
-    }
+    if (const auto bad = ItemsFromNames(names, items))
+        return usage(QStringLiteral("未知的名称: %1").arg(*bad));
     if (items.empty())
         return usage(QStringLiteral("watch 需要名称"));
     int intervalMs = 500;

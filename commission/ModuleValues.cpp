@@ -50,6 +50,16 @@ std::optional<Item> ItemFromName(const QString& name) {
     return std::nullopt;
 }
 
+std::optional<QString> ItemsFromNames(const QStringList& names, std::vector<Item>& items) {
+    for (const QString& name : names) {
+        const auto item = ItemFromName(name);
+        if (!item)
+            return name;
+        items.push_back(*item);
+    }
+    return std::nullopt;
+}
+
 bool IsReading(Item item) {
     return item == Item::Ch1 || item == Item::Ch2 || item == Item::Ntc;
 }

@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -27,6 +28,8 @@ constexpr std::array<Item, 9> kAllItems = {Item::Ch1,     Item::Ch2,     Item::N
                                            Item::Type2,   Item::Address, Item::Baud};
 QString ItemName(Item item);  // "address", "baud", "type1", ... "ch1", "ch2", "ntc"
 std::optional<Item> ItemFromName(const QString& name);
+// Appends the items of names to items; the first name that is none, if any.
+std::optional<QString> ItemsFromNames(const QStringList& names, std::vector<Item>& items);
 bool IsReading(Item item);
 
 // One value of an item: none (not read, or no answer), a sensor fault, or a number. Readings

@@ -108,4 +108,17 @@ QString DeniedDeviceNote(const DeviceOwnership& device, const GroupMembership& d
     return note + QStringLiteral(": ") + AccessAdvice(device, dialout);
 }
 
+QString OpenFailureText(SerialLibrary::OpenFailure kind) {
+    switch (kind) {
+        case SerialLibrary::OpenFailure::Missing:
+            return QStringLiteral("设备不存在");
+        case SerialLibrary::OpenFailure::Busy:
+            return QStringLiteral("设备被占用");
+        case SerialLibrary::OpenFailure::NoPermission:
+            return QStringLiteral("无访问权限");
+        default:
+            return {};
+    }
+}
+
 }  // namespace kx72

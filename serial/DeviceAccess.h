@@ -3,6 +3,8 @@
 #include <QString>
 #include <vector>
 
+#include "SerialLibrary.h"
+
 namespace kx72 {
 
 // Who may open a serial device, and what to tell an operator who may not. After usermod the
@@ -40,5 +42,9 @@ GroupMembership MembershipOf(const QString& group);  // from /etc/group and this
 // monitor line that names the device with its owner, group and mode.
 QString AccessAdvice(const DeviceOwnership& device, const GroupMembership& dialout);
 QString DeniedDeviceNote(const DeviceOwnership& device, const GroupMembership& dialout);
+
+// What an open's failure was, in the operator's words: 设备不存在, 设备被占用 or 无访问权限;
+// "" for another reason or none, which the caller tells in its own way.
+QString OpenFailureText(SerialLibrary::OpenFailure kind);
 
 }  // namespace kx72

@@ -434,25 +434,10 @@ void frmMain::cmdOpenPort_Click() {
 }
 
 QString frmMain::OpenFailureLine(std::int32_t port, std::int32_t result) const {
-    QString reason;
-    if (result == 3) {
-        reason = QStringLiteral("不支持该波特率");
-    } else {
-        switch (library_.lastOpenFailure(port)) {
-            case SerialLibrary::OpenFailure::Missing:
-                reason = QStringLiteral("设备不存在");
-                break;
-            case SerialLibrary::OpenFailure::Busy:
-                reason = QStringLiteral("设备被占用");
-                break;
-            case SerialLibrary::OpenFailure::NoPermission:
-                reason = QStringLiteral("无访问权限");
-                break;
-            default:
-                reason = QStringLiteral("无法打开");
-                break;
-        }
-    }
+    QString reason = result == 3 ? QStringLiteral("不支持该波特率")
+                                 : OpenFailureText(library_.lastOpenFailure(port));
+    if (reason.isEmpty())
+        reason = QStringLiteral("无法打开");
     const std::string device = library_.deviceName(port);
     return QStringLiteral("串口打开失败: COM%1 (%2): %3")
         .arg(port)

@@ -573,19 +573,9 @@ int main(int argc, char** argv) {
             return Usage(arg == "--help" || arg == "-h" ? 0 : 2);
         }
     }
-    if (!std::getenv("KX72SIM"))
-        ::setenv("KX72SIM", DefaultSimPath().c_str(), 1);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-
-    // Settings and records of this run only, for this process and every program it starts.
+    // Settings and records of this run only.
     QTemporaryDir home;
-    const QString config = home.path() + "/config", data = home.path() + "/data";
-    QDir().mkpath(config);
-    QDir().mkpath(data);
-    ::setenv("XDG_CONFIG_HOME", config.toLocal8Bit().constData(), 1);
-    ::setenv("XDG_DATA_HOME", data.toLocal8Bit().constData(), 1);
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, config);
+    PrepareRun(home);
 
     QApplication app(argc, argv);
     std::printf("kx72_bench_commission: kx72ctl %s, kx72sim %s, %s\n", o.ctl.c_str(),
@@ -601,7 +591,7 @@ int main(int argc, char** argv) {
     if (status == 0 && o.wants("search"))
         status = SearchPart(o);
     // The search pointed the settings at a folder of its own, gone with it.
-    ::setenv("XDG_CONFIG_HOME", config.toLocal8Bit().constData(), 1);
+    PrepareRun(home);
     if (status == 0 && o.wants("trim"))
         status = TrimPart(o.ctl, o.trimRuns, home.path());
     if (status == 0 && o.wants("series"))

@@ -221,19 +221,9 @@ int main(int argc, char** argv) {
             return Usage(arg == "--help" || arg == "-h" ? 0 : 2);
         }
     }
-    if (!std::getenv("KX72SIM"))
-        ::setenv("KX72SIM", DefaultSimPath().c_str(), 1);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-
     // Settings and records of this run only.
     QTemporaryDir home;
-    const QString config = home.path() + "/config", data = home.path() + "/data";
-    QDir().mkpath(config);
-    QDir().mkpath(data);
-    ::setenv("XDG_CONFIG_HOME", config.toLocal8Bit().constData(), 1);
-    ::setenv("XDG_DATA_HOME", data.toLocal8Bit().constData(), 1);
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, config);
+    PrepareRun(home);
 
     QApplication app(argc, argv);
     std::printf("kx72_bench_series: kx72sim %s\n\n", std::getenv("KX72SIM"));

@@ -5,9 +5,13 @@
 // other work beside it.
 
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <utility>
@@ -19,6 +23,21 @@
 #include "frmMain.h"
 
 namespace kx72::bench {
+
+// What a run of these benchmarks starts from: kx72sim found, no display needed, and the
+// settings and records in home, for this process and every program it starts.
+inline void PrepareRun(const QTemporaryDir& home) {
+    if (!std::getenv("KX72SIM"))
+        ::setenv("KX72SIM", DefaultSimPath().c_str(), 1);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const QString config = home.path() + "/config", data = home.path() + "/data";
+    QDir().mkpath(config);
+    QDir().mkpath(data);
+    ::setenv("XDG_CONFIG_HOME", config.toLocal8Bit().constData(), 1);
+    ::setenv("XDG_DATA_HOME", data.toLocal8Bit().constData(), 1);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, config);
+}
 
 constexpr int kPort = 3;  // the number the simulator's link is pinned to
 
