@@ -1,6 +1,30 @@
 # Pieces the scripts share: sourced, not run. Every process started here is stopped by its
 # own id (stop_pid); the callers keep the ids and stop them in their EXIT traps.
 
+# script_folder NAME: a temporary folder for a script's own files in tmp, and an EXIT trap that
+# stops the screen, the module and the tool it started (xvfb_pid, sim_pid, tool_pid) by their
+# ids and removes the folder. fail MESSAGE then says NAME: MESSAGE, with what they wrote.
+script_folder() {
+  script_name=$1
+  tmp=$(mktemp -d "${TMPDIR:-/tmp}/kx72-$1.XXXXXX")
+  xvfb_pid="" sim_pid="" tool_pid=""
+  trap script_cleanup EXIT
+  trap 'exit 130' INT TERM
+}
+script_cleanup() {
+  stop_pid "$tool_pid"
+  stop_pid "$sim_pid"
+  stop_pid "$xvfb_pid"
+  rm -rf "$tmp"
+}
+fail() {
+  echo "$script_name: $*" >&2
+  for f in "$tmp"/*.out; do
+    [ -s "$f" ] && { echo "--- $(basename "$f")" >&2; cat "$f" >&2; }
+  done
+  exit 1
+}
+
 # stop_pid PID: SIGTERM, then wait for it to end. An empty PID does nothing.
 stop_pid() {
   if [ -n "$1" ]; then

@@ -17,16 +17,7 @@ sim=${KX72_SIM:-$build/sim/kx72sim}
 [ -x "$sim" ] || { echo "no $sim: build it first" >&2; exit 1; }
 
 . scripts/common.sh
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/kx72-measure.XXXXXX")
-xvfb_pid="" sim_pid="" tool_pid=""
-cleanup() {
-  stop_pid "$tool_pid"
-  stop_pid "$sim_pid"
-  stop_pid "$xvfb_pid"
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
+script_folder measure-startup
 
 start_xvfb "$tmp"
 link="$tmp/COM1"

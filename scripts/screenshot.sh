@@ -14,24 +14,7 @@ scripts/setup.sh x11-utils imagemagick xdotool
 scripts/build.sh "$build"
 
 . scripts/common.sh
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/kx72-shot.XXXXXX")
-xvfb_pid="" sim_pid="" tool_pid=""
-cleanup() {
-  stop_pid "$tool_pid"
-  stop_pid "$sim_pid"
-  stop_pid "$xvfb_pid"
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
-
-fail() {
-  echo "screenshot: $*" >&2
-  for f in "$tmp"/*.out; do
-    [ -s "$f" ] && { echo "--- $(basename "$f")" >&2; cat "$f" >&2; }
-  done
-  exit 1
-}
+script_folder screenshot
 
 start_xvfb "$tmp" || fail "no virtual screen"
 link="$tmp/COM1"

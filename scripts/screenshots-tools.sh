@@ -17,24 +17,7 @@ cmake -S . -B "$build" -G Ninja >/dev/null
 cmake --build "$build" -j "${JOBS:-$(nproc)}" --target kx72 kx72ctl kx72sim kx72_record_pdf
 
 . scripts/common.sh
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/kx72-tools.XXXXXX")
-xvfb_pid="" sim_pid="" tool_pid=""
-cleanup() {
-  stop_pid "$tool_pid"
-  stop_pid "$sim_pid"
-  stop_pid "$xvfb_pid"
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
-
-fail() {
-  echo "screenshots-tools: $*" >&2
-  for f in "$tmp"/*.out; do
-    [ -s "$f" ] && { echo "--- $(basename "$f")" >&2; cat "$f" >&2; }
-  done
-  exit 1
-}
+script_folder screenshots-tools
 
 # ---- docs/record-report.png ----------------------------------------------------------------
 # A module at address 3, 9600 bit/s, PT100 on both channels, channel 1 reading 0.4 low; the
