@@ -14,6 +14,7 @@
 #include "Settings.h"
 #include "frmMain.h"
 #include "frmSplash.h"
+#include "Translations.h"
 
 namespace kx72 {
 namespace {
@@ -51,9 +52,9 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kx72"));
     QApplication::setOrganizationName(QStringLiteral("kx72"));
-    // Qt's own texts (the message boxes' buttons, the text boxes' menus) in the program's
-    // language: under Chinese "OK" reads "确定", as a Chinese desktop shows it.
-    kx72::InstallQtTranslation(
+    // Every text in the program's language, Qt's own too (the message boxes' buttons, the
+    // text boxes' menus): under Chinese "OK" reads "确定", as a Chinese desktop shows it.
+    kx72::InstallTranslations(
         app, kx72::ChooseLanguage(
                  kx72::OpenSettingsStore()->value(QStringLiteral("Config/Language")).toString(),
                  kx72::SystemLocaleName()));

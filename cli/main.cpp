@@ -29,9 +29,11 @@
 #include "Record.h"
 #include "Search.h"
 #include "Series.h"
+#include "Settings.h"
 #include "Settle.h"
 #include "TerminationSignals.h"
 #include "Timer.h"
+#include "Translations.h"
 #include "Trim.h"
 #include "Watch.h"
 #include "cComm.h"
@@ -971,6 +973,12 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kx72"));
     QCoreApplication::setOrganizationName(QStringLiteral("kx72"));
+    // The window's language: the locale, unless Config/Language says otherwise. Only the
+    // messages follow it; the names of commands, options and JSON keys never change.
+    kx72::InstallTranslations(
+        app, kx72::ChooseLanguage(
+                 kx72::OpenSettingsStore()->value(QStringLiteral("Config/Language")).toString(),
+                 kx72::SystemLocaleName()));
     kx72::cli::Program program;
     return program.run(QCoreApplication::arguments());
 }

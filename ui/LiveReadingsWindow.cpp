@@ -474,7 +474,7 @@ void LiveReadingsWindow::openLog() {
     if (!file->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
         window_.host().dialogs().MsgBox(
             QStringLiteral("记录文件无法打开: %1: %2").arg(file->fileName(), file->errorString()),
-            QString::fromUtf8(kApplicationTitle), Dialogs::Icon::Information);
+            ApplicationTitle(), Dialogs::Icon::Information);
         return;
     }
     log_ = std::move(file);

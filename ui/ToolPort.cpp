@@ -22,25 +22,25 @@ ToolPort::~ToolPort() = default;
 
 commission::ModuleLink* ToolPort::acquire(const QString& tool, QWidget* window) {
     Dialogs& dialogs = window_.host().dialogs();
-    const QString title = QString::fromUtf8(kApplicationTitle);
+    const QString title = ApplicationTitle();
     const auto refuse = [&](const QString& why) {
         dialogs.MsgBox(why, title, Dialogs::Icon::Information);
         return nullptr;
     };
     if (held())
         return holder_ == tool ? link_.get()
-                               : refuse(QStringLiteral("%1 正在使用串口").arg(holder_));
+                               : refuse(tr("%1 正在使用串口").arg(holder_));
     if (window_.oAC)
-        return refuse(QStringLiteral("正在自动查找, 串口不可用"));
+        return refuse(tr("正在自动查找, 串口不可用"));
     if (!window_.oComm)
         return nullptr;
     if (window_.requests && (window_.requests->outstanding() || window_.requests->heldCount() > 0))
-        return refuse(QStringLiteral("串口正在等待应答, 请稍后再试"));
+        return refuse(tr("串口正在等待应答, 请稍后再试"));
     if (!window_.oComm->PortOpen()) {
         const QString port = window_.ComboPort->currentText();
         if (port.isEmpty())
-            return refuse(QStringLiteral("串口未打开!"));
-        if (!dialogs.Ask(QStringLiteral("串口未打开。打开 %1 (%2 bit/s)?")
+            return refuse(tr("串口未打开!"));
+        if (!dialogs.Ask(tr("串口未打开。打开 %1 (%2 bit/s)?")
                              .arg(port, window_.Combt->currentText()),
                          title))
             return nullptr;
@@ -79,10 +79,10 @@ commission::ModuleLink* ToolPort::acquire(const QString& tool, QWidget* window) 
     connect(link_.get(), &commission::ModuleLink::Finished, this,
             [this](const Request&, const RequestResult& result) {
                 if (result.end == RequestEnd::NoAnswer && !stopping_)
-                    window_.AppendMonitor(holder_ + QStringLiteral(": 无应答"));
+                    window_.AppendMonitor(holder_ + tr(": 无应答"));
             });
     window_.AppendMonitor(
-        QStringLiteral("%1 正在使用串口 (通讯记录: %2)").arg(tool, log_.fileName()));
+        tr("%1 正在使用串口 (通讯记录: %2)").arg(tool, log_.fileName()));
     window_.UpdateToolState();
     emit HolderChanged();
     return link_.get();
@@ -114,7 +114,7 @@ void ToolPort::release() {
     holder_.clear();
     holderWindow_.clear();
     stopping_ = false;
-    window_.AppendMonitor(QStringLiteral("%1 已交还串口").arg(tool));
+    window_.AppendMonitor(tr("%1 已交还串口").arg(tool));
     window_.ToolReleasedPort();
     emit HolderChanged();
 }

@@ -255,7 +255,7 @@ void TrimWizard::showStep(Step step) {
 
 bool TrimWizard::readInputs(TrimOptions& options, std::vector<Channel>& channels) {
     Dialogs& dialogs = window_.host().dialogs();
-    const QString title = QString::fromUtf8(kApplicationTitle);
+    const QString title = ApplicationTitle();
     const int chosen = cboChannel_->currentIndex();
     for (const Item item : {Item::Ch1, Item::Ch2}) {
         if ((item == Item::Ch1 && chosen == 1) || (item == Item::Ch2 && chosen == 0))
@@ -334,7 +334,7 @@ void TrimWizard::start() {
         showStep(Step::Setup);
         if (!quiet)
             window_.host().dialogs().MsgBox(QStringLiteral("模块无应答"),
-                                            QString::fromUtf8(kApplicationTitle),
+                                            ApplicationTitle(),
                                             Dialogs::Icon::Information);
         return;
     }
@@ -523,7 +523,7 @@ void TrimWizard::offerRestore() {
     QPointer<TrimWizard> self(this);
     const bool yes = window_.host().dialogs().Ask(
         QStringLiteral("已取消, 新偏移值可能已写入。恢复原偏移值 (%1)?").arg(olds.join(", ")),
-        QString::fromUtf8(kApplicationTitle));
+        ApplicationTitle());
     if (!self)
         return;
     for (Channel* c : changed) {

@@ -275,7 +275,7 @@ void frmMain::showAbout() {
     auto* about = new QDialog(this);
     about->setObjectName(QStringLiteral("aboutDialog"));
     about->setAttribute(Qt::WA_DeleteOnClose);
-    about->setWindowTitle(QStringLiteral("关于 ") + QString::fromUtf8(kApplicationTitle));
+    about->setWindowTitle(QStringLiteral("关于 ") + ApplicationTitle());
     auto* text = new QLabel(about);
     text->setObjectName(QStringLiteral("aboutText"));
     text->setTextFormat(Qt::RichText);
@@ -287,7 +287,7 @@ void frmMain::showAbout() {
                        "<li>Noto Serif CJK 字体 (由系统提供): SIL Open Font License 1.1</li>"
                        "</ul><p>Qt 的源代码可从 https://download.qt.io 获取; 本软件动态链接 Qt,"
                        " 可换用其它版本的 Qt 库。</p>")
-            .arg(QString::fromUtf8(kApplicationTitle), QStringLiteral(KX72_VERSION),
+            .arg(ApplicationTitle(), QStringLiteral(KX72_VERSION),
                  QString::fromUtf8(kMakerWebAddress), QString::fromLatin1(qVersion())));
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, about);
     buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));
@@ -585,7 +585,7 @@ void frmMain::DeviceCommand_Click(const DeviceCommand& command) {
     // Built first, from the values at the press: a request that cannot be sent changes
     // nothing in the window.
     const BuiltRequest built = BuildRequest(command, inputs);
-    const QString title = QString::fromUtf8(kApplicationTitle);
+    const QString title = ApplicationTitle();
     if (!built.request) {
         host_.dialogs().MsgBox(
             QString::fromStdString(built.message), title,
@@ -619,7 +619,7 @@ void frmMain::SendRequest(const std::string& key, const std::string& text, int k
     std::optional<ByteArray> parsed = GetByteArrForHexString(text, " ");
     if (!parsed) {
         host_.dialogs().MsgBox(QStringLiteral("命令格式错误: ") + QString::fromStdString(text),
-                               QString::fromUtf8(kApplicationTitle), Dialogs::Icon::Information);
+                               ApplicationTitle(), Dialogs::Icon::Information);
         return;
     }
     ByteArray frame = std::move(*parsed);
@@ -629,7 +629,7 @@ void frmMain::SendRequest(const std::string& key, const std::string& text, int k
         // Goes out now, or when the request before it has ended.
         requests->submit(Request{key, std::move(frame), kind});
     } else {
-        host_.dialogs().MsgBox(QStringLiteral("串口未打开!"), QString::fromUtf8(kApplicationTitle),
+        host_.dialogs().MsgBox(QStringLiteral("串口未打开!"), ApplicationTitle(),
                                Dialogs::Icon::Information);
     }
 }
@@ -752,7 +752,7 @@ void frmMain::requests_Ended(const Request& request, const RequestResult& result
         reason = QStringLiteral("应答被") + head.left(head.indexOf(QChar(')')) + 1);
     }
     host_.dialogs().MsgBox(QStringLiteral("写入失败: ") + WriteCaption(*command) + kCrLf + reason,
-                           QString::fromUtf8(kApplicationTitle), Dialogs::Icon::Information);
+                           ApplicationTitle(), Dialogs::Icon::Information);
 }
 
 QString frmMain::WriteCaption(const DeviceCommand& command) const {

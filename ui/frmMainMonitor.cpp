@@ -92,7 +92,7 @@ void frmMain::SaveMonitor() {
     if (!error.isEmpty()) {
         host_.dialogs().MsgBox(QStringLiteral("保存失败: ") + QDir::toNativeSeparators(path) +
                                    QString::fromLatin1(kCrLf) + error,
-                               QString::fromUtf8(kApplicationTitle), Dialogs::Icon::Information);
+                               ApplicationTitle(), Dialogs::Icon::Information);
     }
 }
 

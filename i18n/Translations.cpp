@@ -1,0 +1,33 @@
+#include "Translations.h"
+
+#include <QCoreApplication>
+#include <QTranslator>
+
+#include "Texts.h"
+
+namespace kx72 {
+namespace {
+
+std::string TranslateForLayersWithoutQt(const char* context, const char* source) {
+    return QCoreApplication::translate(context, source).toStdString();
+}
+
+}  // namespace
+
+bool InstallTranslations(QCoreApplication& app, Language language) {
+    SetTextTranslator(&TranslateForLayersWithoutQt);
+    bool loaded = InstallQtTranslation(app, language);
+    if (language == Language::English) {
+        // Parented to the application, so it lives as long as the texts it gives.
+        auto* ours = new QTranslator(&app);
+        if (ours->load(QStringLiteral(":/i18n/kx72_en.qm"))) {
+            QCoreApplication::installTranslator(ours);
+        } else {
+            delete ours;
+            loaded = false;
+        }
+    }
+    return loaded;
+}
+
+}  // namespace kx72

@@ -1,0 +1,15 @@
+#pragma once
+#include "Language.h"
+
+class QCoreApplication;
+
+namespace kx72 {
+
+// Gives the program its language: under English our translation of every text (window,
+// monitor lines, message boxes, kx72ctl) from the program's own resources; under Chinese
+// Qt's own translation, since our source texts are Chinese already. Either way the layers
+// without Qt get their texts through QCoreApplication::translate. False when a translation
+// could not be loaded; the texts then stay as they are in the source.
+bool InstallTranslations(QCoreApplication& app, Language language);
+
+}  // namespace kx72
