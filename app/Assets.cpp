@@ -12,15 +12,22 @@ void RegisterAssets() {
     (void)once;
 }
 
-QPixmap SplashPicture() {
+QPixmap SplashPicture(Language language, qreal devicePixelRatio) {
     RegisterAssets();
-    return QPixmap(QStringLiteral(":/kx72/splash.png"));
+    const bool twice = devicePixelRatio > 1.0;
+    QPixmap picture(QStringLiteral(":/kx72/splash%1%2.png")
+                        .arg(language == Language::English ? QStringLiteral("-en") : QString(),
+                             twice ? QStringLiteral("@2x") : QString()));
+    picture.setDevicePixelRatio(twice ? 2.0 : 1.0);
+    return picture;
 }
 
 QIcon ProgramIcon() {
     RegisterAssets();
     QIcon icon;
-    for (int size : {16, 24, 32, 48, 64, 128})
+    // The larger sizes are the smaller ones' 2x forms: Qt picks them on a screen at a scale
+    // of 2.
+    for (int size : {16, 24, 32, 48, 64, 96, 128, 512})
         icon.addFile(QStringLiteral(":/kx72/icon-%1.png").arg(size), QSize(size, size));
     icon.addFile(QStringLiteral(":/kx72/icon.png"), QSize(256, 256));
     return icon;

@@ -12,9 +12,9 @@
 #include "QtSerialLibrary.h"
 #include "QuitOnSignal.h"
 #include "Settings.h"
+#include "Translations.h"
 #include "frmMain.h"
 #include "frmSplash.h"
-#include "Translations.h"
 
 namespace kx72 {
 namespace {

@@ -11,6 +11,7 @@
 #include "Assets.h"
 #include "Fonts.h"
 #include "Host.h"
+#include "Language.h"
 #include "MainLayout.h"
 #include "MakerInfo.h"
 #include "ModOpenFile.h"
@@ -27,7 +28,8 @@ constexpr int px(int twips) {
     return TwipsToPixels(twips);
 }
 
-const QString kTitle = QStringLiteral("KX72-P温度变送模块调试软件 Corvane");
+const char* const kTitle =
+    QT_TRANSLATE_NOOP("kx72::frmSplash", "KX72-P温度变送模块调试软件 Corvane");
 const QString kVersion = QStringLiteral("V1.0");
 
 constexpr int kShowMainAtTick = 15;
@@ -47,7 +49,7 @@ frmSplash::frmSplash(Host& host, MainWindowFactory createMainWindow, QWidget* pa
     setFixedSize(px(12015), px(10680));
     setFont(SongFont(9));
 
-    picture_ = SplashPicture();
+    picture_ = SplashPicture(ProgramLanguage(), devicePixelRatioF());
     buildControls();
 
     Timer1 = host_.createTimer();
@@ -66,7 +68,7 @@ frmSplash::frmSplash(Host& host, MainWindowFactory createMainWindow, QWidget* pa
 frmSplash::~frmSplash() = default;
 
 void frmSplash::buildControls() {
-    Frame1 = new QGroupBox(QStringLiteral("版权信息"), this);
+    Frame1 = new QGroupBox(tr("版权信息"), this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
     Frame1->setGeometry(px(0), px(9630), px(12030), px(1005));
 
@@ -94,7 +96,7 @@ void frmSplash::buildControls() {
 }
 
 void frmSplash::Form_Load() {
-    Label1->setText(kTitle + QStringLiteral(" ") + kVersion);
+    Label1->setText(tr(kTitle) + QStringLiteral(" ") + kVersion);
 }
 
 void frmSplash::Form_Activate() {

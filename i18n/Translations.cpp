@@ -15,6 +15,7 @@ std::string TranslateForLayersWithoutQt(const char* context, const char* source)
 }  // namespace
 
 bool InstallTranslations(QCoreApplication& app, Language language) {
+    SetProgramLanguage(language);
     SetTextTranslator(&TranslateForLayersWithoutQt);
     bool loaded = InstallQtTranslation(app, language);
     if (language == Language::English) {

@@ -5,6 +5,17 @@
 #include <QTranslator>
 
 namespace kx72 {
+namespace {
+Language theProgramLanguage = Language::Chinese;
+}
+
+Language ProgramLanguage() {
+    return theProgramLanguage;
+}
+
+void SetProgramLanguage(Language language) {
+    theProgramLanguage = language;
+}
 
 Language ChooseLanguage(const QString& configured, const QString& locale) {
     const QString setting = configured.trimmed();

@@ -15,6 +15,9 @@ enum class Language { Chinese, English };
 Language ChooseLanguage(const QString& configured, const QString& locale);
 // The locale that messages follow: LC_ALL, then LC_MESSAGES, then LANG, the first one set.
 QString SystemLocaleName();
+// The language the program was given at its start (InstallTranslations); Chinese until then.
+Language ProgramLanguage();
+void SetProgramLanguage(Language language);
 // Loads Qt's own translation for the language (the standard buttons of message boxes, the
 // text boxes' menus); Qt's own texts are English already. False when it could not be found.
 bool InstallQtTranslation(QCoreApplication& app, Language language);

@@ -31,8 +31,10 @@ public:
         box.setText(text);
         box.setWindowTitle(title.isEmpty() ? QGuiApplication::applicationDisplayName() : title);
         box.setIcon(QMessageBox::Question);
-        QPushButton* yes = box.addButton(QStringLiteral("是"), QMessageBox::YesRole);
-        QPushButton* no = box.addButton(QStringLiteral("否"), QMessageBox::NoRole);
+        QPushButton* yes =
+            box.addButton(QCoreApplication::translate("kx72::QtHost", "是"), QMessageBox::YesRole);
+        QPushButton* no =
+            box.addButton(QCoreApplication::translate("kx72::QtHost", "否"), QMessageBox::NoRole);
         // The safe answer is the one Enter and Escape give.
         box.setDefaultButton(no);
         box.setEscapeButton(no);

@@ -8,7 +8,9 @@ namespace {
 std::atomic<TextTranslator> theTranslator{nullptr};
 }
 
-void SetTextTranslator(TextTranslator translator) { theTranslator.store(translator); }
+void SetTextTranslator(TextTranslator translator) {
+    theTranslator.store(translator);
+}
 
 std::string TrText(const char* context, const char* source) {
     const TextTranslator translator = theTranslator.load();

@@ -1,4 +1,5 @@
-// Draws the program's pictures: the splash picture (800 x 641) and the icon in its sizes.
+// Draws the program's pictures: the splash picture (800 x 641) in Chinese and in English, each
+// also at twice the size for a screen at a scale of 2, and the icon in its sizes.
 // Run by scripts/draw-assets.sh, which writes them into app/assets/; the results are committed,
 // so a build never depends on the fonts of the machine it runs on.
 //
@@ -7,12 +8,14 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
+#include <algorithm>
 #include <cstdio>
 
 namespace kx72 {
@@ -97,31 +100,59 @@ void drawBackground(QPainter& p, const QRect& r) {
     for (int y = 0; y < r.height(); y += 100) p.drawLine(0, y, r.width(), y);
 }
 
-void drawTitle(QPainter& p) {
+// The font at the largest pixel size up to pixels at which text fits into width.
+QFont fitted(const QString& family, int pixels, int weight, const QString& text, double width) {
+    QFont f = font(family, pixels, weight);
+    while (pixels > 8 && QFontMetricsF(f).horizontalAdvance(text) > width)
+        f = font(family, --pixels, weight);
+    return f;
+}
+
+struct TitleTexts {
+    QString family;  // the face for the lines below the name
+    QString product, program;
+    QString lines[4];
+};
+
+TitleTexts titleTexts(bool english) {
+    if (english) {
+        return {kLatin,
+                QStringLiteral("Two-channel RTD transmitter"),
+                QStringLiteral("Service tool"),
+                {QStringLiteral("PT100 / PT1000 inputs × 2"), QStringLiteral("RS-485  Modbus-RTU"),
+                 QStringLiteral("Temperatures · offsets · sensor types"),
+                 QStringLiteral("Address · baud rate · search")}};
+    }
+    return {kChinese,
+            QStringLiteral("两通道RTD温度变送模块"),
+            QStringLiteral("调试软件"),
+            {QStringLiteral("PT100 / PT1000 输入 × 2"), QStringLiteral("RS-485  Modbus-RTU"),
+             QStringLiteral("实时温度 · 零点偏移 · 传感器类型"),
+             QStringLiteral("站地址 · 波特率 · 自动查找")}};
+}
+
+void drawTitle(QPainter& p, bool english) {
+    const TitleTexts texts = titleTexts(english);
     p.setPen(QColor(255, 255, 255));
     p.setFont(font(kLatin, 84, QFont::Bold));
     p.drawText(QRectF(40, 70, 380, 100), Qt::AlignLeft | Qt::AlignVCenter,
                QStringLiteral("KX72-P"));
     p.setPen(QColor(120, 210, 240));
-    p.setFont(font(kChinese, 30, QFont::Bold));
-    p.drawText(QRectF(44, 176, 380, 44), Qt::AlignLeft | Qt::AlignVCenter,
-               QStringLiteral("两通道RTD温度变送模块"));
+    // English words are longer: the size shrinks until the line fits beside the module.
+    p.setFont(fitted(texts.family, 30, QFont::Bold, texts.product, 380));
+    p.drawText(QRectF(44, 176, 380, 44), Qt::AlignLeft | Qt::AlignVCenter, texts.product);
     p.setPen(QColor(255, 255, 255, 200));
-    p.setFont(font(kChinese, 24));
-    p.drawText(QRectF(44, 222, 380, 40), Qt::AlignLeft | Qt::AlignVCenter,
-               QStringLiteral("调试软件"));
+    p.setFont(font(texts.family, 24));
+    p.drawText(QRectF(44, 222, 380, 40), Qt::AlignLeft | Qt::AlignVCenter, texts.program);
     p.setPen(QPen(QColor(120, 210, 240), 3));
     p.drawLine(QPointF(46, 276), QPointF(200, 276));
 
-    const QString lines[] = {
-        QStringLiteral("PT100 / PT1000 输入 × 2"),
-        QStringLiteral("RS-485  Modbus-RTU"),
-        QStringLiteral("实时温度 · 零点偏移 · 传感器类型"),
-        QStringLiteral("站地址 · 波特率 · 自动查找"),
-    };
-    p.setFont(font(kChinese, 19));
+    int pixels = 19;
+    for (const QString& line : texts.lines)
+        pixels = std::min(pixels, fitted(texts.family, 19, QFont::Normal, line, 360).pixelSize());
+    p.setFont(font(texts.family, pixels));
     double y = 300;
-    for (const QString& line : lines) {
+    for (const QString& line : texts.lines) {
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(120, 210, 240));
         p.drawEllipse(QPointF(52, y + 14), 4, 4);
@@ -258,13 +289,15 @@ void drawModule(QPainter& p, const QRectF& box) {
     p.drawRoundedRect(QRectF(box.center().x() - 18, box.bottom() - 2, 36, 10), 3, 3);
 }
 
-QImage drawSplash() {
-    QImage img(800, 641, QImage::Format_RGB32);
+// scale 2: the same picture drawn with twice the pixels, for a screen at a scale of 2.
+QImage drawSplash(bool english, int scale) {
+    QImage img(800 * scale, 641 * scale, QImage::Format_RGB32);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
-    drawBackground(p, img.rect());
-    drawTitle(p);
+    p.scale(scale, scale);
+    drawBackground(p, QRect(0, 0, 800, 641));
+    drawTitle(p, english);
 
     const QRectF box(512, 150, 200, 380);
     drawRail(p, 340);
@@ -379,8 +412,17 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot create %s\n", argv[1]);
         return 1;
     }
-    bool ok = kx72::save(kx72::drawSplash(), out.filePath(QStringLiteral("splash.png")));
-    for (int size : {16, 24, 32, 48, 64, 128, 256})
+    bool ok = true;
+    for (bool english : {false, true}) {
+        for (int scale : {1, 2}) {
+            const QString name = QStringLiteral("splash%1%2.png")
+                                     .arg(english ? QStringLiteral("-en") : QString(),
+                                          scale == 2 ? QStringLiteral("@2x") : QString());
+            ok = kx72::save(kx72::drawSplash(english, scale), out.filePath(name)) && ok;
+        }
+    }
+    // 96 and 512 are the 2x forms of 48 and 256; the others double into the next size.
+    for (int size : {16, 24, 32, 48, 64, 96, 128, 256, 512})
         ok = kx72::save(kx72::drawIcon(size),
                         out.filePath(QStringLiteral("icon-%1.png").arg(size))) &&
              ok;

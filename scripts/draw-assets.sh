@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Redraws the program's pictures into app/assets/ (splash.png, icon-N.png): draw-assets.sh [BUILD_DIR]
+# Redraws the program's pictures into app/assets/ (splash[-en][@2x].png, icon-N.png):
+#   draw-assets.sh [BUILD_DIR]
 # The PNGs are committed; run this only after changing scripts/draw-assets.cpp.
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -1,6 +1,7 @@
 #include "MainLayout.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
@@ -21,10 +22,10 @@ namespace {
 using K = ControlKind;
 using E = ListEntries;
 
-const char* const kRangeTip = "设置范围为(-12.8~12.7)";
+const char* const kRangeTip = QT_TRANSLATE_NOOP("MainLayout", "设置范围为(-12.8~12.7)");
 const char* const kFrameRangeTip = "(-12.8-12.7)";
-const char* const kNo43000Tip = "不支持43000";
-const char* const kChoose = "请选择";
+const char* const kNo43000Tip = QT_TRANSLATE_NOOP("MainLayout", "不支持43000");
+const char* const kChoose = QT_TRANSLATE_NOOP("MainLayout", "请选择");
 
 }  // namespace
 
@@ -32,59 +33,59 @@ const std::vector<ControlRow>& MainLayoutTable() {
     // clang-format off
     static const std::vector<ControlRow> table = {
         // name, kind, container, caption, left, top, width, height, font pt, tooltip, entries, notes, colour
-        {"Label5", K::Label, nullptr, "KX72-P调试软件", 225, 120, 10260, 615, 27.75, nullptr, E::None, Bold | Centred, 0x0000FF},
-        {"Frame1", K::Frame, nullptr, "通迅口", 240, 840, 3930, 1095, 9, nullptr, E::None, NoNote, kDefaultColour},
-        {"Frame3", K::Frame, nullptr, "实时温度(℃)", 270, 2160, 3135, 1755, 10.5, nullptr, E::None, NoNote, kDefaultColour},
-        {"Frame2", K::Frame, nullptr, "偏移值设置", 3600, 2160, 3135, 1755, 10.5, kFrameRangeTip, E::None, NoNote, kDefaultColour},
-        {"Frame4", K::Frame, nullptr, "传感器类型设置", 6840, 2115, 3675, 1755, 10.5, kFrameRangeTip, E::None, NoNote, kDefaultColour},
-        {"Frame5", K::Frame, nullptr, "站地址设置", 270, 3960, 3135, 855, 10.5, nullptr, E::None, NoNote, kDefaultColour},
-        {"Frame7", K::Frame, nullptr, "波特率", 3600, 3960, 3135, 855, 10.5, nullptr, E::None, NoNote, kDefaultColour},
-        {"Frame6", K::Frame, nullptr, "模块温度", 6840, 3960, 3135, 855, 10.5, nullptr, E::None, NoNote, kDefaultColour},
-        {"txtMonitor", K::Monitor, nullptr, "本软件不支持43000波特率\r\n自动查找功能只能接一个设备\r\n", 270, 4860, 10230, 1605, 9, nullptr, E::None, NoNote, kDefaultColour},
+        {"Label5", K::Label, nullptr, QT_TRANSLATE_NOOP("MainLayout", "KX72-P调试软件"), 225, 120, 10260, 615, 27.75, nullptr, E::None, Bold | Centred, 0x0000FF},
+        {"Frame1", K::Frame, nullptr, QT_TRANSLATE_NOOP("MainLayout", "通迅口"), 240, 840, 3930, 1095, 9, nullptr, E::None, NoNote, kDefaultColour},
+        {"Frame3", K::Frame, nullptr, QT_TRANSLATE_NOOP("MainLayout", "实时温度(℃)"), 270, 2160, 3135, 1755, 10.5, nullptr, E::None, NoNote, kDefaultColour},
+        {"Frame2", K::Frame, nullptr, QT_TRANSLATE_NOOP("MainLayout", "偏移值设置"), 3600, 2160, 3135, 1755, 10.5, kFrameRangeTip, E::None, NoNote, kDefaultColour},
+        {"Frame4", K::Frame, nullptr, QT_TRANSLATE_NOOP("MainLayout", "传感器类型设置"), 6840, 2115, 3675, 1755, 10.5, kFrameRangeTip, E::None, NoNote, kDefaultColour},
+        {"Frame5", K::Frame, nullptr, QT_TRANSLATE_NOOP("MainLayout", "站地址设置"), 270, 3960, 3135, 855, 10.5, nullptr, E::None, NoNote, kDefaultColour},
+        {"Frame7", K::Frame, nullptr, QT_TRANSLATE_NOOP("MainLayout", "波特率"), 3600, 3960, 3135, 855, 10.5, nullptr, E::None, NoNote, kDefaultColour},
+        {"Frame6", K::Frame, nullptr, QT_TRANSLATE_NOOP("MainLayout", "模块温度"), 6840, 3960, 3135, 855, 10.5, nullptr, E::None, NoNote, kDefaultColour},
+        {"txtMonitor", K::Monitor, nullptr, QT_TRANSLATE_NOOP("MainLayout", "本软件不支持43000波特率\r\n自动查找功能只能接一个设备\r\n"), 270, 4860, 10230, 1605, 9, nullptr, E::None, NoNote, kDefaultColour},
         {"Command23", K::Button, nullptr, "CLR", 9405, 4815, 825, 330, 0, nullptr, E::None, OnTop, kDefaultColour},
 
         {"ComboPort", K::List, "Frame1", "", 120, 240, 975, 300, 9, nullptr, E::None, RebuiltOnOpen, kDefaultColour},
         {"Combt", K::List, "Frame1", "", 1200, 240, 1215, 330, 10.5, kNo43000Tip, E::BaudRates, NoNote, kDefaultColour},
-        {"Command1", K::Button, "Frame1", "自动查找", 2475, 225, 1335, 735, 0, "请先关闭串口", E::None, NoNote, kDefaultColour},
-        {"cmdClosePort", K::Button, "Frame1", "关闭", 480, 600, 555, 345, 9, nullptr, E::None, NoNote, kDefaultColour},
-        {"cmdOpenPort", K::Button, "Frame1", "打开", 1440, 585, 585, 345, 9, nullptr, E::None, NoNote, kDefaultColour},
+        {"Command1", K::Button, "Frame1", QT_TRANSLATE_NOOP("MainLayout", "自动查找"), 2475, 225, 1335, 735, 0, QT_TRANSLATE_NOOP("MainLayout", "请先关闭串口"), E::None, NoNote, kDefaultColour},
+        {"cmdClosePort", K::Button, "Frame1", QT_TRANSLATE_NOOP("MainLayout", "关闭"), 480, 600, 555, 345, 9, nullptr, E::None, NoNote, kDefaultColour},
+        {"cmdOpenPort", K::Button, "Frame1", QT_TRANSLATE_NOOP("MainLayout", "打开"), 1440, 585, 585, 345, 9, nullptr, E::None, NoNote, kDefaultColour},
 
         {"CH1", K::TextBox, "Frame3", "", 105, 315, 1695, 375, 0, nullptr, E::None, NoNote, kDefaultColour},
-        {"Command8", K::Button, "Frame3", "读取", 2025, 315, 855, 375, 0, nullptr, E::None, NoNote, kDefaultColour},
+        {"Command8", K::Button, "Frame3", QT_TRANSLATE_NOOP("MainLayout", "读取"), 2025, 315, 855, 375, 0, nullptr, E::None, NoNote, kDefaultColour},
         {"CH2", K::TextBox, "Frame3", "", 90, 765, 1695, 375, 0, nullptr, E::None, NoNote, kDefaultColour},
-        {"Command9", K::Button, "Frame3", "读取", 2010, 765, 855, 375, 0, nullptr, E::None, NoNote, kDefaultColour},
-        {"Command12", K::Button, "Frame3", "读取所有", 675, 1260, 1665, 375, 10.5, nullptr, E::None, NoNote, kDefaultColour},
+        {"Command9", K::Button, "Frame3", QT_TRANSLATE_NOOP("MainLayout", "读取"), 2010, 765, 855, 375, 0, nullptr, E::None, NoNote, kDefaultColour},
+        {"Command12", K::Button, "Frame3", QT_TRANSLATE_NOOP("MainLayout", "读取所有"), 675, 1260, 1665, 375, 10.5, nullptr, E::None, NoNote, kDefaultColour},
 
-        {"Command3", K::Button, "Frame2", "设置", 120, 360, 855, 375, 0, nullptr, E::None, NoNote, kDefaultColour},
+        {"Command3", K::Button, "Frame2", QT_TRANSLATE_NOOP("MainLayout", "设置"), 120, 360, 855, 375, 0, nullptr, E::None, NoNote, kDefaultColour},
         {"just1", K::TextBox, "Frame2", "0", 1080, 360, 855, 375, 0, kRangeTip, E::None, NoNote, kDefaultColour},
-        {"Command2", K::Button, "Frame2", "读取", 2160, 360, 855, 375, 0, nullptr, E::None, NoNote, kDefaultColour},
-        {"Command13", K::Button, "Frame2", "设置", 135, 810, 855, 375, 0, nullptr, E::None, NoNote, kDefaultColour},
+        {"Command2", K::Button, "Frame2", QT_TRANSLATE_NOOP("MainLayout", "读取"), 2160, 360, 855, 375, 0, nullptr, E::None, NoNote, kDefaultColour},
+        {"Command13", K::Button, "Frame2", QT_TRANSLATE_NOOP("MainLayout", "设置"), 135, 810, 855, 375, 0, nullptr, E::None, NoNote, kDefaultColour},
         {"just2", K::TextBox, "Frame2", "0", 1095, 810, 855, 375, 0, kRangeTip, E::None, NoNote, kDefaultColour},
-        {"Command14", K::Button, "Frame2", "读取", 2175, 810, 855, 375, 0, nullptr, E::None, NoNote, kDefaultColour},
-        {"Command19", K::Button, "Frame2", "设置所有", 135, 1260, 1350, 375, 10.5, nullptr, E::None, NoNote, kDefaultColour},
-        {"Command22", K::Button, "Frame2", "读取所有", 1620, 1260, 1395, 375, 10.5, nullptr, E::None, NoNote, kDefaultColour},
+        {"Command14", K::Button, "Frame2", QT_TRANSLATE_NOOP("MainLayout", "读取"), 2175, 810, 855, 375, 0, nullptr, E::None, NoNote, kDefaultColour},
+        {"Command19", K::Button, "Frame2", QT_TRANSLATE_NOOP("MainLayout", "设置所有"), 135, 1260, 1350, 375, 10.5, nullptr, E::None, NoNote, kDefaultColour},
+        {"Command22", K::Button, "Frame2", QT_TRANSLATE_NOOP("MainLayout", "读取所有"), 1620, 1260, 1395, 375, 10.5, nullptr, E::None, NoNote, kDefaultColour},
         {"Command24", K::Button, "Frame2", "Reset", 2340, 0, 780, 330, 9, nullptr, E::None, NoNote, kDefaultColour},
 
-        {"Command26", K::Button, "Frame4", "设置", 135, 360, 735, 375, 0, nullptr, E::None, NoNote, kDefaultColour},
+        {"Command26", K::Button, "Frame4", QT_TRANSLATE_NOOP("MainLayout", "设置"), 135, 360, 735, 375, 0, nullptr, E::None, NoNote, kDefaultColour},
         {"Array_type_CH1", K::EditableList, "Frame4", kChoose, 990, 360, 1215, 330, 10.5, nullptr, E::SensorTypes, NothingChosen, kDefaultColour},
-        {"Command27", K::Button, "Frame4", "读取CH1", 2295, 360, 1230, 375, 0, nullptr, E::None, NoNote, kDefaultColour},
-        {"Command41", K::Button, "Frame4", "设置", 135, 855, 735, 375, 0, nullptr, E::None, NoNote, kDefaultColour},
+        {"Command27", K::Button, "Frame4", QT_TRANSLATE_NOOP("MainLayout", "读取CH1"), 2295, 360, 1230, 375, 0, nullptr, E::None, NoNote, kDefaultColour},
+        {"Command41", K::Button, "Frame4", QT_TRANSLATE_NOOP("MainLayout", "设置"), 135, 855, 735, 375, 0, nullptr, E::None, NoNote, kDefaultColour},
         {"Array_type_CH2", K::EditableList, "Frame4", kChoose, 975, 855, 1215, 330, 10.5, nullptr, E::SensorTypes, NothingChosen, kDefaultColour},
-        {"Command40", K::Button, "Frame4", "读取CH2", 2295, 855, 1230, 375, 0, nullptr, E::None, NoNote, kDefaultColour},
-        {"Command15", K::Button, "Frame4", "设置所有", 135, 1260, 1350, 375, 10.5, nullptr, E::None, NoNote, kDefaultColour},
-        {"Command11", K::Button, "Frame4", "读取所有", 1620, 1260, 1395, 375, 10.5, nullptr, E::None, NoNote, kDefaultColour},
+        {"Command40", K::Button, "Frame4", QT_TRANSLATE_NOOP("MainLayout", "读取CH2"), 2295, 855, 1230, 375, 0, nullptr, E::None, NoNote, kDefaultColour},
+        {"Command15", K::Button, "Frame4", QT_TRANSLATE_NOOP("MainLayout", "设置所有"), 135, 1260, 1350, 375, 10.5, nullptr, E::None, NoNote, kDefaultColour},
+        {"Command11", K::Button, "Frame4", QT_TRANSLATE_NOOP("MainLayout", "读取所有"), 1620, 1260, 1395, 375, 10.5, nullptr, E::None, NoNote, kDefaultColour},
         {"Command10", K::Button, "Frame4", "Reset", 2745, 0, 780, 330, 9, nullptr, E::None, NoNote, kDefaultColour},
 
-        {"Command21", K::Button, "Frame5", "设置", 120, 360, 855, 375, 0, nullptr, E::None, NoNote, kDefaultColour},
+        {"Command21", K::Button, "Frame5", QT_TRANSLATE_NOOP("MainLayout", "设置"), 120, 360, 855, 375, 0, nullptr, E::None, NoNote, kDefaultColour},
         {"fhGPRSaddr", K::TextBox, "Frame5", "1", 1080, 360, 855, 375, 0, nullptr, E::None, NoNote, kDefaultColour},
-        {"Command20", K::Button, "Frame5", "读取", 2160, 360, 855, 375, 0, nullptr, E::None, NoNote, kDefaultColour},
+        {"Command20", K::Button, "Frame5", QT_TRANSLATE_NOOP("MainLayout", "读取"), 2160, 360, 855, 375, 0, nullptr, E::None, NoNote, kDefaultColour},
 
-        {"Command6", K::Button, "Frame7", "设置", 120, 360, 735, 375, 0, nullptr, E::None, NoNote, kDefaultColour},
+        {"Command6", K::Button, "Frame7", QT_TRANSLATE_NOOP("MainLayout", "设置"), 120, 360, 735, 375, 0, nullptr, E::None, NoNote, kDefaultColour},
         {"bt", K::List, "Frame7", "", 960, 360, 1215, 330, 10.5, kNo43000Tip, E::BaudRates, NothingChosen, kDefaultColour},
-        {"Command7", K::Button, "Frame7", "读取", 2280, 360, 735, 375, 0, nullptr, E::None, NoNote, kDefaultColour},
+        {"Command7", K::Button, "Frame7", QT_TRANSLATE_NOOP("MainLayout", "读取"), 2280, 360, 735, 375, 0, nullptr, E::None, NoNote, kDefaultColour},
 
         {"NtcTemp", K::TextBox, "Frame6", "1", 240, 360, 1695, 375, 0, nullptr, E::None, NoNote, kDefaultColour},
-        {"Command25", K::Button, "Frame6", "读取", 2160, 360, 855, 375, 0, nullptr, E::None, NoNote, kDefaultColour},
+        {"Command25", K::Button, "Frame6", QT_TRANSLATE_NOOP("MainLayout", "读取"), 2160, 360, 855, 375, 0, nullptr, E::None, NoNote, kDefaultColour},
     };
     // clang-format on
     return table;
@@ -116,6 +117,12 @@ const std::vector<const char*>& MainTabOrder() {
 }
 
 namespace {
+
+// The table's texts are marked for translation where they stand and shown in the program's
+// language; an empty caption or a number stays as it is.
+QString CaptionText(const char* text) {
+    return *text ? QCoreApplication::translate("MainLayout", text) : QString();
+}
 
 const std::vector<QString>& EntriesOf(ListEntries entries) {
     static const std::vector<QString> none;
@@ -189,7 +196,7 @@ void TypedTextIsNotAChoice(QComboBox& list) {
 }
 
 QWidget* CreateControl(const ControlRow& row, QWidget* parent) {
-    const QString caption = QString::fromUtf8(row.caption);
+    const QString caption = CaptionText(row.caption);
     switch (row.kind) {
         case K::Label: {
             auto* label = new QLabel(caption, parent);
@@ -257,7 +264,7 @@ std::map<QString, QWidget*> ApplyMainLayout(QWidget& window) {
         // not its frame's.
         control->setFont(row.fontPt > 0 ? SongFont(row.fontPt, row.notes & Bold) : windowFont);
         if (row.tooltip)
-            control->setToolTip(QString::fromUtf8(row.tooltip));
+            control->setToolTip(CaptionText(row.tooltip));
         if (row.container)
             control->installEventFilter(ownTooltipOnly);
         if (row.colour != kDefaultColour) {

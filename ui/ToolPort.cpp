@@ -28,8 +28,7 @@ commission::ModuleLink* ToolPort::acquire(const QString& tool, QWidget* window) 
         return nullptr;
     };
     if (held())
-        return holder_ == tool ? link_.get()
-                               : refuse(tr("%1 正在使用串口").arg(holder_));
+        return holder_ == tool ? link_.get() : refuse(tr("%1 正在使用串口").arg(holder_));
     if (window_.oAC)
         return refuse(tr("正在自动查找, 串口不可用"));
     if (!window_.oComm)
@@ -40,9 +39,9 @@ commission::ModuleLink* ToolPort::acquire(const QString& tool, QWidget* window) 
         const QString port = window_.ComboPort->currentText();
         if (port.isEmpty())
             return refuse(tr("串口未打开!"));
-        if (!dialogs.Ask(tr("串口未打开。打开 %1 (%2 bit/s)?")
-                             .arg(port, window_.Combt->currentText()),
-                         title))
+        if (!dialogs.Ask(
+                tr("串口未打开。打开 %1 (%2 bit/s)?").arg(port, window_.Combt->currentText()),
+                title))
             return nullptr;
         window_.cmdOpenPort_Click();
         if (!window_.oComm->PortOpen())
@@ -81,8 +80,7 @@ commission::ModuleLink* ToolPort::acquire(const QString& tool, QWidget* window) 
                 if (result.end == RequestEnd::NoAnswer && !stopping_)
                     window_.AppendMonitor(holder_ + tr(": 无应答"));
             });
-    window_.AppendMonitor(
-        tr("%1 正在使用串口 (通讯记录: %2)").arg(tool, log_.fileName()));
+    window_.AppendMonitor(tr("%1 正在使用串口 (通讯记录: %2)").arg(tool, log_.fileName()));
     window_.UpdateToolState();
     emit HolderChanged();
     return link_.get();

@@ -72,8 +72,8 @@ int StoredPosition(const QSettings& store, const QString& key, int count) {
 }
 
 QString WindowTitle() {
-    return QStringLiteral("KX72 调试软件 ") +
-           QUrl(QString::fromUtf8(kMakerWebAddress)).host().toUpper();
+    return QCoreApplication::translate("kx72::frmMain", "KX72 调试软件 %1")
+        .arg(QUrl(QString::fromUtf8(kMakerWebAddress)).host().toUpper());
 }
 
 }  // namespace
@@ -215,16 +215,16 @@ void frmMain::buildMenu() {
         a->setObjectName(QString::fromLatin1(name));
         return a;
     };
-    QMenu* tools = menuBar->addMenu(QStringLiteral("工具(&T)"));
+    QMenu* tools = menuBar->addMenu(tr("工具(&T)"));
     tools->setObjectName(QStringLiteral("menuTools"));
-    actLiveReadings = action(tools, "actLiveReadings", QStringLiteral("实时数据…"));
-    actTrim = action(tools, "actTrim", QStringLiteral("偏移校准…"));
-    actSeries = action(tools, "actSeries", QStringLiteral("批量调试…"));
+    actLiveReadings = action(tools, "actLiveReadings", tr("实时数据…"));
+    actTrim = action(tools, "actTrim", tr("偏移校准…"));
+    actSeries = action(tools, "actSeries", tr("批量调试…"));
     tools->addSeparator();
-    actRecordsFolder = action(tools, "actRecordsFolder", QStringLiteral("打开记录文件夹"));
-    QMenu* help = menuBar->addMenu(QStringLiteral("帮助(&H)"));
+    actRecordsFolder = action(tools, "actRecordsFolder", tr("打开记录文件夹"));
+    QMenu* help = menuBar->addMenu(tr("帮助(&H)"));
     help->setObjectName(QStringLiteral("menuHelp"));
-    actAbout = action(help, "actAbout", QStringLiteral("关于…"));
+    actAbout = action(help, "actAbout", tr("关于…"));
     for (QAction* a : {actLiveReadings, actTrim, actSeries})
         connect(a, &QAction::triggered, this, [this, a] { openTool(a); });
     connect(actRecordsFolder, &QAction::triggered, this, &frmMain::openRecordsFolder);
@@ -275,22 +275,21 @@ void frmMain::showAbout() {
     auto* about = new QDialog(this);
     about->setObjectName(QStringLiteral("aboutDialog"));
     about->setAttribute(Qt::WA_DeleteOnClose);
-    about->setWindowTitle(QStringLiteral("关于 ") + ApplicationTitle());
+    about->setWindowTitle(tr("关于 %1").arg(ApplicationTitle()));
     auto* text = new QLabel(about);
     text->setObjectName(QStringLiteral("aboutText"));
     text->setTextFormat(Qt::RichText);
     text->setOpenExternalLinks(false);
-    text->setText(
-        QStringLiteral("<p><b>%1</b> 版本 %2</p><p>%3</p>"
-                       "<p>本软件使用以下部件:</p><ul>"
-                       "<li>Qt %4 (Core, Gui, Widgets, Serial Port): GNU LGPL-3.0</li>"
-                       "<li>Noto Serif CJK 字体 (由系统提供): SIL Open Font License 1.1</li>"
-                       "</ul><p>Qt 的源代码可从 https://download.qt.io 获取; 本软件动态链接 Qt,"
-                       " 可换用其它版本的 Qt 库。</p>")
-            .arg(ApplicationTitle(), QStringLiteral(KX72_VERSION),
-                 QString::fromUtf8(kMakerWebAddress), QString::fromLatin1(qVersion())));
+    text->setText(tr("<p><b>%1</b> 版本 %2</p><p>%3</p>"
+                     "<p>本软件使用以下部件:</p><ul>"
+                     "<li>Qt %4 (Core, Gui, Widgets, Serial Port): GNU LGPL-3.0</li>"
+                     "<li>Noto Serif CJK 字体 (由系统提供): SIL Open Font License 1.1</li>"
+                     "</ul><p>Qt 的源代码可从 https://download.qt.io 获取; 本软件动态链接 Qt,"
+                     " 可换用其它版本的 Qt 库。</p>")
+                      .arg(ApplicationTitle(), QStringLiteral(KX72_VERSION),
+                           QString::fromUtf8(kMakerWebAddress), QString::fromLatin1(qVersion())));
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, about);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));
+    buttons->button(QDialogButtonBox::Ok)->setText(tr("确定"));
     connect(buttons, &QDialogButtonBox::accepted, about, &QDialog::accept);
     auto* column = new QVBoxLayout(about);
     column->addWidget(text);
@@ -365,8 +364,7 @@ void frmMain::GetComPortList() {
     const auto store = OpenSettingsStore();
 
     if (found <= 0) {
-        host_.dialogs().MsgBox(QStringLiteral("未发现串口!"), QStringLiteral("警告"),
-                               Dialogs::Icon::Information);
+        host_.dialogs().MsgBox(tr("未发现串口!"), tr("警告"), Dialogs::Icon::Information);
     } else {
         FillPortList(ports, found);
         ComboPort->setCurrentIndex(StoredPosition(*store, kConfigComPort, ComboPort->count()));
@@ -434,14 +432,14 @@ void frmMain::cmdOpenPort_Click() {
 }
 
 QString frmMain::OpenFailureLine(std::int32_t port, std::int32_t result) const {
-    QString reason = result == 3 ? QStringLiteral("不支持该波特率")
-                                 : OpenFailureText(library_.lastOpenFailure(port));
+    QString reason =
+        result == 3 ? tr("不支持该波特率") : OpenFailureText(library_.lastOpenFailure(port));
     if (reason.isEmpty())
-        reason = QStringLiteral("无法打开");
+        reason = tr("无法打开");
     const std::string device = library_.deviceName(port);
-    return QStringLiteral("串口打开失败: COM%1 (%2): %3")
+    return tr("串口打开失败: COM%1 (%2): %3")
         .arg(port)
-        .arg(device.empty() ? QStringLiteral("无设备") : QString::fromStdString(device))
+        .arg(device.empty() ? tr("无设备") : QString::fromStdString(device))
         .arg(reason);
 }
 
@@ -490,8 +488,7 @@ void frmMain::FillPortList(const std::vector<std::int32_t>& ports, std::int32_t 
             // comes that much later, unless the udev rule has set it to 1 ms.
             const std::optional<int> latency = commission::FtdiLatencyMs(tip, sysfsRoot);
             if (latency && *latency > 1)
-                tip += QStringLiteral("\n延迟计时器为 %1 ms, 大于 1 ms: 每个应答都会晚到这么久")
-                           .arg(*latency);
+                tip += tr("\n延迟计时器为 %1 ms, 大于 1 ms: 每个应答都会晚到这么久").arg(*latency);
             ComboPort->setItemData(ComboPort->count() - 1, tip, Qt::ToolTipRole);
         }
     }
@@ -531,7 +528,7 @@ void frmMain::oComm_PortLost() {
     SetButtonState();
     if (!oAC)
         Command1->setEnabled(true);
-    AppendMonitor(QStringLiteral("串口已断开: COM") + QString::number(oComm->CurPort()));
+    AppendMonitor(tr("串口已断开: COM%1").arg(oComm->CurPort()));
 }
 
 void frmMain::bt_Click() {
@@ -618,7 +615,7 @@ void frmMain::SendHexCommand(const std::string& text) {
 void frmMain::SendRequest(const std::string& key, const std::string& text, int kind) {
     std::optional<ByteArray> parsed = GetByteArrForHexString(text, " ");
     if (!parsed) {
-        host_.dialogs().MsgBox(QStringLiteral("命令格式错误: ") + QString::fromStdString(text),
+        host_.dialogs().MsgBox(tr("命令格式错误: %1").arg(QString::fromStdString(text)),
                                ApplicationTitle(), Dialogs::Icon::Information);
         return;
     }
@@ -629,16 +626,14 @@ void frmMain::SendRequest(const std::string& key, const std::string& text, int k
         // Goes out now, or when the request before it has ended.
         requests->submit(Request{key, std::move(frame), kind});
     } else {
-        host_.dialogs().MsgBox(QStringLiteral("串口未打开!"), ApplicationTitle(),
-                               Dialogs::Icon::Information);
+        host_.dialogs().MsgBox(tr("串口未打开!"), ApplicationTitle(), Dialogs::Icon::Information);
     }
 }
 
 void frmMain::requests_Sent(const Request& request) {
     if (AllowMonitor) {
-        AppendFrame(
-            QStringLiteral("发送: ") + kCrLf + QString::fromStdString(GetHEXString(request.frame)),
-            host_.ticks().GetTickCount());
+        AppendFrame(tr("发送: ") + kCrLf + QString::fromStdString(GetHEXString(request.frame)),
+                    host_.ticks().GetTickCount());
     }
 }
 
@@ -679,7 +674,7 @@ void frmMain::ParseReceive() {
         }
     }
     if (dropped > 0)
-        AppendMonitor(QStringLiteral("丢弃 %1 字节(接收缓冲区已满)").arg(dropped));
+        AppendMonitor(tr("丢弃 %1 字节(接收缓冲区已满)").arg(dropped));
 }
 
 void frmMain::requests_BlockJudged(const ByteArray& block, const BlockJudgement& judgement,
@@ -698,12 +693,11 @@ void frmMain::requests_BlockJudged(const ByteArray& block, const BlockJudgement&
         case BlockKind::Answer:
         case BlockKind::Exception:
             if (judgement.echoBytes > 0 && AllowMonitor)
-                AppendFrame(QStringLiteral("回波: ") + kCrLf + hex(block.begin(), replyStart),
-                            cameAt(0));
+                AppendFrame(tr("回波: ") + kCrLf + hex(block.begin(), replyStart), cameAt(0));
             if (judgement.kind == BlockKind::Answer && request)
                 ApplyReply(request->kind, ByteArray(replyStart, block.end()));
             if (AllowMonitor)
-                AppendFrame(QStringLiteral("接收: ") + kCrLf + hex(replyStart, block.end()),
+                AppendFrame(tr("接收: ") + kCrLf + hex(replyStart, block.end()),
                             cameAt(judgement.echoBytes));
             if (judgement.kind == BlockKind::Exception) {
                 AppendEntry(QString::fromStdString(ExceptionText(judgement.exceptionFunction,
@@ -714,8 +708,7 @@ void frmMain::requests_BlockJudged(const ByteArray& block, const BlockJudgement&
         case BlockKind::Unrequested:
             // Nothing was asked: shown as received, and nothing is decoded.
             if (AllowMonitor)
-                AppendFrame(QStringLiteral("接收: ") + kCrLf + hex(block.begin(), block.end()),
-                            cameAt(0));
+                AppendFrame(tr("接收: ") + kCrLf + hex(block.begin(), block.end()), cameAt(0));
             return;
         case BlockKind::EchoOnly:
         case BlockKind::BadCrc:
@@ -732,7 +725,7 @@ void frmMain::requests_BlockJudged(const ByteArray& block, const BlockJudgement&
 
 void frmMain::requests_Ended(const Request& request, const RequestResult& result) {
     if (result.end == RequestEnd::NoAnswer)
-        AppendMonitor(QStringLiteral("无应答"));
+        AppendMonitor(tr("无应答"));
     if (result.end == RequestEnd::Answered)
         return;
     // A read without an answer leaves its boxes blank; a write must say that it failed.
@@ -744,14 +737,14 @@ void frmMain::requests_Ended(const Request& request, const RequestResult& result
         reason = QString::fromStdString(
             ExceptionText(result.judgement.exceptionFunction, result.judgement.exceptionCode));
     } else if (!result.refused) {
-        reason = QStringLiteral("无应答");
+        reason = tr("无应答");
     } else if (*result.refused == BlockKind::EchoOnly) {
-        reason = QStringLiteral("只收到回波, 模块无应答");
+        reason = tr("只收到回波, 模块无应答");
     } else {
         QString head = QString::fromStdString(BlockHead(*result.refused));
-        reason = QStringLiteral("应答被") + head.left(head.indexOf(QChar(')')) + 1);
+        reason = tr("应答被%1").arg(head.left(head.indexOf(QChar(')')) + 1));
     }
-    host_.dialogs().MsgBox(QStringLiteral("写入失败: ") + WriteCaption(*command) + kCrLf + reason,
+    host_.dialogs().MsgBox(tr("写入失败: %1\r\n%2").arg(WriteCaption(*command), reason),
                            ApplicationTitle(), Dialogs::Icon::Information);
 }
 

@@ -27,11 +27,6 @@ ByteArray BuildProbe() {
     return probe;
 }
 
-QString TrialText(const char* head, std::int32_t port, std::int32_t rate) {
-    return QString::fromUtf8(head) + QString::number(port) + QString::fromUtf8(", 波特率 = ") +
-           QString::number(rate);
-}
-
 }  // namespace
 
 void frmMain::Command1_Click() {
@@ -77,20 +72,21 @@ void frmMain::SetSearchRunning(bool running) {
 }
 
 void frmMain::oAC_StartDetect(std::int32_t CurCommPort, std::int32_t CurBaudrate) {
-    AppendMonitor(TrialText("开始检测: COM-", CurCommPort, CurBaudrate));
+    AppendMonitor(tr("开始检测: COM-%1, 波特率 = %2").arg(CurCommPort).arg(CurBaudrate));
 }
 
 void frmMain::oAC_EndDetect(std::int32_t CurCommPort, std::int32_t CurBaudrate, bool isOK) {
-    AppendMonitor(TrialText("完成检测: COM-", CurCommPort, CurBaudrate) + QStringLiteral(", ") +
-                  QString::fromUtf8(isOK ? "通讯正常" : "通讯超时"));
+    AppendMonitor((isOK ? tr("完成检测: COM-%1, 波特率 = %2, 通讯正常")
+                        : tr("完成检测: COM-%1, 波特率 = %2, 通讯超时"))
+                      .arg(CurCommPort)
+                      .arg(CurBaudrate));
 }
 
 void frmMain::oAC_RecvData(kx72::ByteArray& outData, bool& isContinue) {
     if (!oAC)
         return;
-    AppendFrame(
-        QString::fromUtf8("收到: \r\n    ") + QString::fromStdString(oAC->GetHEXString(outData)),
-        host_.ticks().GetTickCount());
+    AppendFrame(tr("收到: \r\n    %1").arg(QString::fromStdString(oAC->GetHEXString(outData))),
+                host_.ticks().GetTickCount());
     // The first answer ends the search, whatever its bytes are.
     isContinue = false;
 
@@ -106,18 +102,18 @@ void frmMain::oAC_RecvData(kx72::ByteArray& outData, bool& isContinue) {
 }
 
 void frmMain::oAC_EchoData(const kx72::ByteArray& echo) {
-    AppendFrame(QString::fromUtf8("回波: \r\n    ") + QString::fromStdString(GetHEXString(echo)),
+    AppendFrame(tr("回波: \r\n    %1").arg(QString::fromStdString(GetHEXString(echo))),
                 host_.ticks().GetTickCount());
 }
 
 void frmMain::oAC_StrayData(const kx72::ByteArray& bytes) {
     // Not an answer to the probe: shown, and the trial waits on.
-    AppendFrame(QString::fromUtf8("收到: \r\n    ") + QString::fromStdString(BlockHexText(bytes)),
+    AppendFrame(tr("收到: \r\n    %1").arg(QString::fromStdString(BlockHexText(bytes))),
                 host_.ticks().GetTickCount());
 }
 
 void frmMain::oAC_AllOK() {
-    AppendMonitor(QString::fromUtf8("检测完成!"));
+    AppendMonitor(tr("检测完成!"));
     // Released inside its own event: the detector touches nothing of itself after raising it.
     oAC.reset();
     SetSearchRunning(false);

@@ -27,12 +27,12 @@ void frmMain::buildMonitorMenu() {
     clockAt_ = QDateTime::currentDateTime();
     clockTick_ = host_.ticks().GetTickCount();
 
-    actMonitorTime = new QAction(QStringLiteral("显示时间"), this);
+    actMonitorTime = new QAction(tr("显示时间"), this);
     actMonitorTime->setObjectName(QStringLiteral("actMonitorTime"));
     actMonitorTime->setCheckable(true);
-    actMonitorSave = new QAction(QStringLiteral("保存…"), this);
+    actMonitorSave = new QAction(tr("保存…"), this);
     actMonitorSave->setObjectName(QStringLiteral("actMonitorSave"));
-    actMonitorCopyAll = new QAction(QStringLiteral("复制全部"), this);
+    actMonitorCopyAll = new QAction(tr("复制全部"), this);
     actMonitorCopyAll->setObjectName(QStringLiteral("actMonitorCopyAll"));
     connect(actMonitorTime, &QAction::toggled, this, &frmMain::SetMonitorTimeShown);
     connect(actMonitorSave, &QAction::triggered, this, &frmMain::SaveMonitor);
@@ -74,9 +74,8 @@ void frmMain::SaveMonitor() {
     const QString suggested = QDir::home().filePath(
         QStringLiteral("kx72-monitor-%1.txt")
             .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"))));
-    const QString path =
-        host_.dialogs().SaveFileName(QStringLiteral("保存监视窗口"), suggested,
-                                     QStringLiteral("文本文件 (*.txt);;所有文件 (*)"));
+    const QString path = host_.dialogs().SaveFileName(tr("保存监视窗口"), suggested,
+                                                      tr("文本文件 (*.txt);;所有文件 (*)"));
     if (path.isEmpty())
         return;
     // Written beside the target and then put in its place: a failure leaves an old file whole.
@@ -90,8 +89,7 @@ void frmMain::SaveMonitor() {
             error = file.errorString();
     }
     if (!error.isEmpty()) {
-        host_.dialogs().MsgBox(QStringLiteral("保存失败: ") + QDir::toNativeSeparators(path) +
-                                   QString::fromLatin1(kCrLf) + error,
+        host_.dialogs().MsgBox(tr("保存失败: %1\r\n%2").arg(QDir::toNativeSeparators(path), error),
                                ApplicationTitle(), Dialogs::Icon::Information);
     }
 }

@@ -53,6 +53,15 @@ for size in 16 24 32 48 64 128 256; do
     problem "icon ${size}x${size} missing"
   fi
 done
+for size in 16 24 32 48 64 128 256; do
+  icon=$prefix/share/icons/hicolor/${size}x${size}@2/apps/kx72.png
+  if [ -f "$icon" ]; then
+    got=$(png_size "$icon")
+    [ "$got" = "$((size * 2))x$((size * 2))" ] || problem "$icon is $got"
+  else
+    problem "icon ${size}x${size}@2 missing"
+  fi
+done
 
 # The warnings of the formatter man itself uses; groff or mandoc when man is not installed.
 format_warnings() {

@@ -11,13 +11,16 @@ namespace kx72::test {
 // through it. The translators go again at the end, so the next test sees the source texts.
 class EnglishScope {
 public:
-    EnglishScope() { loaded_ = InstallTranslations(*QCoreApplication::instance(), Language::English); }
+    EnglishScope() {
+        loaded_ = InstallTranslations(*QCoreApplication::instance(), Language::English);
+    }
     ~EnglishScope() {
         for (QTranslator* t : QCoreApplication::instance()->findChildren<QTranslator*>()) {
             QCoreApplication::removeTranslator(t);
             delete t;
         }
         SetTextTranslator(nullptr);
+        SetProgramLanguage(Language::Chinese);
     }
     EnglishScope(const EnglishScope&) = delete;
     EnglishScope& operator=(const EnglishScope&) = delete;
