@@ -89,11 +89,11 @@ Search works with one device on the line only<byte value="xd"/>
     </message>
     <message>
         <source>读取CH1</source>
-        <translation>Read CH1</translation>
+        <translation>Get CH1</translation>
     </message>
     <message>
         <source>读取CH2</source>
-        <translation>Read CH2</translation>
+        <translation>Get CH2</translation>
     </message>
 </context>
 <context>

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Takes docs/screenshot.png of the real tool on a virtual screen: Xvfb, a simulated KX72-P on
 # a pseudo-terminal as COM1, the port opened and the read buttons clicked, so the picture shows
-# readings that really came back over the line.
-#   scripts/screenshot.sh [BUILD_DIR] [OUTPUT]     (defaults: build, docs/screenshot.png)
+# readings that really came back over the line. The picture is the window alone.
+#   scripts/screenshot.sh [BUILD_DIR] [OUTPUT] [LANGUAGE]
+# (defaults: build, docs/screenshot.png, zh_CN; LANGUAGE en gives the English window.)
 # Every process it starts is stopped by its own id; all it makes lives in one temporary folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
 out=${2:-docs/screenshot.png}
+language=${3:-zh_CN}
 
 # Beyond the build: xwininfo, import, xdotool.
 scripts/setup.sh x11-utils imagemagick xdotool
@@ -20,18 +22,24 @@ start_xvfb "$tmp" || fail "no virtual screen"
 link="$tmp/COM1"
 start_sim "$build/sim/kx72sim" "$link" "$tmp/sim.out" --baud 9600 || fail "no simulated module"
 write_pinned_settings "$tmp/config" "$link"
+printf 'Language=%s\n' "$language" >>"$tmp/config/kx72/kx72.ini.language"
+# Config/Language goes into the [Config] section the settings already have.
+sed -i "/^\[Config\]/r $tmp/config/kx72/kx72.ini.language" "$tmp/config/kx72/kx72.ini"
 
 XDG_CONFIG_HOME="$tmp/config" "$build/app/kx72" >"$tmp/tool.out" 2>&1 &
 tool_pid=$!
 
-# The main window is 709 wide (447 high and the menu bar), the splash 801 x 712. Wait until the first is up and the
-# second has gone (about 2 s after start).
+# The main window is 709 wide (447 high and the menu bar), the splash 801 x 712. Wait until
+# the first is up and the second has gone (about 2 s after start).
 main_at=""
+main_id=""
 for _ in $(seq 300); do
   kill -0 "$tool_pid" 2>/dev/null || fail "the tool ended before its main window was up"
   tree=$(xwininfo -root -tree 2>/dev/null || true)
   if ! grep -q ' 801x712+' <<<"$tree"; then
-    main_at=$(grep -E ' 709x4[5-9][0-9]\+' <<<"$tree" | head -n1 | awk '{print $NF}' || true)
+    line=$(grep -E ' 709x4[5-9][0-9]\+' <<<"$tree" | head -n1 || true)
+    main_at=$(awk '{print $NF}' <<<"$line")
+    main_id=$(awk '{print $1}' <<<"$line")
     [ -n "$main_at" ] && break
   fi
   sleep 0.1
@@ -40,7 +48,10 @@ done
 # "+X+Y" of the window on the screen.
 wx=$(cut -d+ -f2 <<<"$main_at")
 wy=$(cut -d+ -f3 <<<"$main_at")
-echo "main window at $wx,$wy on $DISPLAY"
+# The controls sit under the menu bar: the window's height beyond the 447 of its controls.
+height=$(awk '{print $(NF-1)}' <<<"$line" | cut -d+ -f1 | cut -dx -f2)
+wy=$((wy + height - 447))
+echo "main window at $wx,$wy (controls) on $DISPLAY"
 
 # Centre of a control, from its frame's and its own position in twips (15 twips a pixel).
 click() {  # click FRAME_LEFT FRAME_TOP LEFT TOP WIDTH HEIGHT
@@ -59,5 +70,6 @@ xdotool mousemove 1000 750          # out of the way
 
 kill -0 "$tool_pid" 2>/dev/null || fail "the tool ended while being clicked"
 mkdir -p "$(dirname "$out")"
-import -window root "$out"
+# The window alone, menu bar and all, without the screen around it.
+import -window "$main_id" "$out"
 echo "wrote $out"

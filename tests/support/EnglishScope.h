@@ -7,14 +7,15 @@
 
 namespace kx72::test {
 
-// The program's English for one test: our translation and the layers without Qt's texts
-// through it. The translators go again at the end, so the next test sees the source texts.
-class EnglishScope {
+// The program's language for one test, given as the program's start gives it: our
+// translation, Qt's own, and the layers without Qt's texts through them. The translators go
+// again at the end, so the next test sees the source texts.
+class LanguageScope {
 public:
-    EnglishScope() {
-        loaded_ = InstallTranslations(*QCoreApplication::instance(), Language::English);
+    explicit LanguageScope(Language language) {
+        loaded_ = InstallTranslations(*QCoreApplication::instance(), language);
     }
-    ~EnglishScope() {
+    ~LanguageScope() {
         for (QTranslator* t : QCoreApplication::instance()->findChildren<QTranslator*>()) {
             QCoreApplication::removeTranslator(t);
             delete t;
@@ -22,12 +23,18 @@ public:
         SetTextTranslator(nullptr);
         SetProgramLanguage(Language::Chinese);
     }
-    EnglishScope(const EnglishScope&) = delete;
-    EnglishScope& operator=(const EnglishScope&) = delete;
+    LanguageScope(const LanguageScope&) = delete;
+    LanguageScope& operator=(const LanguageScope&) = delete;
     bool loaded() const { return loaded_; }
 
 private:
     bool loaded_ = false;
+};
+
+// The program in English for one test.
+class EnglishScope : public LanguageScope {
+public:
+    EnglishScope() : LanguageScope(Language::English) {}
 };
 
 }  // namespace kx72::test
