@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBuffer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QTest>
 #include <QUrl>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "Assets.h"
@@ -312,10 +314,32 @@ TEST_F(SplashTest, PictureIsDrawnFromTheTopLeftCorner) {
     }
 }
 
+// Each language has its picture, and each picture a form with twice the pixels that a
+// screen at a scale of 2 draws sharp in the same place.
+TEST(SplashPicture, EachLanguageAndScaleHasItsOwn) {
+    std::set<QByteArray> seen;
+    for (Language language : {Language::Chinese, Language::English}) {
+        for (qreal ratio : {1.0, 2.0}) {
+            const QPixmap picture = SplashPicture(language, ratio);
+            ASSERT_FALSE(picture.isNull());
+            EXPECT_EQ(picture.size(), QSize(800, 641) * ratio);
+            EXPECT_EQ(picture.deviceIndependentSize(), QSizeF(800, 641));
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            picture.toImage().scaled(80, 64).save(&buffer, "PNG");
+            seen.insert(bytes);
+        }
+    }
+    // The two languages differ; each scale is its own drawing, not a copy.
+    EXPECT_EQ(seen.size(), 4u);
+}
+
 TEST(ProgramIcon, HasEverySize) {
     const QIcon icon = ProgramIcon();
     const QList<QSize> sizes = icon.availableSizes();
-    for (int s : {16, 24, 32, 48, 64, 128, 256}) EXPECT_TRUE(sizes.contains(QSize(s, s))) << s;
+    for (int s : {16, 24, 32, 48, 64, 96, 128, 256, 512})
+        EXPECT_TRUE(sizes.contains(QSize(s, s))) << s;
     EXPECT_FALSE(QPixmap(QStringLiteral(":/kx72/icon.png")).isNull());
 }
 

@@ -75,7 +75,8 @@ inline std::vector<CaptionMisfit> CaptionsThatDoNotFit(const QWidget& root) {
             QStyleOptionButton option;
             option.initFrom(b);
             option.text = b->text();
-            const QRect room = b->style()->subElementRect(QStyle::SE_PushButtonContents, &option, b);
+            const QRect room =
+                b->style()->subElementRect(QStyle::SE_PushButtonContents, &option, b);
             const int icon = b->icon().isNull() ? 0 : b->iconSize().width() + 4;
             check(*w, b->text(), detail::TextWidth(metrics, b->text()) + icon, room.width());
         } else if (qobject_cast<const QCheckBox*>(w) || qobject_cast<const QRadioButton*>(w)) {
@@ -103,8 +104,8 @@ inline std::vector<CaptionMisfit> CaptionsThatDoNotFit(const QWidget& root) {
             option.text = g->title();
             option.lineWidth = 1;
             option.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
-            const QRect label =
-                g->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, g);
+            const QRect label = g->style()->subControlRect(QStyle::CC_GroupBox, &option,
+                                                           QStyle::SC_GroupBoxLabel, g);
             // The title ends before the frame's edge and before any control that stands on the
             // title's line (the frames' Reset buttons); controls just below it may touch it.
             int room = g->width() - label.left();

@@ -21,8 +21,7 @@ std::vector<CaptionMisfit> MisfitsOnEveryPage(QWidget& window) {
         const int shown = pages->currentIndex();
         for (int i = 0; i < pages->count(); ++i) {
             pages->setCurrentIndex(i);
-            for (const CaptionMisfit& m : CaptionsThatDoNotFit(*pages->widget(i)))
-                all.push_back(m);
+            for (const CaptionMisfit& m : CaptionsThatDoNotFit(*pages->widget(i))) all.push_back(m);
         }
         pages->setCurrentIndex(shown);
     }
