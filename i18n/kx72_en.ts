@@ -9,6 +9,281 @@
     </message>
 </context>
 <context>
+    <name>RecordReport</name>
+    <message>
+        <source>故障</source>
+        <translation>Fault</translation>
+    </message>
+    <message>
+        <source>无需更改</source>
+        <translation>Unchanged</translation>
+    </message>
+    <message>
+        <source>已写入</source>
+        <translation>Written</translation>
+    </message>
+    <message>
+        <source>已写入并核实</source>
+        <translation>Verified</translation>
+    </message>
+    <message>
+        <source>失败</source>
+        <translation>Failed</translation>
+    </message>
+    <message>
+        <source>跳过</source>
+        <translation>Skipped</translation>
+    </message>
+    <message>
+        <source>无应答</source>
+        <translation>No reply</translation>
+    </message>
+    <message>
+        <source>异常应答</source>
+        <translation>Exception reply</translation>
+    </message>
+    <message>
+        <source>读回不符</source>
+        <translation>Read back differs</translation>
+    </message>
+    <message>
+        <source>因前项失败跳过</source>
+        <translation>Skipped after a failure</translation>
+    </message>
+    <message>
+        <source>超出范围</source>
+        <translation>Out of range</translation>
+    </message>
+    <message>
+        <source>通过</source>
+        <translation>Passed</translation>
+    </message>
+    <message>
+        <source>未通过</source>
+        <translation>Failed</translation>
+    </message>
+    <message>
+        <source>读数未稳定</source>
+        <translation>Not stable</translation>
+    </message>
+    <message>
+        <source>传感器故障</source>
+        <translation>Sensor fault</translation>
+    </message>
+    <message>
+        <source>偏移超出范围</source>
+        <translation>Offset out of range</translation>
+    </message>
+    <message>
+        <source>写入失败</source>
+        <translation>Write failed</translation>
+    </message>
+    <message>
+        <source>已中断</source>
+        <translation>Interrupted</translation>
+    </message>
+    <message>
+        <source>调试前后 (as found / as left)</source>
+        <translation>As found / as left</translation>
+    </message>
+    <message>
+        <source>项目</source>
+        <translation>Item</translation>
+    </message>
+    <message>
+        <source>代码</source>
+        <translation>Code</translation>
+    </message>
+    <message>
+        <source>调试前</source>
+        <translation>As found</translation>
+    </message>
+    <message>
+        <source>调试后</source>
+        <translation>As left</translation>
+    </message>
+    <message>
+        <source>变化</source>
+        <translation>Change</translation>
+    </message>
+    <message>
+        <source>已更改</source>
+        <translation>Changed</translation>
+    </message>
+    <message>
+        <source>设置结果</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>设置</source>
+        <translation>Setting</translation>
+    </message>
+    <message>
+        <source>结果</source>
+        <translation>Result</translation>
+    </message>
+    <message>
+        <source>目标值</source>
+        <translation>Wanted</translation>
+    </message>
+    <message>
+        <source>原因</source>
+        <translation>Reason</translation>
+    </message>
+    <message>
+        <source>配置文件未要求任何设置</source>
+        <translation>The profile asks for no setting</translation>
+    </message>
+    <message>
+        <source>未写入任何设置</source>
+        <translation>No setting written</translation>
+    </message>
+    <message>
+        <source>偏移校准</source>
+        <translation>Offset trims</translation>
+    </message>
+    <message>
+        <source>通道</source>
+        <translation>Channel</translation>
+    </message>
+    <message>
+        <source>参考值</source>
+        <translation>Reference</translation>
+    </message>
+    <message>
+        <source>读数</source>
+        <translation>Reading</translation>
+    </message>
+    <message>
+        <source>原偏移</source>
+        <translation>Old offset</translation>
+    </message>
+    <message>
+        <source>新偏移</source>
+        <translation>New offset</translation>
+    </message>
+    <message>
+        <source>校准前误差</source>
+        <translation>Err. before</translation>
+    </message>
+    <message>
+        <source>校准后误差</source>
+        <translation>Err. after</translation>
+    </message>
+    <message>
+        <source>未做偏移校准</source>
+        <translation>No offset trim</translation>
+    </message>
+    <message>
+        <source>, 新偏移已写入</source>
+        <translation>, new offset written</translation>
+    </message>
+    <message>
+        <source>KX72-P 模块调试记录</source>
+        <translation>KX72-P module record</translation>
+    </message>
+    <message>
+        <source>双通道热电阻温度变送器 · Modbus-RTU</source>
+        <translation>Two-channel RTD temperature transmitter · Modbus-RTU</translation>
+    </message>
+    <message>
+        <source>位号</source>
+        <translation>Tag</translation>
+    </message>
+    <message>
+        <source>操作员</source>
+        <translation>Operator</translation>
+    </message>
+    <message>
+        <source>端口</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>日期时间</source>
+        <translation>Date, time</translation>
+    </message>
+    <message>
+        <source>站地址</source>
+        <translation>Address</translation>
+    </message>
+    <message>
+        <source>现波特率</source>
+        <translation>Rate now</translation>
+    </message>
+    <message>
+        <source>无 (直接写入)</source>
+        <translation>None (direct writes)</translation>
+    </message>
+    <message>
+        <source>记录文件: %1</source>
+        <translation>Record file: %1</translation>
+    </message>
+    <message>
+        <source>KX72-P 调试软件 %1</source>
+        <translation>KX72-P service tool %1</translation>
+    </message>
+    <message>
+        <source>KX72-P 调试软件</source>
+        <translation>KX72-P service tool</translation>
+    </message>
+    <message>
+        <source>配置文件</source>
+        <translation>Profile</translation>
+    </message>
+    <message>
+        <source>…… 另有 %1 项未列出, 详见记录文件</source>
+        <translation>… %1 more not listed, see the record file</translation>
+    </message>
+    <message>
+        <source>PDF 未保存: %1</source>
+        <translation>PDF not saved: %1</translation>
+    </message>
+    <message>
+        <source>无法生成页面</source>
+        <translation>Cannot make the page</translation>
+    </message>
+    <message>
+        <source>无法创建 %1: %2</source>
+        <translation>Cannot create %1: %2</translation>
+    </message>
+    <message>
+        <source>无法写入 %1: %2</source>
+        <translation>Cannot write %1: %2</translation>
+    </message>
+    <message>
+        <source>通道1温度</source>
+        <translation>CH1 temperature</translation>
+    </message>
+    <message>
+        <source>通道2温度</source>
+        <translation>CH2 temperature</translation>
+    </message>
+    <message>
+        <source>模块温度</source>
+        <translation>Module temperature</translation>
+    </message>
+    <message>
+        <source>通道1偏移</source>
+        <translation>CH1 offset</translation>
+    </message>
+    <message>
+        <source>通道2偏移</source>
+        <translation>CH2 offset</translation>
+    </message>
+    <message>
+        <source>通道1传感器</source>
+        <translation>CH1 sensor</translation>
+    </message>
+    <message>
+        <source>通道2传感器</source>
+        <translation>CH2 sensor</translation>
+    </message>
+    <message>
+        <source>波特率</source>
+        <translation>Baud rate</translation>
+    </message>
+</context>
+<context>
     <name>kx72::SeriesDialog</name>
     <message>
         <source>批量调试</source>
