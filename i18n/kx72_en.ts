@@ -104,6 +104,281 @@ Search works with one device on the line only<byte value="xd"/>
     </message>
 </context>
 <context>
+    <name>RecordReport</name>
+    <message>
+        <source>通道1温度</source>
+        <translation>CH1 temperature</translation>
+    </message>
+    <message>
+        <source>通道2温度</source>
+        <translation>CH2 temperature</translation>
+    </message>
+    <message>
+        <source>模块温度</source>
+        <translation>Module temperature</translation>
+    </message>
+    <message>
+        <source>通道1偏移</source>
+        <translation>CH1 offset</translation>
+    </message>
+    <message>
+        <source>通道2偏移</source>
+        <translation>CH2 offset</translation>
+    </message>
+    <message>
+        <source>通道1传感器</source>
+        <translation>CH1 sensor</translation>
+    </message>
+    <message>
+        <source>通道2传感器</source>
+        <translation>CH2 sensor</translation>
+    </message>
+    <message>
+        <source>站地址</source>
+        <translation>Address</translation>
+    </message>
+    <message>
+        <source>波特率</source>
+        <translation>Baud rate</translation>
+    </message>
+    <message>
+        <source>故障</source>
+        <translation>Fault</translation>
+    </message>
+    <message>
+        <source>无需更改</source>
+        <translation>Unchanged</translation>
+    </message>
+    <message>
+        <source>已写入</source>
+        <translation>Written</translation>
+    </message>
+    <message>
+        <source>已写入并核实</source>
+        <translation>Verified</translation>
+    </message>
+    <message>
+        <source>失败</source>
+        <translation>Failed</translation>
+    </message>
+    <message>
+        <source>跳过</source>
+        <translation>Skipped</translation>
+    </message>
+    <message>
+        <source>无应答</source>
+        <translation>No reply</translation>
+    </message>
+    <message>
+        <source>异常应答</source>
+        <translation>Exception reply</translation>
+    </message>
+    <message>
+        <source>读回不符</source>
+        <translation>Read back differs</translation>
+    </message>
+    <message>
+        <source>因前项失败跳过</source>
+        <translation>Skipped after a failure</translation>
+    </message>
+    <message>
+        <source>超出范围</source>
+        <translation>Out of range</translation>
+    </message>
+    <message>
+        <source>通过</source>
+        <translation>Passed</translation>
+    </message>
+    <message>
+        <source>未通过</source>
+        <translation>Failed</translation>
+    </message>
+    <message>
+        <source>读数未稳定</source>
+        <translation>Not stable</translation>
+    </message>
+    <message>
+        <source>传感器故障</source>
+        <translation>Sensor fault</translation>
+    </message>
+    <message>
+        <source>偏移超出范围</source>
+        <translation>Offset out of range</translation>
+    </message>
+    <message>
+        <source>写入失败</source>
+        <translation>Write failed</translation>
+    </message>
+    <message>
+        <source>已中断</source>
+        <translation>Interrupted</translation>
+    </message>
+    <message>
+        <source>调试前后 (as found / as left)</source>
+        <translation>As found / as left</translation>
+    </message>
+    <message>
+        <source>项目</source>
+        <translation>Item</translation>
+    </message>
+    <message>
+        <source>代码</source>
+        <translation>Code</translation>
+    </message>
+    <message>
+        <source>调试前</source>
+        <translation>As found</translation>
+    </message>
+    <message>
+        <source>调试后</source>
+        <translation>As left</translation>
+    </message>
+    <message>
+        <source>变化</source>
+        <translation>Change</translation>
+    </message>
+    <message>
+        <source>已更改</source>
+        <translation>Changed</translation>
+    </message>
+    <message>
+        <source>设置结果</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>设置</source>
+        <translation>Setting</translation>
+    </message>
+    <message>
+        <source>结果</source>
+        <translation>Result</translation>
+    </message>
+    <message>
+        <source>目标值</source>
+        <translation>Wanted</translation>
+    </message>
+    <message>
+        <source>原因</source>
+        <translation>Reason</translation>
+    </message>
+    <message>
+        <source>配置文件未要求任何设置</source>
+        <translation>The profile asks for no setting</translation>
+    </message>
+    <message>
+        <source>未写入任何设置</source>
+        <translation>No setting written</translation>
+    </message>
+    <message>
+        <source>偏移校准</source>
+        <translation>Offset trims</translation>
+    </message>
+    <message>
+        <source>通道</source>
+        <translation>Channel</translation>
+    </message>
+    <message>
+        <source>参考值</source>
+        <translation>Reference</translation>
+    </message>
+    <message>
+        <source>读数</source>
+        <translation>Reading</translation>
+    </message>
+    <message>
+        <source>原偏移</source>
+        <translation>Old offset</translation>
+    </message>
+    <message>
+        <source>新偏移</source>
+        <translation>New offset</translation>
+    </message>
+    <message>
+        <source>校准前误差</source>
+        <translation>Err. before</translation>
+    </message>
+    <message>
+        <source>校准后误差</source>
+        <translation>Err. after</translation>
+    </message>
+    <message>
+        <source>未做偏移校准</source>
+        <translation>No offset trim</translation>
+    </message>
+    <message>
+        <source>, 新偏移已写入</source>
+        <translation>, new offset written</translation>
+    </message>
+    <message>
+        <source>KX72-P 模块调试记录</source>
+        <translation>KX72-P module record</translation>
+    </message>
+    <message>
+        <source>双通道热电阻温度变送器 · Modbus-RTU</source>
+        <translation>Two-channel RTD temperature transmitter · Modbus-RTU</translation>
+    </message>
+    <message>
+        <source>位号</source>
+        <translation>Tag</translation>
+    </message>
+    <message>
+        <source>操作员</source>
+        <translation>Operator</translation>
+    </message>
+    <message>
+        <source>端口</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>日期时间</source>
+        <translation>Date, time</translation>
+    </message>
+    <message>
+        <source>现波特率</source>
+        <translation>Rate now</translation>
+    </message>
+    <message>
+        <source>无 (直接写入)</source>
+        <translation>None (direct writes)</translation>
+    </message>
+    <message>
+        <source>记录文件: %1</source>
+        <translation>Record file: %1</translation>
+    </message>
+    <message>
+        <source>KX72-P 调试软件 %1</source>
+        <translation>KX72-P service tool %1</translation>
+    </message>
+    <message>
+        <source>KX72-P 调试软件</source>
+        <translation>KX72-P service tool</translation>
+    </message>
+    <message>
+        <source>配置文件</source>
+        <translation>Profile</translation>
+    </message>
+    <message>
+        <source>…… 另有 %1 项未列出, 详见记录文件</source>
+        <translation>… %1 more not listed, see the record file</translation>
+    </message>
+    <message>
+        <source>PDF 未保存: %1</source>
+        <translation>PDF not saved: %1</translation>
+    </message>
+    <message>
+        <source>无法生成页面</source>
+        <translation>Cannot make the page</translation>
+    </message>
+    <message>
+        <source>无法创建 %1: %2</source>
+        <translation>Cannot create %1: %2</translation>
+    </message>
+    <message>
+        <source>无法写入 %1: %2</source>
+        <translation>Cannot write %1: %2</translation>
+    </message>
+</context>
+<context>
     <name>kx72::QtHost</name>
     <message>
         <source>是</source>
@@ -112,6 +387,345 @@ Search works with one device on the line only<byte value="xd"/>
     <message>
         <source>否</source>
         <translation>No</translation>
+    </message>
+</context>
+<context>
+    <name>kx72::SeriesDialog</name>
+    <message>
+        <source>批量调试</source>
+        <translation>Series</translation>
+    </message>
+    <message>
+        <source>地址</source>
+        <translation>Address</translation>
+    </message>
+    <message>
+        <source>波特率</source>
+        <translation>Baud rate</translation>
+    </message>
+    <message>
+        <source>通道1 类型</source>
+        <translation>CH1 type</translation>
+    </message>
+    <message>
+        <source>通道2 类型</source>
+        <translation>CH2 type</translation>
+    </message>
+    <message>
+        <source>通道1 偏移</source>
+        <translation>CH1 offset</translation>
+    </message>
+    <message>
+        <source>通道2 偏移</source>
+        <translation>CH2 offset</translation>
+    </message>
+    <message>
+        <source>通道1 温度</source>
+        <translation>CH1 temperature</translation>
+    </message>
+    <message>
+        <source>通道2 温度</source>
+        <translation>CH2 temperature</translation>
+    </message>
+    <message>
+        <source>模块温度</source>
+        <translation>Module temp.</translation>
+    </message>
+    <message>
+        <source>故障</source>
+        <translation>Fault</translation>
+    </message>
+    <message>
+        <source>%1 (不变)</source>
+        <translation>%1 (unchanged)</translation>
+    </message>
+    <message>
+        <source>不变</source>
+        <translation>Unchanged</translation>
+    </message>
+    <message>
+        <source>已写入</source>
+        <translation>Written</translation>
+    </message>
+    <message>
+        <source>已校验</source>
+        <translation>Verified</translation>
+    </message>
+    <message>
+        <source>失败</source>
+        <translation>Failed</translation>
+    </message>
+    <message>
+        <source>跳过</source>
+        <translation>Skipped</translation>
+    </message>
+    <message>
+        <source>通过</source>
+        <translation>Passed</translation>
+    </message>
+    <message>
+        <source>未通过: %1</source>
+        <translation>Failed: %1</translation>
+    </message>
+    <message>
+        <source>, 误差 %1</source>
+        <translation>, error %1</translation>
+    </message>
+    <message>
+        <source>打开配置</source>
+        <translation>Open profile</translation>
+    </message>
+    <message>
+        <source>配置文件 (*.ini);;所有文件 (*)</source>
+        <translation>Profiles (*.ini);;All files (*)</translation>
+    </message>
+    <message>
+        <source>另存配置</source>
+        <translation>Save profile as</translation>
+    </message>
+    <message>
+        <source>配置</source>
+        <translation>Profile</translation>
+    </message>
+    <message>
+        <source>未保存的配置</source>
+        <translation>Profile not saved</translation>
+    </message>
+    <message>
+        <source>打开…</source>
+        <translation>Open…</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>另存为…</source>
+        <translation>Save as…</translation>
+    </message>
+    <message>
+        <source>本批</source>
+        <translation>This series</translation>
+    </message>
+    <message>
+        <source>{n}: 序号, {address}: 地址</source>
+        <translation>{n}: number, {address}: address</translation>
+    </message>
+    <message>
+        <source>操作员</source>
+        <translation>Operator</translation>
+    </message>
+    <message>
+        <source>标签模板</source>
+        <translation>Tag template</translation>
+    </message>
+    <message>
+        <source>当前模块</source>
+        <translation>Module in work</translation>
+    </message>
+    <message>
+        <source>请接上模块, 按 &quot;下一台&quot;</source>
+        <translation>Connect a module, press &quot;Next&quot;</translation>
+    </message>
+    <message>
+        <source>项目</source>
+        <translation>Item</translation>
+    </message>
+    <message>
+        <source>原值 → 目标</source>
+        <translation>Found → wanted</translation>
+    </message>
+    <message>
+        <source>现值</source>
+        <translation>Now</translation>
+    </message>
+    <message>
+        <source>结果</source>
+        <translation>Result</translation>
+    </message>
+    <message>
+        <source>下一台</source>
+        <translation>Next</translation>
+    </message>
+    <message>
+        <source>应用</source>
+        <translation>Apply</translation>
+    </message>
+    <message>
+        <source>结束</source>
+        <translation>End</translation>
+    </message>
+    <message>
+        <source>标签</source>
+        <translation>Tag</translation>
+    </message>
+    <message>
+        <source>已完成</source>
+        <translation>Done</translation>
+    </message>
+    <message>
+        <source>序号</source>
+        <translation>No.</translation>
+    </message>
+    <message>
+        <source>记录</source>
+        <translation>Record</translation>
+    </message>
+    <message>
+        <source>无法保存配置 %1: %2</source>
+        <translation>Cannot save profile %1: %2</translation>
+    </message>
+    <message>
+        <source>配置有 %1 处错误, 不能应用</source>
+        <translation>Profile has %1 error(s), cannot apply</translation>
+    </message>
+    <message>
+        <source>请打开或输入配置</source>
+        <translation>Open or type in a profile</translation>
+    </message>
+    <message>
+        <source>配置未保存, 保存后才能应用</source>
+        <translation>Profile not saved: save it to apply</translation>
+    </message>
+    <message>
+        <source>配置无误 (本批进行中, 结束后可修改)</source>
+        <translation>Profile OK (series in progress, editable after End)</translation>
+    </message>
+    <message>
+        <source>配置无误</source>
+        <translation>Profile OK</translation>
+    </message>
+    <message>
+        <source>正在读取…</source>
+        <translation>Reading…</translation>
+    </message>
+    <message>
+        <source>已中止, 未应用</source>
+        <translation>Stopped, not applied</translation>
+    </message>
+    <message>
+        <source>模块无应答 (COM%1, %2 bit/s): 请检查接线和波特率</source>
+        <translation>No reply from the module (COM%1, %2 bit/s): check the wiring and the baud rate</translation>
+    </message>
+    <message>
+        <source>是同一台模块吗?</source>
+        <translation>Is this the same module?</translation>
+    </message>
+    <message>
+        <source>按同一台模块再次调试, 地址不变</source>
+        <translation>Same module again, address kept</translation>
+    </message>
+    <message>
+        <source>按新模块调试</source>
+        <translation>Treated as a new module</translation>
+    </message>
+    <message>
+        <source>第 %1 台, 地址 %2</source>
+        <translation>Module %1, address %2</translation>
+    </message>
+    <message>
+        <source>第 %1 台</source>
+        <translation>Module %1</translation>
+    </message>
+    <message>
+        <source> (再次)</source>
+        <translation> (again)</translation>
+    </message>
+    <message>
+        <source>请核对后按 &quot;应用&quot;</source>
+        <translation>Check, then press &quot;Apply&quot;</translation>
+    </message>
+    <message>
+        <source>%1; 请核对后按 &quot;应用&quot;</source>
+        <translation>%1; check, then press &quot;Apply&quot;</translation>
+    </message>
+    <message>
+        <source>正在应用…</source>
+        <translation>Applying…</translation>
+    </message>
+    <message>
+        <source>正在应用并校准, 请稍候…</source>
+        <translation>Applying and trimming, please wait…</translation>
+    </message>
+    <message>
+        <source>合格</source>
+        <translation>Passed</translation>
+    </message>
+    <message>
+        <source>不合格</source>
+        <translation>Failed</translation>
+    </message>
+    <message>
+        <source> (已中断)</source>
+        <translation> (interrupted)</translation>
+    </message>
+    <message>
+        <source>, 模块现为 %1 bit/s</source>
+        <translation>, module now at %1 bit/s</translation>
+    </message>
+    <message>
+        <source>, 记录: %1</source>
+        <translation>, record: %1</translation>
+    </message>
+    <message>
+        <source>, 记录未写入: %1</source>
+        <translation>, record not written: %1</translation>
+    </message>
+    <message>
+        <source>记录未写入: %1</source>
+        <translation>Record not written: %1</translation>
+    </message>
+    <message>
+        <source>已结束, 未应用</source>
+        <translation>Ended, not applied</translation>
+    </message>
+    <message>
+        <source>主窗口收回了串口, 未应用</source>
+        <translation>The main window took the port back, not applied</translation>
+    </message>
+    <message>
+        <source>窗口已关闭, 未应用</source>
+        <translation>Window closed, not applied</translation>
+    </message>
+    <message>
+        <source>传感器故障</source>
+        <translation>Sensor fault</translation>
+    </message>
+    <message>
+        <source>通道2 校准</source>
+        <translation>CH2 trim</translation>
+    </message>
+    <message>
+        <source>通道1 校准</source>
+        <translation>CH1 trim</translation>
+    </message>
+    <message>
+        <source>偏移 %1</source>
+        <translation>Offset %1</translation>
+    </message>
+    <message>
+        <source>参考 %1</source>
+        <translation>Reference %1</translation>
+    </message>
+    <message>
+        <source> (中断)</source>
+        <translation> (interrupted)</translation>
+    </message>
+    <message>
+        <source>未写入: %1</source>
+        <translation>Not written: %1</translation>
+    </message>
+    <message>
+        <source>本批 %1 台: 合格 %2, 不合格 %3</source>
+        <translation>Series of %1: %2 passed, %3 failed</translation>
+    </message>
+    <message>
+        <source>本批已结束</source>
+        <translation>Series ended</translation>
+    </message>
+    <message>
+        <source> (已结束)</source>
+        <translation> (ended)</translation>
     </message>
 </context>
 <context>

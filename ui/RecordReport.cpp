@@ -1,6 +1,7 @@
 #include "RecordReport.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -39,7 +40,6 @@ const QColor kFail(0xc6, 0x28, 0x28);
 
 // A value that was not read, or not answered.
 const QString kNoValue = QStringLiteral("—");
-const QString kFaultText = QStringLiteral("故障");
 // What the module reads, in tenths, for a channel whose sensor is broken or missing: a record
 // made from raw readings may still carry it as a number, and it is never a temperature.
 constexpr std::int32_t kFaultTenths = -2048;
@@ -52,23 +52,23 @@ constexpr double kMinScale = 0.75;  // below this the table text (9 pt at full s
 QString ItemLabel(Item item) {
     switch (item) {
         case Item::Ch1:
-            return QStringLiteral("通道1温度");
+            return QCoreApplication::translate("RecordReport", "通道1温度");
         case Item::Ch2:
-            return QStringLiteral("通道2温度");
+            return QCoreApplication::translate("RecordReport", "通道2温度");
         case Item::Ntc:
-            return QStringLiteral("模块温度");
+            return QCoreApplication::translate("RecordReport", "模块温度");
         case Item::Offset1:
-            return QStringLiteral("通道1偏移");
+            return QCoreApplication::translate("RecordReport", "通道1偏移");
         case Item::Offset2:
-            return QStringLiteral("通道2偏移");
+            return QCoreApplication::translate("RecordReport", "通道2偏移");
         case Item::Type1:
-            return QStringLiteral("通道1传感器");
+            return QCoreApplication::translate("RecordReport", "通道1传感器");
         case Item::Type2:
-            return QStringLiteral("通道2传感器");
+            return QCoreApplication::translate("RecordReport", "通道2传感器");
         case Item::Address:
-            return QStringLiteral("站地址");
+            return QCoreApplication::translate("RecordReport", "站地址");
         case Item::Baud:
-            return QStringLiteral("波特率");
+            return QCoreApplication::translate("RecordReport", "波特率");
     }
     return {};
 }
@@ -80,7 +80,7 @@ bool IsFault(Item item, const Value& value) {
 
 QString ValueCell(Item item, const Value& value) {
     if (IsFault(item, value))
-        return kFaultText;
+        return QCoreApplication::translate("RecordReport", "故障");
     if (!value.known())
         return kNoValue;
     const QString text = ValueText(item, value);
@@ -105,17 +105,17 @@ QString ValueCell(Item item, const Value& value) {
 QString OutcomeLabel(Outcome outcome) {
     switch (outcome) {
         case Outcome::Unchanged:
-            return QStringLiteral("无需更改");
+            return QCoreApplication::translate("RecordReport", "无需更改");
         case Outcome::Written:
-            return QStringLiteral("已写入");
+            return QCoreApplication::translate("RecordReport", "已写入");
         case Outcome::Verified:
-            return QStringLiteral("已写入并核实");
+            return QCoreApplication::translate("RecordReport", "已写入并核实");
         case Outcome::Failed:
-            return QStringLiteral("失败");
+            return QCoreApplication::translate("RecordReport", "失败");
         case Outcome::Skipped:
             break;
     }
-    return QStringLiteral("跳过");
+    return QCoreApplication::translate("RecordReport", "跳过");
 }
 
 QString ReasonLabel(Reason reason) {
@@ -123,33 +123,33 @@ QString ReasonLabel(Reason reason) {
         case Reason::None:
             return {};
         case Reason::NoAnswer:
-            return QStringLiteral("无应答");
+            return QCoreApplication::translate("RecordReport", "无应答");
         case Reason::Exception:
-            return QStringLiteral("异常应答");
+            return QCoreApplication::translate("RecordReport", "异常应答");
         case Reason::Mismatch:
-            return QStringLiteral("读回不符");
+            return QCoreApplication::translate("RecordReport", "读回不符");
         case Reason::Skipped:
-            return QStringLiteral("因前项失败跳过");
+            return QCoreApplication::translate("RecordReport", "因前项失败跳过");
         case Reason::OutOfRange:
-            return QStringLiteral("超出范围");
+            return QCoreApplication::translate("RecordReport", "超出范围");
     }
     return {};
 }
 
 QString TrimResultLabel(const QString& name) {
     static const std::pair<const char*, const char*> labels[] = {
-        {"pass", "通过"},
-        {"fail", "未通过"},
-        {"unsettled", "读数未稳定"},
-        {"fault", "传感器故障"},
-        {"out_of_range", "偏移超出范围"},
-        {"no_answer", "无应答"},
-        {"write_failed", "写入失败"},
-        {"interrupted", "已中断"},
+        {"pass", QT_TRANSLATE_NOOP("RecordReport", "通过")},
+        {"fail", QT_TRANSLATE_NOOP("RecordReport", "未通过")},
+        {"unsettled", QT_TRANSLATE_NOOP("RecordReport", "读数未稳定")},
+        {"fault", QT_TRANSLATE_NOOP("RecordReport", "传感器故障")},
+        {"out_of_range", QT_TRANSLATE_NOOP("RecordReport", "偏移超出范围")},
+        {"no_answer", QT_TRANSLATE_NOOP("RecordReport", "无应答")},
+        {"write_failed", QT_TRANSLATE_NOOP("RecordReport", "写入失败")},
+        {"interrupted", QT_TRANSLATE_NOOP("RecordReport", "已中断")},
     };
     for (const auto& [key, label] : labels)
         if (name == QLatin1String(key))
-            return QString::fromUtf8(label);
+            return QCoreApplication::translate("RecordReport", label);
     return name.isEmpty() ? kNoValue : name;
 }
 
@@ -211,13 +211,13 @@ struct Content {
 
 Table ItemsTable(const ModuleRecord& record) {
     Table t;
-    t.heading = QStringLiteral("调试前后 (as found / as left)");
+    t.heading = QCoreApplication::translate("RecordReport", "调试前后 (as found / as left)");
     t.widths = {52, 24, 42, 42, 20};
-    t.header = {{QStringLiteral("项目")},
-                {QStringLiteral("代码")},
-                {QStringLiteral("调试前")},
-                {QStringLiteral("调试后")},
-                {QStringLiteral("变化")}};
+    t.header = {{QCoreApplication::translate("RecordReport", "项目")},
+                {QCoreApplication::translate("RecordReport", "代码")},
+                {QCoreApplication::translate("RecordReport", "调试前")},
+                {QCoreApplication::translate("RecordReport", "调试后")},
+                {QCoreApplication::translate("RecordReport", "变化")}};
     for (Item item : kAllItems) {
         const Value found = record.asFound[item];
         const Value left = record.asLeft[item];
@@ -231,11 +231,14 @@ Table ItemsTable(const ModuleRecord& record) {
         };
         const bool changed = found != left && found.known() && left.known();
         const bool isSetting = !IsReading(item);
-        t.rows.push_back({{ItemLabel(item)},
-                          {ItemName(item), kMuted},
-                          cell(found),
-                          cell(left),
-                          {changed && isSetting ? QStringLiteral("已更改") : QString(), kInk}});
+        t.rows.push_back(
+            {{ItemLabel(item)},
+             {ItemName(item), kMuted},
+             cell(found),
+             cell(left),
+             {changed && isSetting ? QCoreApplication::translate("RecordReport", "已更改")
+                                   : QString(),
+              kInk}});
         t.marked.push_back(changed && isSetting);
     }
     return t;
@@ -243,12 +246,16 @@ Table ItemsTable(const ModuleRecord& record) {
 
 Table SettingsTable(const ModuleRecord& record) {
     Table t;
-    t.heading = QStringLiteral("设置结果");
+    t.heading = QCoreApplication::translate("RecordReport", "设置结果");
     t.widths = {32, 24, 21, 22, 21, 60};
-    t.header = {{QStringLiteral("设置")},   {QStringLiteral("结果")},   {QStringLiteral("调试前")},
-                {QStringLiteral("目标值")}, {QStringLiteral("调试后")}, {QStringLiteral("原因")}};
-    t.empty = record.profile ? QStringLiteral("配置文件未要求任何设置")
-                             : QStringLiteral("未写入任何设置");
+    t.header = {{QCoreApplication::translate("RecordReport", "设置")},
+                {QCoreApplication::translate("RecordReport", "结果")},
+                {QCoreApplication::translate("RecordReport", "调试前")},
+                {QCoreApplication::translate("RecordReport", "目标值")},
+                {QCoreApplication::translate("RecordReport", "调试后")},
+                {QCoreApplication::translate("RecordReport", "原因")}};
+    t.empty = record.profile ? QCoreApplication::translate("RecordReport", "配置文件未要求任何设置")
+                             : QCoreApplication::translate("RecordReport", "未写入任何设置");
     for (const SettingResult& s : record.settings) {
         QString reason;
         if (s.reason != Reason::None)
@@ -270,20 +277,24 @@ Table SettingsTable(const ModuleRecord& record) {
 
 Table TrimsTable(const ModuleRecord& record) {
     Table t;
-    t.heading = QStringLiteral("偏移校准");
+    t.heading = QCoreApplication::translate("RecordReport", "偏移校准");
     t.widths = {17, 21, 21, 21, 21, 22, 22, 35};
-    t.header = {{QStringLiteral("通道")},       {QStringLiteral("参考值")},
-                {QStringLiteral("读数")},       {QStringLiteral("原偏移")},
-                {QStringLiteral("新偏移")},     {QStringLiteral("校准前误差")},
-                {QStringLiteral("校准后误差")}, {QStringLiteral("结果")}};
-    t.empty = QStringLiteral("未做偏移校准");
+    t.header = {{QCoreApplication::translate("RecordReport", "通道")},
+                {QCoreApplication::translate("RecordReport", "参考值")},
+                {QCoreApplication::translate("RecordReport", "读数")},
+                {QCoreApplication::translate("RecordReport", "原偏移")},
+                {QCoreApplication::translate("RecordReport", "新偏移")},
+                {QCoreApplication::translate("RecordReport", "校准前误差")},
+                {QCoreApplication::translate("RecordReport", "校准后误差")},
+                {QCoreApplication::translate("RecordReport", "结果")}};
+    t.empty = QCoreApplication::translate("RecordReport", "未做偏移校准");
     for (const QJsonValue& entry : record.trims) {
         const QJsonObject o = entry.toObject();
         const QString end = o.value(QStringLiteral("result")).toString();
         const bool passed = end == QLatin1String("pass");
         QString result = TrimResultLabel(end);
         if (!passed && o.value(QStringLiteral("written")).toBool())
-            result += QStringLiteral(", 新偏移已写入");
+            result += QCoreApplication::translate("RecordReport", ", 新偏移已写入");
         t.rows.push_back({{OrNone(o.value(QStringLiteral("channel")).toString())},
                           {Degrees(o.value(QStringLiteral("reference")))},
                           {Degrees(o.value(QStringLiteral("reading")))},
@@ -299,8 +310,8 @@ Table TrimsTable(const ModuleRecord& record) {
 
 Content Describe(const ModuleRecord& record, const QString& jsonFileName) {
     Content c;
-    c.title = QStringLiteral("KX72-P 模块调试记录");
-    c.subtitle = QStringLiteral("双通道热电阻温度变送器 · Modbus-RTU");
+    c.title = QCoreApplication::translate("RecordReport", "KX72-P 模块调试记录");
+    c.subtitle = QCoreApplication::translate("RecordReport", "双通道热电阻温度变送器 · Modbus-RTU");
     c.passed = record.passed;
     c.interrupted = record.interrupted;
     const QString port =
@@ -308,23 +319,26 @@ Content Describe(const ModuleRecord& record, const QString& jsonFileName) {
             ? OrNone(record.port)
             : record.port + QStringLiteral(" (") + record.device + QLatin1Char(')');
     c.facts = {
-        {QStringLiteral("位号"), OrNone(record.tag)},
-        {QStringLiteral("操作员"), OrNone(record.operatorName)},
-        {QStringLiteral("端口"), port},
-        {QStringLiteral("日期时间"), TimeCell(record.time)},
-        {QStringLiteral("站地址"), ValueCell(Item::Address, record.asLeft[Item::Address])},
-        {QStringLiteral("现波特率"),
+        {QCoreApplication::translate("RecordReport", "位号"), OrNone(record.tag)},
+        {QCoreApplication::translate("RecordReport", "操作员"), OrNone(record.operatorName)},
+        {QCoreApplication::translate("RecordReport", "端口"), port},
+        {QCoreApplication::translate("RecordReport", "日期时间"), TimeCell(record.time)},
+        {QCoreApplication::translate("RecordReport", "站地址"),
+         ValueCell(Item::Address, record.asLeft[Item::Address])},
+        {QCoreApplication::translate("RecordReport", "现波特率"),
          record.baudNow ? QString::number(*record.baudNow) + QStringLiteral(" bit/s") : kNoValue},
     };
-    c.profile = record.profile ? OrNone(record.profile->path) : QStringLiteral("无 (直接写入)");
+    c.profile = record.profile ? OrNone(record.profile->path)
+                               : QCoreApplication::translate("RecordReport", "无 (直接写入)");
     c.items = ItemsTable(record);
     c.settings = SettingsTable(record);
     c.trims = TrimsTable(record);
-    c.footerLeft = QStringLiteral("记录文件: ") + jsonFileName;
+    c.footerLeft = QCoreApplication::translate("RecordReport", "记录文件: %1").arg(jsonFileName);
 #ifdef KX72_VERSION
-    c.footerRight = QStringLiteral("KX72-P 调试软件 " KX72_VERSION);
+    c.footerRight = QCoreApplication::translate("RecordReport", "KX72-P 调试软件 %1")
+                        .arg(QStringLiteral(KX72_VERSION));
 #else
-    c.footerRight = QStringLiteral("KX72-P 调试软件");
+    c.footerRight = QCoreApplication::translate("RecordReport", "KX72-P 调试软件");
 #endif
     return c;
 }
@@ -427,11 +441,18 @@ void Header(Sheet& s, const Content& c) {
     // The verdict: a box at the right, green or red, with 已中断 under it when the work was
     // stopped before its end.
     const QColor colour = c.passed ? kPass : kFail;
-    const QString word = c.passed ? QStringLiteral("通过") : QStringLiteral("未通过");
+    const QString passWord = QCoreApplication::translate("RecordReport", "通过");
+    const QString failWord = QCoreApplication::translate("RecordReport", "未通过");
+    const QString interruptedWord = QCoreApplication::translate("RecordReport", "已中断");
+    const QString word = c.passed ? passWord : failWord;
     const double verdictHeight = s.metrics(verdict).height();
     const double noteHeight = c.interrupted ? s.metrics(note).height() : 0;
-    const double boxWidth =
-        s.metrics(verdict).horizontalAdvance(QStringLiteral("未通过")) + s.mm(8);
+    // One width for either verdict, so that the box stays where it is; the longer word sets it
+    // (in a translation it need not be the one that fails).
+    const double boxWidth = std::max({s.metrics(verdict).horizontalAdvance(passWord),
+                                      s.metrics(verdict).horizontalAdvance(failWord),
+                                      s.metrics(note).horizontalAdvance(interruptedWord)}) +
+                            s.mm(8);
     const double boxHeight = verdictHeight + noteHeight + s.mm(3);
     const QRectF box(s.width() - boxWidth, s.y, boxWidth, boxHeight);
     s.frame(box, colour, 0.6);
@@ -439,7 +460,7 @@ void Header(Sheet& s, const Content& c) {
            word, verdict, colour);
     if (c.interrupted)
         s.text(QRectF(box.left(), box.top() + s.mm(1.5) + verdictHeight, box.width(), noteHeight),
-               Qt::AlignCenter, QStringLiteral("已中断"), note, kFail);
+               Qt::AlignCenter, interruptedWord, note, kFail);
 
     const double textWidth = s.width() - boxWidth - s.mm(4);
     const double titleHeight = s.metrics(title).height();
@@ -471,7 +492,7 @@ void Facts(Sheet& s, const Content& c) {
         s.y += lineHeight;
     }
     s.text(QRectF(0, s.y, labelWidth, lineHeight), Qt::AlignLeft | Qt::AlignVCenter,
-           QStringLiteral("配置文件"), label, kMuted);
+           QCoreApplication::translate("RecordReport", "配置文件"), label, kMuted);
     s.text(QRectF(labelWidth, s.y, s.width() - labelWidth, lineHeight),
            Qt::AlignLeft | Qt::AlignVCenter, c.profile, s.font(10), kInk, Qt::ElideMiddle);
     s.y += lineHeight + s.mm(2);
@@ -544,7 +565,8 @@ void DrawTable(Sheet& s, const Table& t, int maxRows) {
     if (t.rows.empty())
         drawLine(t.empty, kMuted);
     else if (shown < t.rows.size())
-        drawLine(QStringLiteral("…… 另有 %1 项未列出, 详见记录文件").arg(t.rows.size() - shown),
+        drawLine(QCoreApplication::translate("RecordReport", "…… 另有 %1 项未列出, 详见记录文件")
+                     .arg(t.rows.size() - shown),
                  kMuted);
     s.frame(QRectF(0, top, s.width(), s.y - top), kRule, 0.3);
     // The columns' rules run through the header and the rows, not through a summary line.
@@ -699,7 +721,7 @@ bool WriteRecordPdf(const ModuleRecord& record, const QString& path, QString* er
                     const QString& jsonFileName) {
     const auto fail = [&](const QString& why) {
         if (error)
-            *error = QStringLiteral("PDF 未保存: %1").arg(why);
+            *error = QCoreApplication::translate("RecordReport", "PDF 未保存: %1").arg(why);
         return false;
     };
     RegisterSongFontSubstitutions();
@@ -719,7 +741,7 @@ bool WriteRecordPdf(const ModuleRecord& record, const QString& path, QString* er
         writer.setCreator(content.footerRight);
         QPainter painter;
         if (!painter.begin(&writer))
-            return fail(QStringLiteral("无法生成页面"));
+            return fail(QCoreApplication::translate("RecordReport", "无法生成页面"));
         painter.setRenderHint(QPainter::Antialiasing);
         const double unitsPerMm = writer.resolution() / 25.4;
         const double width = writer.width();
@@ -737,9 +759,11 @@ bool WriteRecordPdf(const ModuleRecord& record, const QString& path, QString* er
     // leaves any earlier report as it was and no half of a new one.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return fail(QStringLiteral("无法创建 %1: %2").arg(path, file.errorString()));
+        return fail(QCoreApplication::translate("RecordReport", "无法创建 %1: %2")
+                        .arg(path, file.errorString()));
     if (file.write(pdf) != pdf.size() || !file.commit())
-        return fail(QStringLiteral("无法写入 %1: %2").arg(path, file.errorString()));
+        return fail(QCoreApplication::translate("RecordReport", "无法写入 %1: %2")
+                        .arg(path, file.errorString()));
     return true;
 }
 

@@ -15,8 +15,8 @@ struct ModuleRecord;
 // window (so that it can be searched and copied); what does not fit is shrunk, then elided,
 // never put on a second page. jsonFileName is the record's JSON file as WriteRecord named it;
 // when empty, RecordJsonFileName(record). A file already at path is replaced only once the
-// new one is complete. False, with the reason in Chinese in *error (when given), when the
-// file cannot be written.
+// new one is complete. False, with the reason in the program's language in *error (when
+// given), when the file cannot be written.
 bool WriteRecordPdf(const commission::ModuleRecord& record, const QString& path,
                     QString* error = nullptr, const QString& jsonFileName = {});
 

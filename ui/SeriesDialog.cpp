@@ -37,7 +37,10 @@ using namespace commission;
 
 namespace {
 
-const QString kTool = QStringLiteral("批量调试");
+// The window's title, the port's holder and the message boxes' title.
+QString ToolName() {
+    return SeriesDialog::tr("批量调试");
+}
 const QString kStoredProfile = QStringLiteral("Series/Profile");
 const QString kStoredOperator = QStringLiteral("Series/Operator");
 const QString kStoredTagTemplate = QStringLiteral("Series/TagTemplate");
@@ -57,23 +60,23 @@ const std::vector<Item>& TableItems() {
 QString ItemCaption(Item item) {
     switch (item) {
         case Item::Address:
-            return QStringLiteral("地址");
+            return SeriesDialog::tr("地址");
         case Item::Baud:
-            return QStringLiteral("波特率");
+            return SeriesDialog::tr("波特率");
         case Item::Type1:
-            return QStringLiteral("通道1 类型");
+            return SeriesDialog::tr("通道1 类型");
         case Item::Type2:
-            return QStringLiteral("通道2 类型");
+            return SeriesDialog::tr("通道2 类型");
         case Item::Offset1:
-            return QStringLiteral("通道1 偏移");
+            return SeriesDialog::tr("通道1 偏移");
         case Item::Offset2:
-            return QStringLiteral("通道2 偏移");
+            return SeriesDialog::tr("通道2 偏移");
         case Item::Ch1:
-            return QStringLiteral("通道1 温度");
+            return SeriesDialog::tr("通道1 温度");
         case Item::Ch2:
-            return QStringLiteral("通道2 温度");
+            return SeriesDialog::tr("通道2 温度");
         case Item::Ntc:
-            return QStringLiteral("模块温度");
+            return SeriesDialog::tr("模块温度");
     }
     return {};
 }
@@ -82,14 +85,14 @@ QString Shown(Item item, const Value& value) {
     if (value.kind == Value::Kind::None)
         return QStringLiteral("—");
     if (value.kind == Value::Kind::Fault)
-        return QStringLiteral("故障");
+        return SeriesDialog::tr("故障");
     return ValueText(item, value);
 }
 
 // "found → wanted", or the value and "(不变)" when the profile leaves it or it is already so.
 QString ChangeText(Item item, const Value& found, const Value& wanted) {
     if (!wanted.known() || wanted == found)
-        return Shown(item, found) + QStringLiteral(" (不变)");
+        return SeriesDialog::tr("%1 (不变)").arg(Shown(item, found));
     return Shown(item, found) + QStringLiteral(" → ") + ValueText(item, wanted);
 }
 
@@ -97,19 +100,19 @@ QString OutcomeText(const SettingResult& s) {
     QString text;
     switch (s.outcome) {
         case Outcome::Unchanged:
-            text = QStringLiteral("不变");
+            text = SeriesDialog::tr("不变");
             break;
         case Outcome::Written:
-            text = QStringLiteral("已写入");
+            text = SeriesDialog::tr("已写入");
             break;
         case Outcome::Verified:
-            text = QStringLiteral("已校验");
+            text = SeriesDialog::tr("已校验");
             break;
         case Outcome::Failed:
-            text = QStringLiteral("失败");
+            text = SeriesDialog::tr("失败");
             break;
         case Outcome::Skipped:
-            text = QStringLiteral("跳过");
+            text = SeriesDialog::tr("跳过");
             break;
     }
     QStringList why;
@@ -125,10 +128,10 @@ QString DegreesText(double degrees) {
 }
 
 QString TrimText(const TrimResult& t) {
-    QString text =
-        t.passed() ? QStringLiteral("通过") : QStringLiteral("未通过: ") + TrimEndName(t.end);
+    QString text = t.passed() ? SeriesDialog::tr("通过")
+                              : SeriesDialog::tr("未通过: %1").arg(TrimEndName(t.end));
     if (t.errorAfter)
-        text += QStringLiteral(", 误差 ") + DegreesText(*t.errorAfter);
+        text += SeriesDialog::tr(", 误差 %1").arg(DegreesText(*t.errorAfter));
     if (!t.detail.isEmpty())
         text += QStringLiteral(", ") + t.detail;
     return text;
@@ -160,14 +163,14 @@ bool SameSettings(const Snapshot& a, const Snapshot& b) {
 SeriesDialog::SeriesDialog(frmMain& window) : QWidget(&window), window_(window) {
     setObjectName(QStringLiteral("seriesDialog"));
     setWindowFlag(Qt::Window);
-    setWindowTitle(kTool);
+    setWindowTitle(ToolName());
     chooseOpenPath = [](QWidget* parent, const QString& start) {
-        return QFileDialog::getOpenFileName(parent, QStringLiteral("打开配置"), start,
-                                            QStringLiteral("配置文件 (*.ini);;所有文件 (*)"));
+        return QFileDialog::getOpenFileName(parent, tr("打开配置"), start,
+                                            tr("配置文件 (*.ini);;所有文件 (*)"));
     };
     chooseSavePath = [](QWidget* parent, const QString& start) {
-        return QFileDialog::getSaveFileName(parent, QStringLiteral("另存配置"), start,
-                                            QStringLiteral("配置文件 (*.ini);;所有文件 (*)"));
+        return QFileDialog::getSaveFileName(parent, tr("另存配置"), start,
+                                            tr("配置文件 (*.ini);;所有文件 (*)"));
     };
     buildControls();
     connect(&window_.toolPort(), &ToolPort::StopRequested, this, &SeriesDialog::onStopRequested);
@@ -187,16 +190,16 @@ SeriesDialog::~SeriesDialog() = default;
 
 void SeriesDialog::buildControls() {
     // The profile.
-    auto* profileGroup = new QGroupBox(QStringLiteral("配置"), this);
+    auto* profileGroup = new QGroupBox(tr("配置"), this);
     profilePathBox_ = new QLineEdit(profileGroup);
     profilePathBox_->setObjectName(QStringLiteral("profilePath"));
     profilePathBox_->setReadOnly(true);
-    profilePathBox_->setPlaceholderText(QStringLiteral("未保存的配置"));
-    openButton_ = new QPushButton(QStringLiteral("打开…"), profileGroup);
+    profilePathBox_->setPlaceholderText(tr("未保存的配置"));
+    openButton_ = new QPushButton(tr("打开…"), profileGroup);
     openButton_->setObjectName(QStringLiteral("openProfileButton"));
-    saveButton_ = new QPushButton(QStringLiteral("保存"), profileGroup);
+    saveButton_ = new QPushButton(tr("保存"), profileGroup);
     saveButton_->setObjectName(QStringLiteral("saveProfileButton"));
-    saveAsButton_ = new QPushButton(QStringLiteral("另存为…"), profileGroup);
+    saveAsButton_ = new QPushButton(tr("另存为…"), profileGroup);
     saveAsButton_->setObjectName(QStringLiteral("saveProfileAsButton"));
     profileEdit_ = new QPlainTextEdit(profileGroup);
     profileEdit_->setObjectName(QStringLiteral("profileEdit"));
@@ -222,26 +225,26 @@ void SeriesDialog::buildControls() {
     profileColumn->addWidget(profileErrors_);
 
     // Who works, and how the modules are named.
-    auto* seriesGroup = new QGroupBox(QStringLiteral("本批"), this);
+    auto* seriesGroup = new QGroupBox(tr("本批"), this);
     operatorBox_ = new QLineEdit(seriesGroup);
     operatorBox_->setObjectName(QStringLiteral("operatorName"));
     tagTemplateBox_ = new QLineEdit(seriesGroup);
     tagTemplateBox_->setObjectName(QStringLiteral("tagTemplate"));
-    tagTemplateBox_->setToolTip(QStringLiteral("{n}: 序号, {address}: 地址"));
+    tagTemplateBox_->setToolTip(tr("{n}: 序号, {address}: 地址"));
     auto* form = new QFormLayout(seriesGroup);
-    form->addRow(QStringLiteral("操作员"), operatorBox_);
-    form->addRow(QStringLiteral("标签模板"), tagTemplateBox_);
+    form->addRow(tr("操作员"), operatorBox_);
+    form->addRow(tr("标签模板"), tagTemplateBox_);
 
     // The module in work.
-    auto* moduleGroup = new QGroupBox(QStringLiteral("当前模块"), this);
-    moduleTitle_ = new QLabel(QStringLiteral("请接上模块, 按 \"下一台\""), moduleGroup);
+    auto* moduleGroup = new QGroupBox(tr("当前模块"), this);
+    moduleTitle_ = new QLabel(tr("请接上模块, 按 \"下一台\""), moduleGroup);
     moduleTitle_->setObjectName(QStringLiteral("moduleTitle"));
     moduleTagBox_ = new QLineEdit(moduleGroup);
     moduleTagBox_->setObjectName(QStringLiteral("moduleTag"));
     moduleTable_ = new QTableWidget(0, 4, moduleGroup);
     moduleTable_->setObjectName(QStringLiteral("moduleTable"));
-    moduleTable_->setHorizontalHeaderLabels({QStringLiteral("项目"), QStringLiteral("原值 → 目标"),
-                                             QStringLiteral("现值"), QStringLiteral("结果")});
+    moduleTable_->setHorizontalHeaderLabels(
+        {tr("项目"), tr("原值 → 目标"), tr("现值"), tr("结果")});
     moduleTable_->verticalHeader()->hide();
     moduleTable_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     moduleTable_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -249,15 +252,15 @@ void SeriesDialog::buildControls() {
     moduleStatus_ = new QLabel(moduleGroup);
     moduleStatus_->setObjectName(QStringLiteral("moduleStatus"));
     moduleStatus_->setWordWrap(true);
-    nextButton_ = new QPushButton(QStringLiteral("下一台"), moduleGroup);
+    nextButton_ = new QPushButton(tr("下一台"), moduleGroup);
     nextButton_->setObjectName(QStringLiteral("nextButton"));
-    applyButton_ = new QPushButton(QStringLiteral("应用"), moduleGroup);
+    applyButton_ = new QPushButton(tr("应用"), moduleGroup);
     applyButton_->setObjectName(QStringLiteral("applyButton"));
-    endButton_ = new QPushButton(QStringLiteral("结束"), moduleGroup);
+    endButton_ = new QPushButton(tr("结束"), moduleGroup);
     endButton_->setObjectName(QStringLiteral("endButton"));
     auto* tagRow = new QHBoxLayout;
     tagRow->addWidget(moduleTitle_, 1);
-    tagRow->addWidget(new QLabel(QStringLiteral("标签"), moduleGroup));
+    tagRow->addWidget(new QLabel(tr("标签"), moduleGroup));
     tagRow->addWidget(moduleTagBox_, 1);
     auto* buttonRow = new QHBoxLayout;
     buttonRow->addStretch(1);
@@ -271,12 +274,11 @@ void SeriesDialog::buildControls() {
     moduleColumn->addLayout(buttonRow);
 
     // The modules done.
-    auto* doneGroup = new QGroupBox(QStringLiteral("已完成"), this);
+    auto* doneGroup = new QGroupBox(tr("已完成"), this);
     seriesList_ = new QTableWidget(0, 5, doneGroup);
     seriesList_->setObjectName(QStringLiteral("seriesList"));
-    seriesList_->setHorizontalHeaderLabels({QStringLiteral("序号"), QStringLiteral("标签"),
-                                            QStringLiteral("地址"), QStringLiteral("结果"),
-                                            QStringLiteral("记录")});
+    seriesList_->setHorizontalHeaderLabels(
+        {tr("序号"), tr("标签"), tr("地址"), tr("结果"), tr("记录")});
     seriesList_->verticalHeader()->hide();
     seriesList_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     seriesList_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -322,7 +324,7 @@ bool SeriesDialog::loadProfile(const QString& path, bool quiet) {
     const ProfileReading fromFile = ReadProfileFile(path);
     if (!fromFile.errors.empty() && fromFile.errors.front().line == 0) {
         if (!quiet)
-            window_.host().dialogs().MsgBox(fromFile.errors.front().message, kTool,
+            window_.host().dialogs().MsgBox(fromFile.errors.front().message, ToolName(),
                                             Dialogs::Icon::Information);
         return false;
     }
@@ -354,9 +356,8 @@ bool SeriesDialog::writeProfile(const QString& path) {
     QSaveFile file(path);
     const QByteArray bytes = profileEdit_->toPlainText().toUtf8();
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        window_.host().dialogs().MsgBox(
-            QStringLiteral("无法保存配置 %1: %2").arg(path, file.errorString()), kTool,
-            Dialogs::Icon::Information);
+        window_.host().dialogs().MsgBox(tr("无法保存配置 %1: %2").arg(path, file.errorString()),
+                                        ToolName(), Dialogs::Icon::Information);
         return false;
     }
     profilePath_ = QFileInfo(path).absoluteFilePath();
@@ -397,14 +398,13 @@ void SeriesDialog::showProfileState() {
     QString text;
     bool bad = true;
     if (!reading_.errors.empty()) {
-        text = QStringLiteral("配置有 %1 处错误, 不能应用").arg(reading_.errors.size());
+        text = tr("配置有 %1 处错误, 不能应用").arg(reading_.errors.size());
     } else if (profilePath_.isEmpty() && profileEdit_->document()->isEmpty()) {
-        text = QStringLiteral("请打开或输入配置");
+        text = tr("请打开或输入配置");
     } else if (!profileReady()) {
-        text = QStringLiteral("配置未保存, 保存后才能应用");
+        text = tr("配置未保存, 保存后才能应用");
     } else {
-        text = profileLocked() ? QStringLiteral("配置无误 (本批进行中, 结束后可修改)")
-                               : QStringLiteral("配置无误");
+        text = profileLocked() ? tr("配置无误 (本批进行中, 结束后可修改)") : tr("配置无误");
         bad = false;
     }
     profileStatus_->setText(text);
@@ -445,7 +445,7 @@ void SeriesDialog::next() {
         return;
     QPointer<SeriesDialog> self(this);
     if (!link_) {
-        commission::ModuleLink* link = window_.toolPort().acquire(kTool, this);
+        commission::ModuleLink* link = window_.toolPort().acquire(ToolName(), this);
         if (!self || !link)
             return;  // the message box said why
         link_ = link;
@@ -459,18 +459,18 @@ void SeriesDialog::next() {
     stopAsked_ = false;
     module_.reset();
     setStage(Stage::Reading);
-    setStatus(QStringLiteral("正在读取…"), false);
+    setStatus(tr("正在读取…"), false);
     std::optional<RequestEnd> worst;
     const std::vector<Item> all(kAllItems.begin(), kAllItems.end());
     const Snapshot found = ReadItems(*link_, all, &worst);
     if (!self)
         return;
     if (!link_ || stopAsked_) {
-        dropModule(QStringLiteral("已中止, 未应用"));
+        dropModule(tr("已中止, 未应用"));
         return;
     }
     if (worst == RequestEnd::NoAnswer) {
-        dropModule(QStringLiteral("模块无应答 (COM%1, %2 bit/s): 请检查接线和波特率")
+        dropModule(tr("模块无应答 (COM%1, %2 bit/s): 请检查接线和波特率")
                        .arg(link_->comm().CurPort())
                        .arg(link_->comm().Baudrate()));
         return;
@@ -483,15 +483,14 @@ void SeriesDialog::next() {
     const Done* last = done_.empty() ? nullptr : &done_.back();
     if (last && last->result.leftRead && SameSettings(found, last->result.asLeft)) {
         // It holds what the last module was left with: put on again, or one just like it?
-        module.again = window_.host().dialogs().Ask(QStringLiteral("是同一台模块吗?"), kTool);
+        module.again = window_.host().dialogs().Ask(tr("是同一台模块吗?"), ToolName());
         if (!self)
             return;
         if (!link_ || stopAsked_) {
-            dropModule(QStringLiteral("已中止, 未应用"));
+            dropModule(tr("已中止, 未应用"));
             return;
         }
-        chose = module.again ? QStringLiteral("按同一台模块再次调试, 地址不变")
-                             : QStringLiteral("按新模块调试");
+        chose = module.again ? tr("按同一台模块再次调试, 地址不变") : tr("按新模块调试");
     }
     if (module.again) {
         module.n = last->n;
@@ -507,15 +506,15 @@ void SeriesDialog::next() {
     moduleTagBox_->setText(
         module.again ? last->tag : SeriesTag(tagTemplateBox_->text(), module.n, module.address));
     module_ = module;
-    moduleTitle_->setText(
-        (module.address ? QStringLiteral("第 %1 台, 地址 %2").arg(module.n).arg(*module.address)
-                        : QStringLiteral("第 %1 台").arg(module.n)) +
-        (module.again ? QStringLiteral(" (再次)") : QString()));
+    moduleTitle_->setText((module.address
+                               ? tr("第 %1 台, 地址 %2").arg(module.n).arg(*module.address)
+                               : tr("第 %1 台").arg(module.n)) +
+                          (module.again ? tr(" (再次)") : QString()));
     showModule(wantedFor(module), ProfileApplyOptions(profile), nullptr);
     setStage(Stage::Previewed);
-    setStatus(chose.isEmpty() ? QStringLiteral("请核对后按 \"应用\"")
-                              : chose + QStringLiteral("; 请核对后按 \"应用\""),
-              false);
+    setStatus(
+        chose.isEmpty() ? tr("请核对后按 \"应用\"") : tr("%1; 请核对后按 \"应用\"").arg(chose),
+        false);
 }
 
 void SeriesDialog::apply() {
@@ -534,9 +533,7 @@ void SeriesDialog::apply() {
     record.profile = profile;
 
     setStage(Stage::Applying);
-    setStatus(options.trims.empty() ? QStringLiteral("正在应用…")
-                                    : QStringLiteral("正在应用并校准, 请稍候…"),
-              false);
+    setStatus(options.trims.empty() ? tr("正在应用…") : tr("正在应用并校准, 请稍候…"), false);
     QPointer<SeriesDialog> self(this);
     const ApplyResult result = Apply(*link_, wanted, options);
     if (!self)
@@ -562,18 +559,18 @@ void SeriesDialog::apply() {
     setStage(Stage::Idle);
     showList();
 
-    QString status = record.passed ? QStringLiteral("合格") : QStringLiteral("不合格");
+    QString status = record.passed ? tr("合格") : tr("不合格");
     if (record.interrupted)
-        status += QStringLiteral(" (已中断)");
+        status += tr(" (已中断)");
     if (result.baudNow && result.baudNow != window_.Combt->currentText().toInt())
-        status += QStringLiteral(", 模块现为 %1 bit/s").arg(*result.baudNow);
+        status += tr(", 模块现为 %1 bit/s").arg(*result.baudNow);
     if (written.ok)
-        status += QStringLiteral(", 记录: ") + QFileInfo(written.jsonPath).fileName();
+        status += tr(", 记录: %1").arg(QFileInfo(written.jsonPath).fileName());
     else
-        status += QStringLiteral(", 记录未写入: ") + written.error;
+        status += tr(", 记录未写入: %1").arg(written.error);
     setStatus(status, !record.passed || !written.ok);
     if (!written.ok)
-        window_.host().dialogs().MsgBox(QStringLiteral("记录未写入: ") + written.error, kTool,
+        window_.host().dialogs().MsgBox(tr("记录未写入: %1").arg(written.error), ToolName(),
                                         Dialogs::Icon::Information);
     if (self)
         afterWork();
@@ -591,7 +588,7 @@ void SeriesDialog::end() {
             return;
         case Stage::Previewed:
             endAfterWork_ = true;
-            dropModule(QStringLiteral("已结束, 未应用"));
+            dropModule(tr("已结束, 未应用"));
             return;
         case Stage::Idle:
             break;
@@ -608,13 +605,13 @@ void SeriesDialog::onStopRequested() {
         return;
     stopAsked_ = true;
     if (stage_ == Stage::Previewed)
-        dropModule(QStringLiteral("主窗口收回了串口, 未应用"));
+        dropModule(tr("主窗口收回了串口, 未应用"));
     // Reading or applying: the link is interrupted, the work ends and gives the port back.
 }
 
 void SeriesDialog::dropModule(const QString& why) {
     module_.reset();
-    moduleTitle_->setText(QStringLiteral("请接上模块, 按 \"下一台\""));
+    moduleTitle_->setText(tr("请接上模块, 按 \"下一台\""));
     moduleTable_->setRowCount(0);
     releasePort();
     setStage(Stage::Idle);
@@ -653,7 +650,7 @@ void SeriesDialog::closeEvent(QCloseEvent* event) {
         return;
     }
     if (stage_ == Stage::Previewed)
-        dropModule(QStringLiteral("窗口已关闭, 未应用"));
+        dropModule(tr("窗口已关闭, 未应用"));
     event->accept();
 }
 
@@ -712,7 +709,7 @@ void SeriesDialog::showModule(const WantedSettings& wanted, const ApplyOptions& 
                 if (!s->passed())
                     color = kBad;
             } else if (IsReading(item) && result->asLeft[item].kind == Value::Kind::Fault) {
-                outcome = QStringLiteral("传感器故障");
+                outcome = tr("传感器故障");
                 color = kBad;
             }
         }
@@ -720,21 +717,20 @@ void SeriesDialog::showModule(const WantedSettings& wanted, const ApplyOptions& 
     }
     for (std::size_t i = 0; i < options.trims.size(); ++i) {
         const auto& [channel, reference] = options.trims[i];
-        const QString caption =
-            channel == Item::Ch2 ? QStringLiteral("通道2 校准") : QStringLiteral("通道1 校准");
+        const QString caption = channel == Item::Ch2 ? tr("通道2 校准") : tr("通道1 校准");
         QString left, outcome;
         std::optional<QColor> color;
         if (result && i < result->trims.size()) {
             const TrimResult& t = result->trims[i];
             left = t.offsetNew.known()
-                       ? QStringLiteral("偏移 ") + ValueText(OffsetOf(channel), t.offsetNew)
+                       ? tr("偏移 %1").arg(ValueText(OffsetOf(channel), t.offsetNew))
                        : QString();
             outcome = TrimText(t);
             if (!t.passed())
                 color = kBad;
         }
         SetRow(moduleTable_, row++,
-               {caption, QStringLiteral("参考 ") + DegreesText(reference), left, outcome}, color);
+               {caption, tr("参考 %1").arg(DegreesText(reference)), left, outcome}, color);
     }
     // The reasons may be long: the last column takes the rest, and a cell's tooltip has it all.
     for (int column = 0; column < 3; ++column) moduleTable_->resizeColumnToContents(column);
@@ -748,11 +744,11 @@ void SeriesDialog::showList() {
         const bool pass = d.result.passed();
         passed += pass;
         const Value address = d.result.asLeft[Item::Address];
-        QString verdict = pass ? QStringLiteral("合格") : QStringLiteral("不合格");
+        QString verdict = pass ? tr("合格") : tr("不合格");
         if (d.interrupted)
-            verdict += QStringLiteral(" (中断)");
+            verdict += tr(" (中断)");
         const QString file = d.record.ok ? QFileInfo(d.record.jsonPath).fileName()
-                                         : QStringLiteral("未写入: ") + d.record.error;
+                                         : tr("未写入: %1").arg(d.record.error);
         const int row = static_cast<int>(i);
         SetRow(seriesList_, row,
                {QString::number(d.n), d.tag,
@@ -763,12 +759,12 @@ void SeriesDialog::showList() {
     }
     for (int column = 0; column < 4; ++column) seriesList_->resizeColumnToContents(column);
     QString summary = done_.empty() ? QString()
-                                    : QStringLiteral("本批 %1 台: 合格 %2, 不合格 %3")
+                                    : tr("本批 %1 台: 合格 %2, 不合格 %3")
                                           .arg(done_.size())
                                           .arg(passed)
                                           .arg(static_cast<int>(done_.size()) - passed);
     if (ended_)
-        summary += done_.empty() ? QStringLiteral("本批已结束") : QStringLiteral(" (已结束)");
+        summary += done_.empty() ? tr("本批已结束") : tr(" (已结束)");
     seriesSummary_->setText(summary);
 }
 

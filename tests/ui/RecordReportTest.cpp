@@ -17,6 +17,7 @@
 #include <map>
 
 #include "ChildProcess.h"
+#include "EnglishScope.h"
 #include "Record.h"
 #include "RecordReport.h"
 
@@ -507,6 +508,104 @@ TEST_F(RecordReport, AnEarlierReportIsReplacedByTheNewOne) {
     EXPECT_TRUE(t.contains("B-0001"));
     EXPECT_FALSE(t.contains("L3-07"));
     EXPECT_EQ(pages(pdf), 1);
+}
+
+// The page in English: what the report writes is translated, with the values in their
+// places; what the record itself holds (a name, a module's reason) is shown as it is; and
+// nothing is cut short by the longer words.
+TEST_F(RecordReport, InEnglish) {
+    EnglishScope english;
+    ASSERT_TRUE(english.loaded());
+    ModuleRecord direct = FailedRecord();
+    direct.profile.reset();
+    direct.settings.clear();
+    direct.trims = {TrimJson("ch2", 0, 0.4, 0, 0.4, 0.4, QJsonValue(), "unsettled", true)};
+    ModuleRecord interrupted = PassedRecord();
+    interrupted.interrupted = true;
+    struct Case {
+        const char* name;
+        ModuleRecord record;
+        std::vector<const char*> expected;
+    };
+    const Case cases[] = {
+        {"failed",
+         FailedRecord(),
+         {"KX72-P module record",
+          "Failed",
+          "Tag",
+          "L3-07",
+          "Operator",
+          "Port",
+          "COM3 (/dev/ttyUSB0)",
+          "Date, time",
+          "2026-03-05 14:07:09 (UTC+08:00)",
+          "Rate now",
+          "9600 bit/s",
+          "Profile",
+          "/srv/line3.ini",
+          "As found / as left",
+          "Item",
+          "Code",
+          "As found",
+          "As left",
+          "Change",
+          "CH1 temperature",
+          "Module temperature",
+          "CH2 sensor",
+          "Baud rate",
+          "Changed",
+          "Fault",
+          "Settings",
+          "Wanted",
+          "Reason",
+          "Verified",
+          "Written",
+          "Exception reply (exception)",
+          "Offset trims",
+          "No offset trim",
+          "Record file: the-record.json",
+          "KX72-P service tool"}},
+        {"passed, interrupted",
+         interrupted,
+         {"Passed", "Interrupted", "Channel", "Reference", "Reading", "Old offset", "New offset",
+          "Err. before", "Err. after", "0.6 °C"}},
+        {"no profile",
+         direct,
+         {"None (direct writes)", "No setting written", "Not stable, new offset written"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString pdf =
+            write(c.record, QStringLiteral("en%1.pdf").arg(&c - cases), "the-record.json");
+        EXPECT_EQ(pages(pdf), 1);
+        const QString t = text(pdf);
+        for (const char* expected : c.expected)
+            EXPECT_TRUE(t.simplified().contains(QString::fromUtf8(expected))) << expected << "\n"
+                                                                              << t.toStdString();
+        EXPECT_FALSE(t.contains(QChar(0x2026))) << "elided:\n" << t.toStdString();
+        EXPECT_EQ(t.contains("Failed"), !c.record.passed);
+
+        // The only Chinese left is the record's own.
+        QString own = c.record.operatorName + c.record.tag;
+        for (const SettingResult& s : c.record.settings) own += s.detail;
+        for (QChar ch : t) {
+            if (ch.unicode() >= 0x3000 && ch.unicode() < 0xA000) {
+                EXPECT_TRUE(own.contains(ch)) << QString(ch).toStdString() << "\n"
+                                              << t.toStdString();
+            }
+        }
+
+        for (const Word& w : words(pdf)) {
+            EXPECT_GE(w.box.left(), 42.5 - 1) << w.text.toStdString();
+            EXPECT_LE(w.box.right(), 595.3 - 42.5 + 1) << w.text.toStdString();
+        }
+    }
+
+    QString error;
+    const QString path = dir.filePath("missing-folder/record.pdf");
+    EXPECT_FALSE(WriteRecordPdf(FailedRecord(), path, &error));
+    EXPECT_TRUE(error.startsWith("PDF not saved: Cannot create " + path + ": "))
+        << error.toStdString();
 }
 
 }  // namespace

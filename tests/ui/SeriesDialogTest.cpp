@@ -2,9 +2,11 @@
 // address counting up, failed settings, the same module put on again, a profile with errors,
 // and the work stopped from the main window.
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QCoreApplication>
 #include <QFile>
+#include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -15,6 +17,7 @@
 #include <functional>
 #include <memory>
 
+#include "EnglishScope.h"
 #include "MainWindowFixture.h"
 #include "ModuleLink.h"
 #include "Record.h"
@@ -440,6 +443,108 @@ TEST_F(SeriesDialogTest, AProfileWithAReferenceTrimsItsChannel) {
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].at("result"), "pass");
     EXPECT_EQ(rows[0].at("ch1"), "25");
+}
+
+// Every text of the dialog a person reads: captions, titles, placeholders, tooltips, the
+// tables' headers and cells.
+QStringList ShownTexts(const QWidget& dialog) {
+    QStringList texts{dialog.windowTitle()};
+    for (const auto* w : dialog.findChildren<QLabel*>()) texts << w->text() << w->toolTip();
+    for (const auto* w : dialog.findChildren<QAbstractButton*>())
+        texts << w->text() << w->toolTip();
+    for (const auto* w : dialog.findChildren<QGroupBox*>()) texts << w->title();
+    for (const auto* w : dialog.findChildren<QLineEdit*>())
+        texts << w->text() << w->placeholderText() << w->toolTip();
+    for (const auto* w : dialog.findChildren<QPlainTextEdit*>()) texts << w->placeholderText();
+    for (const auto* t : dialog.findChildren<QTableWidget*>()) {
+        for (int c = 0; c < t->columnCount(); ++c)
+            if (t->horizontalHeaderItem(c))
+                texts << t->horizontalHeaderItem(c)->text();
+        for (int r = 0; r < t->rowCount(); ++r)
+            for (int c = 0; c < t->columnCount(); ++c)
+                if (t->item(r, c))
+                    texts << t->item(r, c)->text() << t->item(r, c)->toolTip();
+    }
+    return texts;
+}
+
+bool HasChinese(const QString& text) {
+    return std::any_of(text.begin(), text.end(), [](QChar c) {
+        return (c.unicode() >= 0x3000 && c.unicode() < 0xA000) ||
+               (c.unicode() >= 0xFF00 && c.unicode() < 0xFFF0);
+    });
+}
+
+// The dialog in English through a series: two modules (the second the first again), a
+// trim, the end, and a record that cannot be filed. The values are in their places and no
+// Chinese is left in what the dialog shows.
+TEST_F(SeriesDialogTest, InEnglish) {
+    EnglishScope english;
+    ASSERT_TRUE(english.loaded());
+    const auto noChinese = [&](const char* stage) {
+        for (const QString& text : ShownTexts(*dialog))
+            EXPECT_FALSE(HasChinese(text)) << stage << ": " << text.toStdString();
+    };
+    openWith(
+        "[profile]\naddress = 20\naddress_step = 1\ntype1 = PT1000\n"
+        "reference1 = 25.0\ntolerance = 0.2\n");
+    module->measured = [](int channel, std::uint64_t) { return channel == 1 ? 247 : 248; };
+    child<QLineEdit>("tagTemplate")->setText("T{n}-{address}");
+    EXPECT_EQ(dialog->windowTitle(), "Series");
+    EXPECT_EQ(child<QPushButton>("nextButton")->text(), "Next");
+    EXPECT_EQ(child<QPushButton>("saveProfileAsButton")->text(), "Save as…");
+    EXPECT_EQ(label("profileStatus"), "Profile OK");
+    EXPECT_EQ(label("moduleTitle"), "Connect a module, press \"Next\"");
+    noChinese("opened");
+
+    click("nextButton");
+    EXPECT_EQ(window->toolPort().holder(), "Series");
+    EXPECT_EQ(label("moduleTitle"), "Module 1, address 20");
+    EXPECT_EQ(moduleRow("Address"), (QStringList{"Address", "1 → 20", "", ""}));
+    EXPECT_EQ(moduleRow("CH2 type")[1], "PT100 (unchanged)");
+    EXPECT_EQ(moduleRow("CH1 trim"), (QStringList{"CH1 trim", "Reference 25.0", "", ""}));
+    EXPECT_EQ(label("moduleStatus"), "Check, then press \"Apply\"");
+    EXPECT_EQ(label("profileStatus"), "Profile OK (series in progress, editable after End)");
+    noChinese("previewed");
+
+    click("applyButton");
+    EXPECT_EQ(moduleRow("Address")[3], "Verified");
+    EXPECT_EQ(moduleRow("CH1 trim"),
+              (QStringList{"CH1 trim", "Reference 25.0", "Offset 0.3", "Passed, error 0.0"}));
+    const auto rows = csvRows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(label("moduleStatus"), "Passed, record: " + rows[0].at("json"));
+    EXPECT_EQ(doneList()[0].mid(0, 4), (QStringList{"1", "T1-20", "20", "Passed"}));
+    EXPECT_EQ(label("seriesSummary"), "Series of 1: 1 passed, 0 failed");
+    noChinese("applied");
+
+    time.recordedDialogs().answer = true;
+    click("nextButton");  // the same module, nothing changed
+    ASSERT_EQ(time.recordedDialogs().questions.size(), 1u);
+    EXPECT_EQ(time.recordedDialogs().questions[0].text, "Is this the same module?");
+    EXPECT_EQ(time.recordedDialogs().questions[0].title, "Series");
+    EXPECT_EQ(label("moduleTitle"), "Module 1, address 20 (again)");
+    EXPECT_EQ(label("moduleStatus"),
+              "Same module again, address kept; check, then press \"Apply\"");
+    noChinese("again");
+
+    click("endButton");
+    EXPECT_EQ(label("moduleStatus"), "Ended, not applied");
+    EXPECT_EQ(label("seriesSummary"), "Series of 1: 1 passed, 0 failed (ended)");
+    noChinese("ended");
+
+    // A record that cannot be filed: the folder is a plain file.
+    putOn();
+    click("nextButton");
+    settings.set("Config/RecordsFolder", writeFile("not-a-folder", "x"));
+    click("applyButton");
+    ASSERT_EQ(time.recordedDialogs().messages.size(), 1u);
+    EXPECT_TRUE(time.recordedDialogs().messages[0].text.startsWith("Record not written: "))
+        << time.recordedDialogs().messages[0].text.toStdString();
+    EXPECT_GT(time.recordedDialogs().messages[0].text.size(), 20);  // the reason is filled in
+    EXPECT_EQ(time.recordedDialogs().messages[0].title, "Series");
+    EXPECT_TRUE(label("moduleStatus").startsWith("Passed, record not written: "));
+    EXPECT_TRUE(doneList()[0][4].startsWith("Not written: "));
 }
 
 }  // namespace
