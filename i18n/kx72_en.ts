@@ -289,11 +289,11 @@
     </message>
     <message>
         <source>%1: 写入偏移 %2 ℃, 等待读数稳定 (校准后)</source>
-        <translation>%1: writing offset %2 ℃, waiting for a stable reading (after trim)</translation>
+        <translation>%1: writing offset %2 ℃, waiting to settle (after trim)</translation>
     </message>
     <message>
         <source>%1: 等待读数稳定 (校准前)</source>
-        <translation>%1: waiting for a stable reading (before trim)</translation>
+        <translation>%1: waiting to settle (before trim)</translation>
     </message>
     <message>
         <source>剩余时间: %1 s</source>

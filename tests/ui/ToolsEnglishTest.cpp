@@ -176,7 +176,7 @@ TEST_F(ToolsEnglishTest, TheTrimWizardStepByStep) {
         settleTexts = ExpectNoChinese(*wizard, "settling");
     });
     wizard->start();
-    EXPECT_EQ(settling, (QStringList{"Channel 1: waiting for a stable reading (before trim)",
+    EXPECT_EQ(settling, (QStringList{"Channel 1: waiting to settle (before trim)",
                                      "Last reading: 24.4 ℃", "Samples: 4 (4 in window)",
                                      "Spread: 0 ℃ (band ±0.1 ℃)", "Time left: 119 s"}));
     EXPECT_EQ(holder, "Offset trim");
