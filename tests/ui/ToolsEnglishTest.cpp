@@ -106,7 +106,7 @@ protected:
     }
     std::vector<RecordedMessage>& messages() { return time.recordedDialogs().messages; }
 
-    // Only the trimmer's: f runs once, ms of virtual time from now.
+    // The operator's hand: f runs once, ms of virtual time from now, inside the tool's wait.
     void at(int ms, std::function<void()> f) {
         hands.push_back(time.createTimer());
         Timer* t = hands.back().get();
