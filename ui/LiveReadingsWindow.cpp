@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -41,9 +42,10 @@ const std::vector<Item> kLiveItems{Item::Ch1, Item::Ch2, Item::Ntc};
 constexpr char kKeyPrefix[] = "live ";
 
 QString ReadingCaption(Item item) {
-    return item == Item::Ch1   ? QStringLiteral("CH1")
-           : item == Item::Ch2 ? QStringLiteral("CH2")
-                               : QStringLiteral("模块温度");
+    return item == Item::Ch1 ? QStringLiteral("CH1")
+           : item == Item::Ch2
+               ? QStringLiteral("CH2")
+               : QCoreApplication::translate("kx72::LiveReadingsWindow", "模块温度");
 }
 
 // Always one decimal: a large value that changes its width with every sample is hard to read.
@@ -61,14 +63,14 @@ LiveReadingsWindow::LiveReadingsWindow(frmMain& window)
       frames_(commission::ReadFrames(kLiveItems)) {
     setWindowFlag(Qt::Window);
     setObjectName(QStringLiteral("liveReadingsWindow"));
-    setWindowTitle(QStringLiteral("实时数据"));
+    setWindowTitle(ToolName());
     for (std::size_t i = 0; i < readings_.size(); ++i) readings_[i].item = kLiveItems[i];
     buildControls();
     timer_->setEnabled(false);
     connect(timer_.get(), &Timer::Tick, this, &LiveReadingsWindow::onTick);
     connect(&window.toolPort(), &ToolPort::StopRequested, this, [this] {
         if (running())
-            finish(QStringLiteral("已中断: 主窗口收回串口"));
+            finish(tr("已中断: 主窗口收回串口"));
     });
 }
 
@@ -84,7 +86,7 @@ void LiveReadingsWindow::buildControls() {
     auto* column = new QVBoxLayout(this);
 
     auto* controls = new QHBoxLayout;
-    controls->addWidget(new QLabel(QStringLiteral("间隔"), this));
+    controls->addWidget(new QLabel(tr("间隔"), this));
     intervalBox_ = new QSpinBox(this);
     intervalBox_->setObjectName(QStringLiteral("intervalBox"));
     intervalBox_->setRange(1, 3600000);
@@ -93,17 +95,17 @@ void LiveReadingsWindow::buildControls() {
     intervalBox_->setValue(500);
     controls->addWidget(intervalBox_);
     controls->addSpacing(12);
-    controls->addWidget(new QLabel(QStringLiteral("趋势"), this));
+    controls->addWidget(new QLabel(tr("趋势"), this));
     spanBox_ = new QSpinBox(this);
     spanBox_->setObjectName(QStringLiteral("spanBox"));
     spanBox_->setRange(1, 60);
-    spanBox_->setSuffix(QStringLiteral(" 分钟"));
+    spanBox_->setSuffix(tr(" 分钟"));
     spanBox_->setValue(10);
     controls->addWidget(spanBox_);
     controls->addStretch();
-    startButton_ = new QPushButton(QStringLiteral("开始"), this);
+    startButton_ = new QPushButton(tr("开始"), this);
     startButton_->setObjectName(QStringLiteral("startButton"));
-    stopButton_ = new QPushButton(QStringLiteral("停止"), this);
+    stopButton_ = new QPushButton(tr("停止"), this);
     stopButton_->setObjectName(QStringLiteral("stopButton"));
     stopButton_->setEnabled(false);
     controls->addWidget(startButton_);
@@ -111,11 +113,11 @@ void LiveReadingsWindow::buildControls() {
     column->addLayout(controls);
 
     auto* logRow = new QHBoxLayout;
-    logBox_ = new QCheckBox(QStringLiteral("记录到文件"), this);
+    logBox_ = new QCheckBox(tr("记录到文件"), this);
     logBox_->setObjectName(QStringLiteral("logBox"));
     logPath_ = new QLineEdit(this);
     logPath_->setObjectName(QStringLiteral("logPath"));
-    logPath_->setPlaceholderText(QStringLiteral("默认存于记录文件夹"));
+    logPath_->setPlaceholderText(tr("默认存于记录文件夹"));
     logBrowse_ = new QPushButton(QStringLiteral("…"), this);
     logBrowse_->setObjectName(QStringLiteral("logBrowse"));
     logRow->addWidget(logBox_);
@@ -159,12 +161,12 @@ void LiveReadingsWindow::buildControls() {
 
     trend_ = new TrendWidget({{QStringLiteral("CH1"), QColor(0xd0, 0x30, 0x30)},
                               {QStringLiteral("CH2"), QColor(0x20, 0x60, 0xd0)},
-                              {QStringLiteral("模块温度"), QColor(0x30, 0x90, 0x30)}},
+                              {ReadingCaption(Item::Ntc), QColor(0x30, 0x90, 0x30)}},
                              this);
     trend_->setObjectName(QStringLiteral("trend"));
     column->addWidget(trend_, 1);
 
-    status_ = new QLabel(QStringLiteral("已停止"), this);
+    status_ = new QLabel(tr("已停止"), this);
     status_->setObjectName(QStringLiteral("statusLabel"));
     status_->setWordWrap(true);
     column->addWidget(status_);
@@ -179,7 +181,7 @@ void LiveReadingsWindow::buildControls() {
     connect(logBrowse_, &QPushButton::clicked, this, [this] {
         // The file is appended to, never overwritten: no question about an existing one.
         const QString path = QFileDialog::getSaveFileName(
-            this, QStringLiteral("记录到文件"),
+            this, tr("记录到文件"),
             logPath_->text().isEmpty() ? commission::RecordsFolder() : logPath_->text(),
             QStringLiteral("CSV (*.csv)"), nullptr, QFileDialog::DontConfirmOverwrite);
         if (!path.isEmpty())
@@ -242,14 +244,14 @@ bool LiveReadingsWindow::start() {
                     .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"))));
         openLog();
         if (!log_) {
-            setStatus(QStringLiteral("记录文件无法打开"));
+            setStatus(tr("记录文件无法打开"));
             return false;
         }
     }
     commission::ModuleLink* link = window_.toolPort().acquire(ToolName(), this);
     if (!link) {
         closeLog();
-        setStatus(QStringLiteral("未开始: 串口不可用"));
+        setStatus(tr("未开始: 串口不可用"));
         return false;
     }
     link_ = link;
@@ -262,15 +264,15 @@ bool LiveReadingsWindow::start() {
     const int shortest = ShortestIntervalMs(rate);
     QString note;
     if (intervalMs() < shortest) {
-        note = QStringLiteral("间隔 %1 ms 过短: %2 bit/s 下最短 %3 ms, 已改为 %3 ms。")
+        note = tr("间隔 %1 ms 过短: %2 bit/s 下最短 %3 ms, 已改为 %3 ms。")
                    .arg(intervalMs())
                    .arg(rate)
                    .arg(shortest);
         setIntervalMs(shortest);
     }
     interval_ = intervalMs();
-    setStatus(note + QStringLiteral("采样中: %1 bit/s, 间隔 %2 ms").arg(rate).arg(interval_) +
-              (log_ ? QStringLiteral(", 记录到 ") + log_->fileName() : QString()));
+    setStatus(note + tr("采样中: %1 bit/s, 间隔 %2 ms").arg(rate).arg(interval_) +
+              (log_ ? tr(", 记录到 ") + log_->fileName() : QString()));
 
     for (Reading& r : readings_) {
         r.stats = Stats{};
@@ -298,7 +300,7 @@ bool LiveReadingsWindow::start() {
 }
 
 void LiveReadingsWindow::stop() {
-    finish(QStringLiteral("已停止: %1 个样本").arg(samples_));
+    finish(tr("已停止: %1 个样本").arg(samples_));
 }
 
 void LiveReadingsWindow::finish(const QString& why) {
@@ -360,7 +362,7 @@ void LiveReadingsWindow::onTick() {
     if (!running())
         return;
     if (!link_) {
-        finish(QStringLiteral("已中断: 串口已收回"));
+        finish(tr("已中断: 串口已收回"));
         return;
     }
     const std::uint64_t now = elapsedMs();
@@ -449,21 +451,21 @@ void LiveReadingsWindow::showReading(std::size_t index) {
     Reading& r = readings_[index];
     const Value v = latest_[r.item];
     if (v.kind == Value::Kind::Fault) {
-        r.value->setText(QStringLiteral("故障"));
+        r.value->setText(tr("故障"));
         r.value->setStyleSheet(QStringLiteral("color: #c00000"));
     } else {
         r.value->setText(v.known()       ? TenthsText(v.number)
                          : samples_ == 0 ? QStringLiteral("--")
-                                         : QStringLiteral("无应答"));
+                                         : tr("无应答"));
         r.value->setStyleSheet(QString());
     }
-    r.stable->setText(r.settled ? QStringLiteral("稳定") : QStringLiteral("未稳定"));
+    r.stable->setText(r.settled ? tr("稳定") : tr("未稳定"));
     r.stable->setStyleSheet(r.settled ? QStringLiteral("color: white; background: #208020")
                                       : QStringLiteral("color: gray"));
     const Stats& s = r.stats;
-    r.min->setText(QStringLiteral("最小 ") + (s.count ? TenthsText(s.min) : QStringLiteral("--")));
-    r.max->setText(QStringLiteral("最大 ") + (s.count ? TenthsText(s.max) : QStringLiteral("--")));
-    r.mean->setText(QStringLiteral("平均 ") +
+    r.min->setText(tr("最小 ") + (s.count ? TenthsText(s.min) : QStringLiteral("--")));
+    r.max->setText(tr("最大 ") + (s.count ? TenthsText(s.max) : QStringLiteral("--")));
+    r.mean->setText(tr("平均 ") +
                     (s.count ? QString::number(s.mean(), 'f', 2) : QStringLiteral("--")));
 }
 
@@ -473,7 +475,7 @@ void LiveReadingsWindow::openLog() {
     const bool fresh = !file->exists() || file->size() == 0;
     if (!file->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
         window_.host().dialogs().MsgBox(
-            QStringLiteral("记录文件无法打开: %1: %2").arg(file->fileName(), file->errorString()),
+            tr("记录文件无法打开: %1: %2").arg(file->fileName(), file->errorString()),
             ApplicationTitle(), Dialogs::Icon::Information);
         return;
     }

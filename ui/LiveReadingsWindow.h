@@ -46,7 +46,7 @@ public:
     ~LiveReadingsWindow() override;
 
     // The name it borrows the port under.
-    static QString ToolName() { return QStringLiteral("实时数据"); }
+    static QString ToolName() { return tr("实时数据"); }
 
     // 开始: borrows the port, opens the log when one is asked for, and takes the first sample
     // at once. False (and said why) when it could not start.

@@ -181,9 +181,11 @@ void TrendWidget::paintEvent(QPaintEvent*) {
     for (const Series& s : series_) {
         p.fillRect(QRectF(legendX, 6, 14, 4), s.color);
         p.setPen(text);
-        const QRectF label(legendX + 18, 0, 80, kTopMargin - 2);
+        // As wide as the name: a longer one (another language) is not cut off.
+        const int advance = p.fontMetrics().horizontalAdvance(s.name);
+        const QRectF label(legendX + 18, 0, std::max(80, advance + 4), kTopMargin - 2);
         p.drawText(label, Qt::AlignLeft | Qt::AlignVCenter, s.name);
-        legendX += 22 + p.fontMetrics().horizontalAdvance(s.name) + 12;
+        legendX += 22 + advance + 12;
     }
 
     // Time axis: time since the start.
@@ -206,7 +208,7 @@ void TrendWidget::paintEvent(QPaintEvent*) {
         p.setPen(QPen(grid));
         p.drawRect(plot);
         p.setPen(text);
-        p.drawText(plot, Qt::AlignCenter, QStringLiteral("无数据"));
+        p.drawText(plot, Qt::AlignCenter, tr("无数据"));
         return;
     }
     const double lo = range->first, hi = range->second;

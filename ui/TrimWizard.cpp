@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QFont>
@@ -33,10 +34,19 @@ using namespace commission;
 
 namespace {
 
-const QString kTool = QStringLiteral("偏移校准");
+// The helpers here share the class's context: one entry per text in the translation.
+QString Tr(const char* text) {
+    return QCoreApplication::translate("kx72::TrimWizard", text);
+}
+
+// The window's title, and the name it borrows the port under.
+QString ToolName() {
+    return Tr(QT_TRANSLATE_NOOP("kx72::TrimWizard", "偏移校准"));
+}
 
 QString ChannelName(Item channel) {
-    return channel == Item::Ch2 ? QStringLiteral("通道2") : QStringLiteral("通道1");
+    return channel == Item::Ch2 ? Tr(QT_TRANSLATE_NOOP("kx72::TrimWizard", "通道2"))
+                                : Tr(QT_TRANSLATE_NOOP("kx72::TrimWizard", "通道1"));
 }
 
 // Degrees to hundredths at most, without trailing zeros ("24.37", "-0.6", "0").
@@ -83,23 +93,24 @@ QPushButton* NamedButton(const char* name, const QString& text, QWidget* parent)
 QString EndText(TrimEnd end, bool stopped) {
     switch (end) {
         case TrimEnd::Pass:
-            return QStringLiteral("合格");
+            return Tr(QT_TRANSLATE_NOOP("kx72::TrimWizard", "合格"));
         case TrimEnd::Fail:
-            return QStringLiteral("不合格");
+            return Tr(QT_TRANSLATE_NOOP("kx72::TrimWizard", "不合格"));
         case TrimEnd::Unsettled:
-            return QStringLiteral("读数未稳定");
+            return Tr(QT_TRANSLATE_NOOP("kx72::TrimWizard", "读数未稳定"));
         case TrimEnd::Fault:
-            return QStringLiteral("传感器故障");
+            return Tr(QT_TRANSLATE_NOOP("kx72::TrimWizard", "传感器故障"));
         case TrimEnd::OutOfRange:
-            return QStringLiteral("偏移超出范围");
+            return Tr(QT_TRANSLATE_NOOP("kx72::TrimWizard", "偏移超出范围"));
         case TrimEnd::NoAnswer:
-            return QStringLiteral("模块无应答");
+            return Tr(QT_TRANSLATE_NOOP("kx72::TrimWizard", "模块无应答"));
         case TrimEnd::WriteFailed:
-            return QStringLiteral("写入失败");
+            return Tr(QT_TRANSLATE_NOOP("kx72::TrimWizard", "写入失败"));
         case TrimEnd::Interrupted:
             break;
     }
-    return stopped ? QStringLiteral("已中断") : QStringLiteral("已取消");
+    return stopped ? Tr(QT_TRANSLATE_NOOP("kx72::TrimWizard", "已中断"))
+                   : Tr(QT_TRANSLATE_NOOP("kx72::TrimWizard", "已取消"));
 }
 
 }  // namespace
@@ -107,7 +118,7 @@ QString EndText(TrimEnd end, bool stopped) {
 TrimWizard::TrimWizard(frmMain& window) : QWidget(&window), window_(window) {
     setWindowFlag(Qt::Window);
     setObjectName(QStringLiteral("trimWizard"));
-    setWindowTitle(kTool);
+    setWindowTitle(ToolName());
     buildControls();
     connect(&window_.toolPort(), &ToolPort::StopRequested, this, &TrimWizard::onStopRequested);
     showStep(Step::Setup);
@@ -125,20 +136,19 @@ void TrimWizard::buildControls() {
     auto* form = new QFormLayout(setup);
     cboChannel_ = new QComboBox(setup);
     cboChannel_->setObjectName(QStringLiteral("cboChannel"));
-    cboChannel_->addItems(
-        {QStringLiteral("通道1"), QStringLiteral("通道2"), QStringLiteral("两个通道")});
-    form->addRow(QStringLiteral("通道:"), cboChannel_);
+    cboChannel_->addItems({tr("通道1"), tr("通道2"), tr("两个通道")});
+    form->addRow(tr("通道:"), cboChannel_);
     txtReference1_ = NamedBox("txtReference1", QString(), setup);
     txtReference2_ = NamedBox("txtReference2", QString(), setup);
-    form->addRow(QStringLiteral("通道1参考温度 (℃):"), txtReference1_);
-    form->addRow(QStringLiteral("通道2参考温度 (℃):"), txtReference2_);
+    form->addRow(tr("通道1参考温度 (℃):"), txtReference1_);
+    form->addRow(tr("通道2参考温度 (℃):"), txtReference2_);
     txtTolerance_ = NamedBox("txtTolerance", QStringLiteral("0.2"), setup);
-    form->addRow(QStringLiteral("允差 (±℃):"), txtTolerance_);
+    form->addRow(tr("允差 (±℃):"), txtTolerance_);
     txtOperator_ = NamedBox("txtOperator", QString(), setup);
     txtTag_ = NamedBox("txtTag", QString(), setup);
-    form->addRow(QStringLiteral("操作员:"), txtOperator_);
-    form->addRow(QStringLiteral("标签:"), txtTag_);
-    chkAdvanced_ = new QCheckBox(QStringLiteral("高级"), setup);
+    form->addRow(tr("操作员:"), txtOperator_);
+    form->addRow(tr("标签:"), txtTag_);
+    chkAdvanced_ = new QCheckBox(tr("高级"), setup);
     chkAdvanced_->setObjectName(QStringLiteral("chkAdvanced"));
     form->addRow(chkAdvanced_);
     grpAdvanced_ = new QGroupBox(setup);
@@ -148,9 +158,9 @@ void TrimWizard::buildControls() {
     txtBand_ = NamedBox("txtBand", QString::number(defaults.band), grpAdvanced_);
     txtHold_ = NamedBox("txtHold", QString::number(defaults.holdS), grpAdvanced_);
     txtLimit_ = NamedBox("txtLimit", QString::number(defaults.limitS), grpAdvanced_);
-    advanced->addRow(QStringLiteral("稳定带宽 (±℃):"), txtBand_);
-    advanced->addRow(QStringLiteral("保持时间 (s):"), txtHold_);
-    advanced->addRow(QStringLiteral("时限 (s):"), txtLimit_);
+    advanced->addRow(tr("稳定带宽 (±℃):"), txtBand_);
+    advanced->addRow(tr("保持时间 (s):"), txtHold_);
+    advanced->addRow(tr("时限 (s):"), txtLimit_);
     form->addRow(grpAdvanced_);
     grpAdvanced_->setVisible(false);
     connect(chkAdvanced_, &QCheckBox::toggled, grpAdvanced_, &QWidget::setVisible);
@@ -202,11 +212,11 @@ void TrimWizard::buildControls() {
     resultColumn->addStretch();
     pages_->addWidget(result);
 
-    cmdStart_ = NamedButton("cmdStart", QStringLiteral("开始"), this);
-    cmdWrite_ = NamedButton("cmdWrite", QStringLiteral("写入"), this);
-    cmdCancel_ = NamedButton("cmdCancel", QStringLiteral("取消"), this);
-    cmdAgain_ = NamedButton("cmdAgain", QStringLiteral("重新校准"), this);
-    cmdOpenFolder_ = NamedButton("cmdOpenFolder", QStringLiteral("打开记录文件夹"), this);
+    cmdStart_ = NamedButton("cmdStart", tr("开始"), this);
+    cmdWrite_ = NamedButton("cmdWrite", tr("写入"), this);
+    cmdCancel_ = NamedButton("cmdCancel", tr("取消"), this);
+    cmdAgain_ = NamedButton("cmdAgain", tr("重新校准"), this);
+    cmdOpenFolder_ = NamedButton("cmdOpenFolder", tr("打开记录文件夹"), this);
     connect(cmdStart_, &QPushButton::clicked, this, &TrimWizard::start);
     connect(cmdWrite_, &QPushButton::clicked, this, &TrimWizard::write);
     connect(cmdCancel_, &QPushButton::clicked, this, &TrimWizard::cancel);
@@ -262,8 +272,8 @@ bool TrimWizard::readInputs(TrimOptions& options, std::vector<Channel>& channels
             continue;
         const auto reference = Number(item == Item::Ch1 ? txtReference1_ : txtReference2_);
         if (!reference || *reference < -200 || *reference > 850) {
-            dialogs.MsgBox(QStringLiteral("%1参考温度应为 -200..850 ℃ 的数").arg(ChannelName(item)),
-                           title, Dialogs::Icon::Information);
+            dialogs.MsgBox(tr("%1参考温度应为 -200..850 ℃ 的数").arg(ChannelName(item)), title,
+                           Dialogs::Icon::Information);
             return false;
         }
         Channel c;
@@ -280,7 +290,7 @@ bool TrimWizard::readInputs(TrimOptions& options, std::vector<Channel>& channels
     };
     if (!positive(txtTolerance_, options.tolerance) || !positive(txtBand_, options.settle.band) ||
         !positive(txtHold_, options.settle.holdS) || !positive(txtLimit_, options.settle.limitS)) {
-        dialogs.MsgBox(QStringLiteral("允差、稳定带宽、保持时间和时限应为大于 0 的数"), title,
+        dialogs.MsgBox(tr("允差、稳定带宽、保持时间和时限应为大于 0 的数"), title,
                        Dialogs::Icon::Information);
         return false;
     }
@@ -298,7 +308,7 @@ void TrimWizard::start() {
     std::vector<Channel> channels;
     if (!readInputs(options, channels))
         return;
-    ModuleLink* link = window_.toolPort().acquire(kTool, this);
+    ModuleLink* link = window_.toolPort().acquire(ToolName(), this);
     if (!link)
         return;
     link_ = link;
@@ -320,7 +330,7 @@ void TrimWizard::start() {
 
     QPointer<TrimWizard> self(this);
     showStep(Step::Measuring);
-    lblStep_->setText(QStringLiteral("读取模块…"));
+    lblStep_->setText(tr("读取模块…"));
     for (QLabel* l : {lblSample_, lblSamples_, lblSpread_, lblTimeLeft_}) l->clear();
     std::optional<RequestEnd> worst;
     record_.asFound = ReadItems(*link, {kAllItems.begin(), kAllItems.end()}, &worst);
@@ -333,8 +343,7 @@ void TrimWizard::start() {
         window_.toolPort().release();
         showStep(Step::Setup);
         if (!quiet)
-            window_.host().dialogs().MsgBox(QStringLiteral("模块无应答"),
-                                            ApplicationTitle(),
+            window_.host().dialogs().MsgBox(tr("模块无应答"), ApplicationTitle(),
                                             Dialogs::Icon::Information);
         return;
     }
@@ -396,7 +405,7 @@ void TrimWizard::cancel() {
         return;
     // The step under way ends with its request; nothing new goes out.
     cancelled_ = true;
-    lblStep_->setText(QStringLiteral("正在取消…"));
+    lblStep_->setText(tr("正在取消…"));
     cmdCancel_->setEnabled(false);
     if (link_)
         link_->interrupt();
@@ -422,28 +431,26 @@ void TrimWizard::settling(const Channel& channel, bool after) {
     samplesSoFar_ = 0;
     if (after) {
         lblStep_->setText(
-            QStringLiteral("%1: 写入偏移 %2 ℃, 等待读数稳定 (校准后)")
+            tr("%1: 写入偏移 %2 ℃, 等待读数稳定 (校准后)")
                 .arg(ChannelName(channel.item), OffsetText(channel.item, channel.trim.offsetNew)));
     } else {
-        lblStep_->setText(
-            QStringLiteral("%1: 等待读数稳定 (校准前)").arg(ChannelName(channel.item)));
+        lblStep_->setText(tr("%1: 等待读数稳定 (校准前)").arg(ChannelName(channel.item)));
     }
     for (QLabel* l : {lblSample_, lblSamples_, lblSpread_}) l->clear();
     const int limitMs = static_cast<int>(options_.settle.limitS * 1000.0 + 0.5);
     barSettle_->setRange(0, std::max(1, limitMs));
     barSettle_->setValue(0);
-    lblTimeLeft_->setText(QStringLiteral("剩余时间: %1 s").arg(std::ceil(options_.settle.limitS)));
+    lblTimeLeft_->setText(tr("剩余时间: %1 s").arg(std::ceil(options_.settle.limitS)));
 }
 
 void TrimWizard::sampled(const Sample& sample, const SettleWindow& window) {
     ++samplesSoFar_;
-    lblSample_->setText(QStringLiteral("最新读数: %1 ℃").arg(Degrees(sample.value.number / 10.0)));
-    lblSamples_->setText(
-        QStringLiteral("样本: %1 (窗口内 %2)").arg(samplesSoFar_).arg(window.samples));
-    lblSpread_->setText(QStringLiteral("波动: %1 ℃ (带宽 ±%2 ℃)")
-                            .arg(Degrees(window.spread), Degrees(options_.settle.band)));
+    lblSample_->setText(tr("最新读数: %1 ℃").arg(Degrees(sample.value.number / 10.0)));
+    lblSamples_->setText(tr("样本: %1 (窗口内 %2)").arg(samplesSoFar_).arg(window.samples));
+    lblSpread_->setText(
+        tr("波动: %1 ℃ (带宽 ±%2 ℃)").arg(Degrees(window.spread), Degrees(options_.settle.band)));
     const double leftS = std::max(0.0, options_.settle.limitS - sample.atMs / 1000.0);
-    lblTimeLeft_->setText(QStringLiteral("剩余时间: %1 s").arg(std::ceil(leftS)));
+    lblTimeLeft_->setText(tr("剩余时间: %1 s").arg(std::ceil(leftS)));
     barSettle_->setValue(std::min(barSettle_->maximum(), static_cast<int>(sample.atMs)));
 }
 
@@ -456,16 +463,16 @@ void TrimWizard::showConfirm() {
             QString line = name + QStringLiteral(": ") + EndText(t.end, stopped_);
             if (!t.detail.isEmpty())
                 line += QStringLiteral(", ") + t.detail;
-            lines << line + QStringLiteral(", 不写入");
+            lines << line + tr(", 不写入");
             continue;
         }
-        lines << QStringLiteral("%1: 读数 %2 ℃, 参考 %3 ℃, 误差 %4 ℃")
+        lines << tr("%1: 读数 %2 ℃, 参考 %3 ℃, 误差 %4 ℃")
                      .arg(name, Degrees(t.before.mean), Degrees(c.reference),
                           Degrees(*t.errorBefore));
-        lines << QStringLiteral("      偏移 %1 → %2 ℃")
+        lines << tr("      偏移 %1 → %2 ℃")
                      .arg(OffsetText(c.item, t.offsetOld), OffsetText(c.item, t.offsetNew));
     }
-    lines << QStringLiteral("写入新偏移值?");
+    lines << tr("写入新偏移值?");
     lblConfirm_->setText(lines.join(QLatin1Char('\n')));
 }
 
@@ -474,13 +481,13 @@ void TrimWizard::finish() {
     showStep(Step::Finishing);
     if (!link_)
         stopped_ = true;  // the port went with the main window
-    lblStep_->setText(QStringLiteral("正在结束…"));
-    const QString why = stopped_ ? QStringLiteral("已中断") : QStringLiteral("已取消");
+    lblStep_->setText(tr("正在结束…"));
+    const QString why = stopped_ ? tr("已中断") : tr("已取消");
     for (Channel& c : channels_) {
         TrimResult& t = c.trim;
         if (c.ready && (!c.write || c.write->outcome == Outcome::Skipped)) {
             t.end = TrimEnd::Interrupted;
-            t.detail = why + QStringLiteral(", 未写入");
+            t.detail = why + tr(", 未写入");
         } else if (t.end == TrimEnd::Interrupted) {
             t.detail = t.detail.isEmpty() ? why : why + QStringLiteral("; ") + t.detail;
         }
@@ -522,7 +529,7 @@ void TrimWizard::offerRestore() {
                                               OffsetText(c->item, c->trim.offsetOld));
     QPointer<TrimWizard> self(this);
     const bool yes = window_.host().dialogs().Ask(
-        QStringLiteral("已取消, 新偏移值可能已写入。恢复原偏移值 (%1)?").arg(olds.join(", ")),
+        tr("已取消, 新偏移值可能已写入。恢复原偏移值 (%1)?").arg(olds.join(", ")),
         ApplicationTitle());
     if (!self)
         return;
@@ -530,11 +537,11 @@ void TrimWizard::offerRestore() {
         TrimResult& t = c->trim;
         c->restored = false;
         if (!yes) {
-            t.detail = QStringLiteral("已取消; 新偏移值保留");
+            t.detail = tr("已取消; 新偏移值保留");
             continue;
         }
         if (!link_ || stopped_) {
-            t.detail = QStringLiteral("已取消; 未能恢复原偏移值 (已中断)");
+            t.detail = tr("已取消; 未能恢复原偏移值 (已中断)");
             continue;
         }
         link_->resume();
@@ -545,8 +552,8 @@ void TrimWizard::offerRestore() {
             return;
         const SettingResult& s = back.settings.front();
         c->restored = s.outcome == Outcome::Verified || s.outcome == Outcome::Unchanged;
-        t.detail = *c->restored ? QStringLiteral("已取消; 已恢复原偏移值")
-                                : QStringLiteral("已取消; 恢复原偏移值失败 (%1)")
+        t.detail = *c->restored ? tr("已取消; 已恢复原偏移值")
+                                : tr("已取消; 恢复原偏移值失败 (%1)")
                                       .arg(s.detail.isEmpty() ? ReasonName(s.reason) : s.detail);
     }
 }
@@ -583,27 +590,27 @@ void TrimWizard::showResult() {
         const TrimResult& t = c.trim;
         QString line = ChannelName(c.item) + QStringLiteral(": ") + EndText(t.end, stopped_);
         if (t.errorBefore) {
-            line += QStringLiteral(", 误差 %1").arg(Degrees(*t.errorBefore));
+            line += tr(", 误差 %1").arg(Degrees(*t.errorBefore));
             if (t.errorAfter)
                 line += QStringLiteral(" → %1").arg(Degrees(*t.errorAfter));
-            line += QStringLiteral(" ℃ (允差 ±%1 ℃)").arg(Degrees(options_.tolerance));
+            line += tr(" ℃ (允差 ±%1 ℃)").arg(Degrees(options_.tolerance));
         }
         if (t.written)
-            line += QStringLiteral(", 偏移 %1 → %2 ℃")
+            line += tr(", 偏移 %1 → %2 ℃")
                         .arg(OffsetText(c.item, t.offsetOld), OffsetText(c.item, t.offsetNew));
         if (!t.detail.isEmpty())
             line += QStringLiteral(", ") + t.detail;
         if (!t.written && t.end != TrimEnd::Interrupted)
-            line += QStringLiteral(", 未写入");
+            line += tr(", 未写入");
         lines << line;
     }
     lblResult_->setText(lines.join(QLatin1Char('\n')));
-    lblVerdict_->setText(stopped_         ? QStringLiteral("已中断")
-                         : cancelled_     ? QStringLiteral("已取消")
-                         : record_.passed ? QStringLiteral("合格")
-                                          : QStringLiteral("不合格"));
-    lblRecord_->setText(recordJson_.isEmpty() ? QStringLiteral("记录未写入: %1").arg(recordError_)
-                                              : QStringLiteral("记录: %1").arg(recordJson_));
+    lblVerdict_->setText(stopped_         ? tr("已中断")
+                         : cancelled_     ? tr("已取消")
+                         : record_.passed ? tr("合格")
+                                          : tr("不合格"));
+    lblRecord_->setText(recordJson_.isEmpty() ? tr("记录未写入: %1").arg(recordError_)
+                                              : tr("记录: %1").arg(recordJson_));
 }
 
 }  // namespace kx72
