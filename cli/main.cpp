@@ -95,101 +95,6 @@ struct Global {
     int retries = 1;
 };
 
-const QString kGeneralHelp = QStringLiteral(
-    "用法: kx72ctl [全局选项] 子命令 [参数]\n"
-    "KX72-P 模块的调试: 读取、写入、按配置文件调试并记录。\n"
-    "\n"
-    "子命令:\n"
-    "  ports                        列出串口号、设备及本用户能否打开 (FTDI 适配器另示延迟计时器)\n"
-    "  search [--ports 1-16] [--rates 300,9600,...]   在各串口和波特率下查找模块\n"
-    "  read NAME... | read all      读取: ch1 ch2 ntc offset1 offset2 type1 type2 address baud\n"
-    "  write NAME=VALUE... [--no-verify]   写入并回读: offset1 offset2 type1 type2 address baud\n"
-    "  apply PROFILE [--record FILE] [--operator TEXT] [--tag TEXT] [--series N [--wait S]]\n"
-    "                               按配置文件调试一台模块, 或依次调试 N 台\n"
-    "  watch NAME... [--interval MS] [--count N] [--csv FILE] [--until-settled]\n"
-    "                               按间隔采样, 每次一行: 毫秒时间, 然后每个名称一列\n"
-    "  trim CHANNEL=REFERENCE [--band X] [--hold S] [--limit S] [--tolerance X] [--record FILE]\n"
-    "       [--operator TEXT] [--tag TEXT]   对照参考温度校准一个通道的偏移值 (ch1 或 ch2)\n"
-    "\n"
-    "全局选项 (也可写在子命令之后; -- 结束选项):\n"
-    "  --port PORT      COMn 或设备路径 (如 /dev/ttyUSB0); 除 ports 与 search 外必需\n"
-    "  --baud RATE      电脑端波特率, 默认 9600\n"
-    "  --json           标准输出为 JSON Lines, 诊断信息写到标准错误\n"
-    "  --log FILE       把每一帧连同毫秒时间写入通讯记录文件\n"
-    "  --retries N      无应答时重发的次数, 默认 1\n"
-    "  -h, --help       显示帮助; 子命令后加 --help 显示该子命令的帮助\n"
-    "\n"
-    "退出码: 0 通过, 1 检查未通过, 2 用法或配置文件错误 (未做任何操作), 3 无应答,\n"
-    "        4 串口错误, 5 记录未保存, 130 被中断\n");
-
-QString SubcommandHelp(const QString& sub) {
-    if (sub == QLatin1String("ports"))
-        return QStringLiteral(
-            "用法: kx72ctl ports [--json]\n"
-            "列出每个代表设备的串口号 (COMn), 其设备, 本用户能否打开它; FTDI "
-            "适配器另示延迟计时器,\n"
-            "大于 1 ms 时给出警告 (每个应答都会晚到这么久)。\n");
-    if (sub == QLatin1String("search"))
-        return QStringLiteral(
-                   "用法: kx72ctl search [--ports 1-16] [--rates 300,9600,...] [--json]\n"
-                   "依次在各串口、各波特率下发送查询帧, "
-                   "报告第一个应答的模块所在的串口、波特率和站地址。\n"
-                   "  --ports LIST   串口号, 如 1-16 或 1,3,5-7 (默认 1-16)\n"
-                   "  --rates LIST   波特率, 如 9600,115200 (默认 ") +
-               UsableRatesText() + QStringLiteral(")\n");
-    if (sub == QLatin1String("read"))
-        return QStringLiteral(
-            "用法: kx72ctl --port PORT read NAME... | read all\n"
-            "NAME: ch1 ch2 ntc (读数, ℃), offset1 offset2 (偏移值, ℃), type1 type2 "
-            "(PT100/PT1000),\n"
-            "address (站地址), baud (模块波特率, bit/s)。传感器故障 (-2048) 不作温度读出。\n");
-    if (sub == QLatin1String("write"))
-        return QStringLiteral(
-                   "用法: kx72ctl --port PORT write NAME=VALUE... [--no-verify]\n"
-                   "NAME: offset1 offset2 (℃, -12.8..12.7), type1 type2 (PT100 或 PT1000),\n"
-                   "address (1..247), baud (") +
-               UsableRatesText() +
-               QStringLiteral(
-                   ")。\n"
-                   "只写与模块现值不同的项, 顺序为传感器类型、偏移值、站地址、波特率 (最后), "
-                   "并回读核对。\n"
-                   "  --no-verify    写后不回读\n");
-    if (sub == QLatin1String("watch"))
-        return QStringLiteral(
-            "用法: kx72ctl --port PORT watch NAME... [--interval MS] [--count N] [--csv FILE]\n"
-            "                               [--until-settled]\n"
-            "按间隔读取各名称, 每次采样一行 (CSV 形式): 自 1970 年起的毫秒时间, 然后每个名称一列;\n"
-            "传感器故障写作 fault, 无应答留空。--json 时每次采样一个对象。\n"
-            "  --interval MS    采样间隔, 默认 500\n"
-            "  --count N        采样 N 次后结束\n"
-            "  --csv FILE       写入 CSV 文件而不是标准输出 (已有的文件追加)\n"
-            "  --until-settled  所有读数稳定后结束 (最近 10 s 的每个采样都在其均值 ±0.1 ℃ 内)\n");
-    if (sub == QLatin1String("trim"))
-        return QStringLiteral(
-            "用法: kx72ctl --port PORT trim CHANNEL=REFERENCE [--band X] [--hold S] [--limit S]\n"
-            "                               [--tolerance X] [--record FILE] [--operator TEXT] "
-            "[--tag TEXT]\n"
-            "CHANNEL 为 ch1 或 ch2, REFERENCE 为参考温度 (℃), 如 trim ch1=-20.5。等读数稳定后,\n"
-            "新偏移值 = 现偏移值 + 参考温度 - 稳定读数 (按 0.1 ℃ 取整, 须在 -12.8..12.7 内),\n"
-            "写入并回读, 再等读数稳定, 其误差在容差内即为通过。结果记入记录文件。\n"
-            "  --band X       稳定带宽 ±X ℃, 默认 0.1\n"
-            "  --hold S       须保持稳定的秒数, 默认 10\n"
-            "  --limit S      等待稳定的最长秒数, 默认 120\n"
-            "  --tolerance X  容差 ℃, 默认 0.2\n");
-    return QStringLiteral(
-        "用法: kx72ctl --port PORT apply PROFILE [--record FILE] [--operator TEXT] [--tag TEXT]\n"
-        "                               [--series N [--wait S]]\n"
-        "读取模块原状, 按配置文件写入不同之项并回读核对 (有 reference1/reference2 "
-        "时再校准该通道),\n"
-        "读取最终状态, 并记入记录文件: CSV 文件追加一行, 同一文件夹内另存一个 JSON 文件。\n"
-        "  --record FILE    记录 CSV 文件 (默认: 记录文件夹中的 records.csv)\n"
-        "  --operator TEXT  操作员\n"
-        "  --tag TEXT       模块标签; 可含 {n} (在系列中的序号) 和 {address} (站地址)\n"
-        "  --series N       依次调试 N 台模块: 每台取下 (两次探测无应答) 并换上下一台\n"
-        "                   (连续三次应答) 后开始\n"
-        "  --wait S         每次等待模块的最长秒数, 默认 600\n");
-}
-
 // "1-16" or "1,3,5-7".
 std::optional<std::vector<int>> ParsePorts(const QString& text) {
     std::vector<int> ports;
@@ -219,6 +124,8 @@ std::optional<std::vector<std::int32_t>> ParseRates(const QString& text) {
 
 // A port of kx72ctl's own: the real port library, the port object and the link over it.
 class Line {
+    Q_DECLARE_TR_FUNCTIONS(kx72ctl)
+
 public:
     Line(const PortChoice& choice, QtRuntime& runtime, const Global& global)
         : choice_(choice),
@@ -234,8 +141,7 @@ public:
             if (log_.open(QIODevice::Append | QIODevice::Text))
                 link_->setTrafficLog(&log_);
             else
-                Diagnose(QStringLiteral("通讯记录文件无法打开: %1: %2")
-                             .arg(global.log, log_.errorString()));
+                Diagnose(tr("通讯记录文件无法打开: %1: %2").arg(global.log, log_.errorString()));
         }
     }
     // Empty when it opened; the reason otherwise.
@@ -249,9 +155,9 @@ public:
             reason += QStringLiteral(" (%1)").arg(AccessAdvice(
                 LookAtDevice(choice_.device), MembershipOf(QStringLiteral("dialout"))));
         else if (reason.isEmpty())
-            reason = result == 3 ? QStringLiteral("不支持该波特率")
+            reason = result == 3 ? tr("不支持该波特率")
                                  : QString::fromStdString(library_.lastOpenError(choice_.number));
-        return QStringLiteral("串口打开失败: %1 (%2): %3").arg(portName_, choice_.device, reason);
+        return tr("串口打开失败: %1 (%2): %3").arg(portName_, choice_.device, reason);
     }
     void setPortName(const QString& name) { portName_ = name; }
     ModuleLink& link() { return *link_; }
@@ -272,13 +178,17 @@ private:
 };
 
 class Program {
+    Q_DECLARE_TR_FUNCTIONS(kx72ctl)
+
 public:
     int run(const QStringList& arguments);
 
 private:
+    static QString generalHelp();
+    static QString subcommandHelp(const QString& sub);
     int usage(const QString& message) {
         Diagnose(message);
-        Err() << QStringLiteral("用 kx72ctl --help 查看用法。\n");
+        Err() << tr("用 kx72ctl --help 查看用法。\n");
         Err().flush();
         return kUsage;
     }
@@ -306,6 +216,103 @@ private:
     std::unique_ptr<Line> line_;
     bool interrupted_ = false;
 };
+
+QString Program::generalHelp() {
+    return tr(
+        "用法: kx72ctl [全局选项] 子命令 [参数]\n"
+        "KX72-P 模块的调试: 读取、写入、按配置文件调试并记录。\n"
+        "\n"
+        "子命令:\n"
+        "  ports                        列出串口号、设备及本用户能否打开 (FTDI "
+        "适配器另示延迟计时器)\n"
+        "  search [--ports 1-16] [--rates 300,9600,...]   在各串口和波特率下查找模块\n"
+        "  read NAME... | read all      读取: ch1 ch2 ntc offset1 offset2 type1 type2 address "
+        "baud\n"
+        "  write NAME=VALUE... [--no-verify]   写入并回读: offset1 offset2 type1 type2 address "
+        "baud\n"
+        "  apply PROFILE [--record FILE] [--operator TEXT] [--tag TEXT] [--series N [--wait S]]\n"
+        "                               按配置文件调试一台模块, 或依次调试 N 台\n"
+        "  watch NAME... [--interval MS] [--count N] [--csv FILE] [--until-settled]\n"
+        "                               按间隔采样, 每次一行: 毫秒时间, 然后每个名称一列\n"
+        "  trim CHANNEL=REFERENCE [--band X] [--hold S] [--limit S] [--tolerance X] [--record "
+        "FILE]\n"
+        "       [--operator TEXT] [--tag TEXT]   对照参考温度校准一个通道的偏移值 (ch1 或 ch2)\n"
+        "\n"
+        "全局选项 (也可写在子命令之后; -- 结束选项):\n"
+        "  --port PORT      COMn 或设备路径 (如 /dev/ttyUSB0); 除 ports 与 search 外必需\n"
+        "  --baud RATE      电脑端波特率, 默认 9600\n"
+        "  --json           标准输出为 JSON Lines, 诊断信息写到标准错误\n"
+        "  --log FILE       把每一帧连同毫秒时间写入通讯记录文件\n"
+        "  --retries N      无应答时重发的次数, 默认 1\n"
+        "  -h, --help       显示帮助; 子命令后加 --help 显示该子命令的帮助\n"
+        "\n"
+        "退出码: 0 通过, 1 检查未通过, 2 用法或配置文件错误 (未做任何操作), 3 无应答,\n"
+        "        4 串口错误, 5 记录未保存, 130 被中断\n");
+}
+
+QString Program::subcommandHelp(const QString& sub) {
+    if (sub == QLatin1String("ports"))
+        return tr(
+            "用法: kx72ctl ports [--json]\n"
+            "列出每个代表设备的串口号 (COMn), 其设备, 本用户能否打开它; FTDI "
+            "适配器另示延迟计时器,\n"
+            "大于 1 ms 时给出警告 (每个应答都会晚到这么久)。\n");
+    if (sub == QLatin1String("search"))
+        return tr("用法: kx72ctl search [--ports 1-16] [--rates 300,9600,...] [--json]\n"
+                  "依次在各串口、各波特率下发送查询帧, "
+                  "报告第一个应答的模块所在的串口、波特率和站地址。\n"
+                  "  --ports LIST   串口号, 如 1-16 或 1,3,5-7 (默认 1-16)\n"
+                  "  --rates LIST   波特率, 如 9600,115200 (默认 %1)\n")
+            .arg(UsableRatesText());
+    if (sub == QLatin1String("read"))
+        return tr(
+            "用法: kx72ctl --port PORT read NAME... | read all\n"
+            "NAME: ch1 ch2 ntc (读数, ℃), offset1 offset2 (偏移值, ℃), type1 type2 "
+            "(PT100/PT1000),\n"
+            "address (站地址), baud (模块波特率, bit/s)。传感器故障 (-2048) 不作温度读出。\n");
+    if (sub == QLatin1String("write"))
+        return tr("用法: kx72ctl --port PORT write NAME=VALUE... [--no-verify]\n"
+                  "NAME: offset1 offset2 (℃, -12.8..12.7), type1 type2 (PT100 或 PT1000),\n"
+                  "address (1..247), baud (%1)。\n"
+                  "只写与模块现值不同的项, 顺序为传感器类型、偏移值、站地址、波特率 (最后), "
+                  "并回读核对。\n"
+                  "  --no-verify    写后不回读\n")
+            .arg(UsableRatesText());
+    if (sub == QLatin1String("watch"))
+        return tr(
+            "用法: kx72ctl --port PORT watch NAME... [--interval MS] [--count N] [--csv FILE]\n"
+            "                               [--until-settled]\n"
+            "按间隔读取各名称, 每次采样一行 (CSV 形式): 自 1970 年起的毫秒时间, 然后每个名称一列;\n"
+            "传感器故障写作 fault, 无应答留空。--json 时每次采样一个对象。\n"
+            "  --interval MS    采样间隔, 默认 500\n"
+            "  --count N        采样 N 次后结束\n"
+            "  --csv FILE       写入 CSV 文件而不是标准输出 (已有的文件追加)\n"
+            "  --until-settled  所有读数稳定后结束 (最近 10 s 的每个采样都在其均值 ±0.1 ℃ 内)\n");
+    if (sub == QLatin1String("trim"))
+        return tr(
+            "用法: kx72ctl --port PORT trim CHANNEL=REFERENCE [--band X] [--hold S] [--limit S]\n"
+            "                               [--tolerance X] [--record FILE] [--operator TEXT] "
+            "[--tag TEXT]\n"
+            "CHANNEL 为 ch1 或 ch2, REFERENCE 为参考温度 (℃), 如 trim ch1=-20.5。等读数稳定后,\n"
+            "新偏移值 = 现偏移值 + 参考温度 - 稳定读数 (按 0.1 ℃ 取整, 须在 -12.8..12.7 内),\n"
+            "写入并回读, 再等读数稳定, 其误差在容差内即为通过。结果记入记录文件。\n"
+            "  --band X       稳定带宽 ±X ℃, 默认 0.1\n"
+            "  --hold S       须保持稳定的秒数, 默认 10\n"
+            "  --limit S      等待稳定的最长秒数, 默认 120\n"
+            "  --tolerance X  容差 ℃, 默认 0.2\n");
+    return tr(
+        "用法: kx72ctl --port PORT apply PROFILE [--record FILE] [--operator TEXT] [--tag TEXT]\n"
+        "                               [--series N [--wait S]]\n"
+        "读取模块原状, 按配置文件写入不同之项并回读核对 (有 reference1/reference2 "
+        "时再校准该通道),\n"
+        "读取最终状态, 并记入记录文件: CSV 文件追加一行, 同一文件夹内另存一个 JSON 文件。\n"
+        "  --record FILE    记录 CSV 文件 (默认: 记录文件夹中的 records.csv)\n"
+        "  --operator TEXT  操作员\n"
+        "  --tag TEXT       模块标签; 可含 {n} (在系列中的序号) 和 {address} (站地址)\n"
+        "  --series N       依次调试 N 台模块: 每台取下 (两次探测无应答) 并换上下一台\n"
+        "                   (连续三次应答) 后开始\n"
+        "  --wait S         每次等待模块的最长秒数, 默认 600\n");
+}
 
 int Program::run(const QStringList& arguments) {
     // The subcommand is the first argument that is neither an option nor an option's value.
@@ -369,15 +376,15 @@ int Program::run(const QStringList& arguments) {
     if (!parser.parse(arguments))
         return usage(parser.errorText());
     if (parser.isSet(help)) {
-        Out() << (kSubcommands.contains(sub) ? SubcommandHelp(sub) : kGeneralHelp);
+        Out() << (kSubcommands.contains(sub) ? subcommandHelp(sub) : generalHelp());
         Out().flush();
         return kPass;
     }
     QStringList positional = parser.positionalArguments();
     if (sub.isEmpty())
-        return usage(QStringLiteral("缺少子命令 (ports, search, read, write, apply)"));
+        return usage(tr("缺少子命令 (ports, search, read, write, apply)"));
     if (!kSubcommands.contains(sub))
-        return usage(QStringLiteral("未知的子命令: %1").arg(sub));
+        return usage(tr("未知的子命令: %1").arg(sub));
     positional.removeFirst();
 
     global_.json = parser.isSet(json);
@@ -387,13 +394,13 @@ int Program::run(const QStringList& arguments) {
         bool ok = false;
         global_.baud = parser.value(baud).toInt(&ok);
         if (!ok || !IsUsableRate(global_.baud))
-            return usage(QStringLiteral("--baud 应为以下之一: %1").arg(UsableRatesText()));
+            return usage(tr("--baud 应为以下之一: %1").arg(UsableRatesText()));
     }
     if (parser.isSet(retries)) {
         bool ok = false;
         global_.retries = parser.value(retries).toInt(&ok);
         if (!ok || global_.retries < 0 || global_.retries > 100)
-            return usage(QStringLiteral("--retries 应为 0..100 的整数"));
+            return usage(tr("--retries 应为 0..100 的整数"));
     }
 
     // SIGINT: the outstanding request finishes, the record is written, then the end.
@@ -404,11 +411,11 @@ int Program::run(const QStringList& arguments) {
     });
 
     if (sub == QLatin1String("ports"))
-        return positional.isEmpty() ? ports() : usage(QStringLiteral("ports 不带参数"));
+        return positional.isEmpty() ? ports() : usage(tr("ports 不带参数"));
     if (sub == QLatin1String("search"))
-        return positional.isEmpty() ? search(parser) : usage(QStringLiteral("search 不带参数"));
+        return positional.isEmpty() ? search(parser) : usage(tr("search 不带参数"));
     if (global_.port.isEmpty())
-        return usage(QStringLiteral("%1 需要 --port (COMn 或设备路径)").arg(sub));
+        return usage(tr("%1 需要 --port (COMn 或设备路径)").arg(sub));
     if (sub == QLatin1String("read"))
         return read(positional);
     if (sub == QLatin1String("write"))
@@ -417,9 +424,9 @@ int Program::run(const QStringList& arguments) {
         return watch(positional, parser);
     if (sub == QLatin1String("trim"))
         return positional.size() == 1 ? trim(positional[0], parser)
-                                      : usage(QStringLiteral("trim 需要一个 CHANNEL=REFERENCE"));
+                                      : usage(tr("trim 需要一个 CHANNEL=REFERENCE"));
     if (positional.size() != 1)
-        return usage(QStringLiteral("apply 需要且只需要一个配置文件"));
+        return usage(tr("apply 需要且只需要一个配置文件"));
     return apply(positional[0], parser);
 }
 
@@ -469,15 +476,13 @@ int Program::ports() {
         } else {
             Out() << QStringLiteral("COM%1\t%2\t%3")
                          .arg(p.number)
-                         .arg(p.device,
-                              p.mayOpen ? QStringLiteral("可打开") : QStringLiteral("无权打开"));
+                         .arg(p.device, p.mayOpen ? tr("可打开") : tr("无权打开"));
             if (p.latencyMs)
-                Out() << QStringLiteral("\t延迟 %1 ms").arg(*p.latencyMs);
+                Out() << tr("\t延迟 %1 ms").arg(*p.latencyMs);
             Out() << '\n';
         }
         if (p.slowLatency())
-            Diagnose(QStringLiteral(
-                         "警告: COM%1 (%2) 的延迟计时器为 %3 ms, 大于 1 ms: 每个应答都会晚到这么久")
+            Diagnose(tr("警告: COM%1 (%2) 的延迟计时器为 %3 ms, 大于 1 ms: 每个应答都会晚到这么久")
                          .arg(p.number)
                          .arg(p.device)
                          .arg(*p.latencyMs));
@@ -491,13 +496,13 @@ int Program::search(const QCommandLineParser& parser) {
     if (parser.isSet(QStringLiteral("ports"))) {
         const auto ports = ParsePorts(parser.value(QStringLiteral("ports")));
         if (!ports)
-            return usage(QStringLiteral("--ports 应写作 1-16 或 1,3,5-7 (1..100)"));
+            return usage(tr("--ports 应写作 1-16 或 1,3,5-7 (1..100)"));
         options.ports = *ports;
     }
     if (parser.isSet(QStringLiteral("rates"))) {
         const auto rates = ParseRates(parser.value(QStringLiteral("rates")));
         if (!rates)
-            return usage(QStringLiteral("--rates 中的波特率应为: %1").arg(UsableRatesText()));
+            return usage(tr("--rates 中的波特率应为: %1").arg(UsableRatesText()));
         options.rates = *rates;
     }
     // The numbers as a fresh start of the window gives them.
@@ -524,9 +529,9 @@ int Program::search(const QCommandLineParser& parser) {
         Err() << QStringLiteral("COM%1 %2: %3\n")
                      .arg(t.port)
                      .arg(t.rate)
-                     .arg(!t.opened    ? QStringLiteral("未能打开")
-                          : t.answered ? QStringLiteral("有应答")
-                                       : QStringLiteral("无应答"));
+                     .arg(!t.opened    ? tr("未能打开")
+                          : t.answered ? tr("有应答")
+                                       : tr("无应答"));
         Err().flush();
         (void)map;
     });
@@ -537,14 +542,14 @@ int Program::search(const QCommandLineParser& parser) {
     } else if (result.found()) {
         Out() << QStringLiteral("COM%1\t%2\t%3").arg(*result.port).arg(device).arg(*result.rate);
         if (result.address)
-            Out() << QStringLiteral("\t站地址 %1").arg(*result.address);
+            Out() << tr("\t站地址 %1").arg(*result.address);
         Out() << '\n';
         Out().flush();
     }
     if (interrupted_)
         return kInterrupted;
     if (!result.found()) {
-        Diagnose(QStringLiteral("未找到模块"));
+        Diagnose(tr("未找到模块"));
         return kNoAnswer;
     }
     return kPass;
@@ -555,10 +560,10 @@ int Program::read(const QStringList& names) {
     if (names.size() == 1 && names[0] == QLatin1String("all")) {
         items.assign(kAllItems.begin(), kAllItems.end());
     } else if (const auto bad = ItemsFromNames(names, items)) {
-        return usage(QStringLiteral("未知的名称: %1").arg(*bad));
+        return usage(tr("未知的名称: %1").arg(*bad));
     }
     if (items.empty())
-        return usage(QStringLiteral("read 需要名称, 或 all"));
+        return usage(tr("read 需要名称, 或 all"));
     if (const auto failed = openLine())
         return *failed;
     std::optional<RequestEnd> worst;
@@ -577,11 +582,11 @@ int Program::read(const QStringList& names) {
     if (interrupted_)
         return kInterrupted;
     if (worst == RequestEnd::NoAnswer) {
-        Diagnose(QStringLiteral("模块无应答"));
+        Diagnose(tr("模块无应答"));
         return kNoAnswer;
     }
     if (worst == RequestEnd::Exception) {
-        Diagnose(QStringLiteral("模块拒绝了请求 (异常应答)"));
+        Diagnose(tr("模块拒绝了请求 (异常应答)"));
         return kFailedCheck;
     }
     return kPass;
@@ -593,10 +598,9 @@ void Program::printSettings(const ApplyResult& result) {
             PrintJson(s.json());
             continue;
         }
-        Out() << ItemName(s.item) << '\t' << OutcomeName(s.outcome) << QStringLiteral("\t原值 ")
-              << ValueText(s.item, s.found) << QStringLiteral("\t目标 ")
-              << ValueText(s.item, s.wanted) << QStringLiteral("\t现值 ")
-              << ValueText(s.item, s.left);
+        Out() << tr("%1\t%2\t原值 %3\t目标 %4\t现值 %5")
+                     .arg(ItemName(s.item), OutcomeName(s.outcome), ValueText(s.item, s.found),
+                          ValueText(s.item, s.wanted), ValueText(s.item, s.left));
         if (s.reason != Reason::None)
             Out() << '\t' << ReasonName(s.reason);
         if (!s.detail.isEmpty())
@@ -612,20 +616,20 @@ int Program::write(const QStringList& pairs, bool verify) {
         const int eq = pair.indexOf(QLatin1Char('='));
         const auto item = ItemFromName(pair.left(eq));
         if (eq < 0 || !item || IsReading(*item))
-            return usage(QStringLiteral("应写作 NAME=VALUE, NAME 为 offset1 offset2 type1 type2 "
-                                        "address baud 之一: %1")
+            return usage(tr("应写作 NAME=VALUE, NAME 为 offset1 offset2 type1 type2 "
+                            "address baud 之一: %1")
                              .arg(pair));
         const auto value = ParseSettingValue(*item, pair.mid(eq + 1));
         if (!value)
-            return usage(QStringLiteral("%1 的值无效: %2").arg(ItemName(*item), pair.mid(eq + 1)));
+            return usage(tr("%1 的值无效: %2").arg(ItemName(*item), pair.mid(eq + 1)));
         const bool twice = std::any_of(wanted.begin(), wanted.end(),
                                        [&](const auto& w) { return w.first == *item; });
         if (twice)
-            return usage(QStringLiteral("%1 写了两次").arg(ItemName(*item)));
+            return usage(tr("%1 写了两次").arg(ItemName(*item)));
         wanted.push_back({*item, *value});
     }
     if (wanted.empty())
-        return usage(QStringLiteral("write 需要 NAME=VALUE"));
+        return usage(tr("write 需要 NAME=VALUE"));
     if (const auto failed = openLine())
         return *failed;
     ApplyOptions options;
@@ -651,7 +655,7 @@ std::optional<TrimOptions> Program::trimOptions(const QCommandLineParser& parser
     };
     if (!number("band", o.settle.band) || !number("hold", o.settle.holdS) ||
         !number("limit", o.settle.limitS) || !number("tolerance", o.tolerance)) {
-        usage(QStringLiteral("--band, --hold, --limit 和 --tolerance 应为大于 0 的数"));
+        usage(tr("--band, --hold, --limit 和 --tolerance 应为大于 0 的数"));
         return std::nullopt;
     }
     return o;
@@ -672,7 +676,7 @@ void Program::printTrim(const TrimResult& trim, const RecordWritten* written) {
         const QJsonValue v = o.value(QString::fromLatin1(key));
         return v.isNull() ? QString() : QString::number(v.toDouble());
     };
-    Out() << QStringLiteral("trim\t%1\t%2\t参考 %3\t读数 %4\t偏移 %5 -> %6\t误差 %7 -> %8")
+    Out() << tr("trim\t%1\t%2\t参考 %3\t读数 %4\t偏移 %5 -> %6\t误差 %7 -> %8")
                  .arg(ItemName(trim.channel), TrimEndName(trim.end), text("reference"),
                       text("reading"), text("offset_old"), text("offset_new"), text("error_before"),
                       text("error_after"));
@@ -708,14 +712,14 @@ std::optional<int> Program::fileRecord(ModuleRecord& record, const ApplyResult& 
                       written.ok ? QJsonValue(written.csvPath) : QJsonValue());
         PrintJson(module);
     } else {
-        Out() << QStringLiteral("结果\t%1\n")
+        Out() << tr("结果\t%1\n")
                      .arg(record.passed ? QStringLiteral("pass") : QStringLiteral("fail"));
         if (!record.tag.isEmpty())
-            Out() << QStringLiteral("标签\t%1\n").arg(record.tag);
+            Out() << tr("标签\t%1\n").arg(record.tag);
         if (result.baudNow)
-            Out() << QStringLiteral("模块波特率\t%1\n").arg(*result.baudNow);
+            Out() << tr("模块波特率\t%1\n").arg(*result.baudNow);
         if (written.ok)
-            Out() << QStringLiteral("记录\t%1\n").arg(written.jsonPath);
+            Out() << tr("记录\t%1\n").arg(written.jsonPath);
         Out().flush();
     }
     if (!written.ok) {
@@ -742,15 +746,15 @@ int Program::apply(const QString& profilePath, const QCommandLineParser& parser)
         bool ok = false;
         count = parser.value(QStringLiteral("series")).toInt(&ok);
         if (!ok || count < 1 || count > 100000)
-            return usage(QStringLiteral("--series 应为正整数"));
+            return usage(tr("--series 应为正整数"));
     } else if (parser.isSet(QStringLiteral("wait"))) {
-        return usage(QStringLiteral("--wait 只用于 --series"));
+        return usage(tr("--wait 只用于 --series"));
     }
     double waitS = 600;
     if (parser.isSet(QStringLiteral("wait"))) {
         const auto v = ParseDecimal(parser.value(QStringLiteral("wait")).toStdString());
         if (!v || !(*v > 0) || *v > 1e6)
-            return usage(QStringLiteral("--wait 应为大于 0 的秒数"));
+            return usage(tr("--wait 应为大于 0 的秒数"));
         waitS = *v;
     }
 
@@ -802,9 +806,8 @@ int Program::apply(const QString& profilePath, const QCommandLineParser& parser)
             firstFailure = code;
     });
     if (series.end == SeriesEnd::NoAnswer) {
-        Diagnose(QStringLiteral("等待下一台模块超时 (%1 s): 已调试 %2 台")
-                     .arg(waitS)
-                     .arg(series.modules.size()));
+        Diagnose(
+            tr("等待下一台模块超时 (%1 s): 已调试 %2 台").arg(waitS).arg(series.modules.size()));
         if (!firstFailure)
             firstFailure = kNoAnswer;
     }
@@ -817,22 +820,22 @@ int Program::apply(const QString& profilePath, const QCommandLineParser& parser)
 int Program::watch(const QStringList& names, const QCommandLineParser& parser) {
     std::vector<Item> items;
     if (const auto bad = ItemsFromNames(names, items))
-        return usage(QStringLiteral("未知的名称: %1").arg(*bad));
+        return usage(tr("未知的名称: %1").arg(*bad));
     if (items.empty())
-        return usage(QStringLiteral("watch 需要名称"));
+        return usage(tr("watch 需要名称"));
     int intervalMs = 500;
     if (parser.isSet(QStringLiteral("interval"))) {
         bool ok = false;
         intervalMs = parser.value(QStringLiteral("interval")).toInt(&ok);
         if (!ok || intervalMs < 1 || intervalMs > 86400000)
-            return usage(QStringLiteral("--interval 应为正的毫秒数"));
+            return usage(tr("--interval 应为正的毫秒数"));
     }
     std::optional<int> count;
     if (parser.isSet(QStringLiteral("count"))) {
         bool ok = false;
         count = parser.value(QStringLiteral("count")).toInt(&ok);
         if (!ok || *count < 1)
-            return usage(QStringLiteral("--count 应为正整数"));
+            return usage(tr("--count 应为正整数"));
     }
     const bool untilSettled = parser.isSet(QStringLiteral("until-settled"));
     std::vector<Item> settling;
@@ -840,7 +843,7 @@ int Program::watch(const QStringList& names, const QCommandLineParser& parser) {
         if (IsReading(item))
             settling.push_back(item);
     if (untilSettled && settling.empty())
-        return usage(QStringLiteral("--until-settled 需要至少一个读数 (ch1, ch2, ntc)"));
+        return usage(tr("--until-settled 需要至少一个读数 (ch1, ch2, ntc)"));
     QFile csvFile;
     QTextStream csvStream;
     const bool toCsv = parser.isSet(QStringLiteral("csv"));
@@ -848,8 +851,7 @@ int Program::watch(const QStringList& names, const QCommandLineParser& parser) {
         csvFile.setFileName(parser.value(QStringLiteral("csv")));
         const bool fresh = !csvFile.exists() || csvFile.size() == 0;
         if (!csvFile.open(QIODevice::Append | QIODevice::Text)) {
-            Diagnose(QStringLiteral("CSV 文件无法打开: %1: %2")
-                         .arg(csvFile.fileName(), csvFile.errorString()));
+            Diagnose(tr("CSV 文件无法打开: %1: %2").arg(csvFile.fileName(), csvFile.errorString()));
             return kRecordNotWritten;
         }
         csvStream.setDevice(&csvFile);
@@ -914,8 +916,7 @@ int Program::trim(const QString& pair, const QCommandLineParser& parser) {
     if (eq < 0 || !channel || (*channel != Item::Ch1 && *channel != Item::Ch2) || !reference ||
         *reference < -200 || *reference > 850)
         return usage(
-            QStringLiteral("应写作 ch1=REFERENCE 或 ch2=REFERENCE, 参考温度为 -200..850 ℃: %1")
-                .arg(pair));
+            tr("应写作 ch1=REFERENCE 或 ch2=REFERENCE, 参考温度为 -200..850 ℃: %1").arg(pair));
     const auto options = trimOptions(parser, 0.2);
     if (!options)
         return kUsage;
@@ -935,7 +936,7 @@ int Program::trim(const QString& pair, const QCommandLineParser& parser) {
     std::optional<RequestEnd> worst;
     record.asFound = ReadItems(link, {kAllItems.begin(), kAllItems.end()}, &worst);
     if (worst == RequestEnd::NoAnswer) {
-        Diagnose(QStringLiteral("模块无应答"));
+        Diagnose(tr("模块无应答"));
         return interrupted_ ? kInterrupted : kNoAnswer;
     }
     const TrimResult t = Trim(link, *channel, *reference, *options);

@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -455,6 +456,149 @@ TEST_F(Kxctl, EverySubcommandHasItsHelp) {
     const CtlRun r = run({"--help"});
     EXPECT_EQ(r.exit, 0);
     EXPECT_TRUE(r.out.contains("130"));
+}
+
+// Chinese script or CJK punctuation (℃ and ± are neither).
+bool HasChinese(const QString& text) {
+    return std::any_of(text.begin(), text.end(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return (u >= 0x3000 && u <= 0x303F) || (u >= 0x4E00 && u <= 0x9FFF) ||
+               (u >= 0xFF00 && u <= 0xFFEF);
+    });
+}
+
+// The ways to choose English: the locale, or the setting over a Chinese locale.
+struct LanguageChoice {
+    const char* name;
+    const char* locale;
+    const char* setting;  // [Config] Language, nullptr for none
+    bool english;
+};
+const LanguageChoice kChinese = {"Chinese", "C.UTF-8", nullptr, false};
+const LanguageChoice kEnglishChoices[] = {
+    {"LC_ALL=en_US.UTF-8", "en_US.UTF-8", nullptr, true},
+    {"Config/Language=en", "C.UTF-8", "en", true},
+};
+
+class KxctlLanguage : public Kxctl {
+protected:
+    // The sim pinned as COM5, so that search finds it under a number.
+    void speak(const LanguageChoice& language) {
+        QDir().mkpath(home_.path() + "/config/kx72");
+        QByteArray ini = "[Ports]\nCOM5=" + link().toUtf8() + "\n";
+        if (language.setting)
+            ini += QByteArray("[Config]\nLanguage=") + language.setting + "\n";
+        file("config/kx72/kx72.ini", ini);
+        env_.remove("LC_MESSAGES");
+        env_.insert("LC_ALL", language.locale);
+    }
+};
+
+// Under English the messages, usage texts and labels are English with their values in them;
+// under Chinese the same runs give the source texts.
+TEST_F(KxctlLanguage, MessagesAreEnglishWithTheirValues) {
+    startSim({"--baud", "9600", "--address", "7", "--ch1", "25.3"});
+    struct Case {
+        QStringList args;
+        int exit;
+        bool onStdout;
+        QString english, chinese;  // each contained in the stream named
+    };
+    std::vector<Case> cases = {
+        {{"--port", link(), "frobnicate"},
+         2,
+         false,
+         "kx72ctl: Unknown subcommand: frobnicate\nSee kx72ctl --help for the usage.\n",
+         "kx72ctl: 未知的子命令: frobnicate\n用 kx72ctl --help 查看用法。\n"},
+        {{"--port", link(), "--baud", "56000", "read", "ch1"},
+         2,
+         false,
+         "kx72ctl: --baud must be one of: 300, 600, 1200, 2400, 4800, 9600, 19200",
+         "kx72ctl: --baud 应为以下之一: 300, 600,"},
+        {{"--port", link(), "write", "offset1=abc"},
+         2,
+         false,
+         "kx72ctl: Not a valid value for offset1: abc\n",
+         "kx72ctl: offset1 的值无效: abc\n"},
+        {{"read", "ch1"},
+         2,
+         false,
+         "read needs --port (COMn or a device path)",
+         "read 需要 --port"},
+        {{"search", "--ports", "5", "--rates", "9600"},
+         0,
+         true,
+         "COM5\t" + link() + "\t9600\taddress 7\n",
+         "COM5\t" + link() + "\t9600\t站地址 7\n"},
+        {{"search", "--ports", "5", "--rates", "9600"},
+         0,
+         false,
+         "COM5 9600: answered\n",
+         "COM5 9600: 有应答\n"},
+        {{"--port", link(), "write", "address=7"},
+         0,
+         true,
+         "address\tunchanged\tfound 7\twanted 7\tleft 7\n",
+         "address\tunchanged\t原值 7\t目标 7\t现值 7\n"},
+        {{"--help"}, 0, true, "Exit codes: 0 passed, 1 check failed", "退出码: 0 通过"},
+    };
+    // Each subcommand's usage; those of search and write give the rates.
+    const QString rates = "300, 600, 1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200";
+    for (const QString sub : {"ports", "search", "read", "write", "apply", "watch", "trim"})
+        cases.push_back({{sub, "--help"},
+                         0,
+                         true,
+                         sub == "search"  ? "(default " + rates + ")\n"
+                         : sub == "write" ? "baud (" + rates + ").\n"
+                         : sub == "ports" ? "Usage: kx72ctl ports [--json]\n"
+                                          : "Usage: kx72ctl --port PORT " + sub + " ",
+                         "用法: kx72ctl"});
+
+    for (const LanguageChoice& language : {kChinese, kEnglishChoices[0], kEnglishChoices[1]}) {
+        SCOPED_TRACE(language.name);
+        speak(language);
+        const bool english = language.english;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.args.join(' ').toStdString());
+            const CtlRun r = run(c.args);
+            EXPECT_EQ(r.exit, c.exit) << r.err.toStdString();
+            const QString& stream = c.onStdout ? r.out : r.err;
+            EXPECT_TRUE(stream.contains(english ? c.english : c.chinese)) << stream.toStdString();
+            if (english) {
+                EXPECT_FALSE(HasChinese(r.out + r.err)) << (r.out + r.err).toStdString();
+            } else {
+                EXPECT_TRUE(HasChinese(stream)) << stream.toStdString();
+            }
+        }
+    }
+}
+
+// What a program reads never follows the language: the JSON of the same module is the same
+// bytes, and so are the exit codes.
+TEST_F(KxctlLanguage, JsonIsTheSameInEitherLanguage) {
+    startSim({"--baud", "9600", "--address", "7", "--ch1", "25.3", "--ch2", "-204.8", "--offset1",
+              "1.5"});
+    const std::vector<QStringList> runs = {
+        {"--port", link(), "--json", "read", "all"},
+        // Unchanged, unchanged and out of range: the module's state stays as it is.
+        {"--port", link(), "--json", "write", "offset1=1.5", "type2=PT100", "offset2=13"},
+        {"search", "--ports", "5", "--rates", "9600", "--json"},
+        {"ports", "--json"},
+    };
+    for (const QStringList& args : runs) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        speak(kChinese);
+        const CtlRun chinese = run(args);
+        EXPECT_FALSE(chinese.out.isEmpty());
+        chinese.objects();  // every line an object
+        for (const LanguageChoice& language : kEnglishChoices) {
+            SCOPED_TRACE(language.name);
+            speak(language);
+            const CtlRun english = run(args);
+            EXPECT_EQ(english.exit, chinese.exit);
+            EXPECT_EQ(english.out.toStdString(), chinese.out.toStdString());
+        }
+    }
 }
 
 }  // namespace
