@@ -382,7 +382,7 @@ int Program::run(const QStringList& arguments) {
     }
     QStringList positional = parser.positionalArguments();
     if (sub.isEmpty())
-        return usage(tr("缺少子命令 (ports, search, read, write, apply)"));
+        return usage(tr("缺少子命令 (%1)").arg(kSubcommands.join(QStringLiteral(", "))));
     if (!kSubcommands.contains(sub))
         return usage(tr("未知的子命令: %1").arg(sub));
     positional.removeFirst();

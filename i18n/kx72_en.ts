@@ -1481,10 +1481,6 @@ appended to the CSV file, and a JSON file in the same folder.
 </translation>
     </message>
     <message>
-        <source>缺少子命令 (ports, search, read, write, apply)</source>
-        <translation>Subcommand missing (ports, search, read, write, apply)</translation>
-    </message>
-    <message>
         <source>未知的子命令: %1</source>
         <translation>Unknown subcommand: %1</translation>
     </message>
@@ -1667,6 +1663,10 @@ appended to the CSV file, and a JSON file in the same folder.
     <message>
         <source>应写作 ch1=REFERENCE 或 ch2=REFERENCE, 参考温度为 -200..850 ℃: %1</source>
         <translation>Write ch1=REFERENCE or ch2=REFERENCE, the reference -200..850 °C: %1</translation>
+    </message>
+    <message>
+        <source>缺少子命令 (%1)</source>
+        <translation>Subcommand missing (%1)</translation>
     </message>
 </context>
 </TS>

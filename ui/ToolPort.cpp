@@ -56,9 +56,13 @@ commission::ModuleLink* ToolPort::acquire(const QString& tool, QWidget* window) 
     // the monitor with some 80 lines a second.
     const QString folder = commission::RecordsFolder() + QStringLiteral("/logs");
     QDir().mkpath(folder);
+    // The tool's name in the program's language; a space (English) would make the file awkward
+    // to name on a command line.
+    QString fileTool = tool;
+    fileTool.replace(QLatin1Char(' '), QLatin1Char('-'));
     log_.setFileName(folder + QStringLiteral("/%1-%2.log")
-                                  .arg(tool, QDateTime::currentDateTime().toString(
-                                                 QStringLiteral("yyyyMMdd-HHmmss-zzz"))));
+                                  .arg(fileTool, QDateTime::currentDateTime().toString(
+                                                     QStringLiteral("yyyyMMdd-HHmmss-zzz"))));
     if (log_.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
         link_->setTrafficLog(&log_);
 
