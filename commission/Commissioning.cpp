@@ -1,5 +1,6 @@
 #include "Commissioning.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <array>
 
@@ -183,7 +184,8 @@ public:
                 skipped.end = link_.interrupted() ? TrimEnd::Interrupted
                               : !result.foundRead ? TrimEnd::NoAnswer
                                                   : TrimEnd::Fail;
-                skipped.detail = QStringLiteral("未校准: 此通道的设置未成功");
+                skipped.detail =
+                    QCoreApplication::translate("Commissioning", "未校准: 此通道的设置未成功");
                 result.trims.push_back(skipped);
                 continue;
             }
@@ -244,7 +246,7 @@ private:
         if (link_.interrupted()) {
             // The write stands; its read-back would not go out, and is no silent module.
             s.outcome = Outcome::Written;
-            s.detail = QStringLiteral("已中断, 未回读");
+            s.detail = QCoreApplication::translate("Commissioning", "已中断, 未回读");
             return;
         }
         verify(s);
@@ -258,7 +260,7 @@ private:
             // The write was answered; only the read-back was not.
             s.outcome = Outcome::Written;
             s.reason = Reason::NoAnswer;
-            s.detail = QStringLiteral("回读无应答");
+            s.detail = QCoreApplication::translate("Commissioning", "回读无应答");
         } else if (s.left == s.wanted) {
             s.outcome = Outcome::Verified;
         } else {
@@ -293,14 +295,15 @@ private:
             } else {
                 s.outcome = Outcome::Failed;
                 s.reason = Reason::Mismatch;
-                s.detail = QStringLiteral("模块仍在 %1 bit/s").arg(rate);
+                s.detail =
+                    QCoreApplication::translate("Commissioning", "模块仍在 %1 bit/s").arg(rate);
             }
             return;
         }
         baudNow_.reset();
         s.outcome = Outcome::Failed;
         s.reason = Reason::NoAnswer;
-        s.detail = QStringLiteral("新旧波特率下均无应答");
+        s.detail = QCoreApplication::translate("Commissioning", "新旧波特率下均无应答");
     }
 
     ModuleLink& link_;

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -67,14 +68,16 @@ std::optional<PortChoice> ChoosePort(const QString& name, const PortMap& map, QS
         const QString device = map.device(number);
         if (number < kFirstPort || number > kLastPort || device.isEmpty()) {
             if (error)
-                *error = QStringLiteral("%1 不代表任何串口设备").arg(name);
+                *error = QCoreApplication::translate("PortInfo", "%1 不代表任何串口设备").arg(name);
             return std::nullopt;
         }
         return PortChoice{number, device};
     }
     if (name.isEmpty() || !name.startsWith(QLatin1Char('/'))) {
         if (error)
-            *error = QStringLiteral("串口应写作 COMn 或设备路径 (如 /dev/ttyUSB0): %1").arg(name);
+            *error = QCoreApplication::translate("PortInfo",
+                                                 "串口应写作 COMn 或设备路径 (如 /dev/ttyUSB0): %1")
+                         .arg(name);
         return std::nullopt;
     }
     return PortChoice{kFirstPort, name};

@@ -1,5 +1,6 @@
 #include "Profile.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -98,17 +99,11 @@ QString TakeValue(Profile& p, const QString& key, const QString& value) {
         const int hi = step ? kMaxStationAddress - 1 : kMaxStationAddress;
         const auto n = WholeNumber(value);
         if (!n)
-            return QStringLiteral("%1 须为整数 (%2 到 %3), 不能为 %4")
-                .arg(key)
-                .arg(lo)
-                .arg(hi)
-                .arg(asWritten);
+            return QCoreApplication::translate("Profile", "%1 须为整数 (%2 到 %3), 不能为 %4")
+                .arg(key, QString::number(lo), QString::number(hi), asWritten);
         if (*n < lo || *n > hi)
-            return QStringLiteral("%1 须在 %2 到 %3 之间, 不能为 %4")
-                .arg(key)
-                .arg(lo)
-                .arg(hi)
-                .arg(Shown(value));
+            return QCoreApplication::translate("Profile", "%1 须在 %2 到 %3 之间, 不能为 %4")
+                .arg(key, QString::number(lo), QString::number(hi), Shown(value));
         (step ? p.addressStep : p.address) = static_cast<int>(*n);
         return {};
     }
@@ -116,26 +111,30 @@ QString TakeValue(Profile& p, const QString& key, const QString& value) {
     if (key == QLatin1String("baud")) {
         const auto n = WholeNumber(value);
         if (!n)
-            return QStringLiteral("baud 须为整数, 不能为 %1 (可用: %2)").arg(asWritten, BaudList());
+            return QCoreApplication::translate("Profile", "baud 须为整数, 不能为 %1 (可用: %2)")
+                .arg(asWritten, BaudList());
         const auto rates = ProfileBaudRates();
         for (int rate : rates)
             if (rate == *n) {
                 p.baud = rate;
                 return {};
             }
-        QString why;
-        if (*n == 43000)
-            why = QStringLiteral(", 模块不能以此速率工作");
-        else if (*n == 56000)
-            why = QStringLiteral(", 本工具以此速率既不能打开也不能找到模块");
-        return QStringLiteral("baud 不能为 %1%2 (可用: %3)").arg(Shown(value), why, BaudList());
+        const QString refused =
+            *n == 43000 ? QCoreApplication::translate(
+                              "Profile", "baud 不能为 %1, 模块不能以此速率工作 (可用: %2)")
+            : *n == 56000 ? QCoreApplication::translate(
+                                "Profile",
+                                "baud 不能为 %1, 本工具以此速率既不能打开也不能找到模块 (可用: %2)")
+                          : QCoreApplication::translate("Profile", "baud 不能为 %1 (可用: %2)");
+        return refused.arg(Shown(value), BaudList());
     }
 
     if (key == QLatin1String("type1") || key == QLatin1String("type2")) {
         // The name is unambiguous in any case, and a hand-written "pt100" means PT100.
         const auto type = SensorTypeFromName(value.toUpper());
         if (!type)
-            return QStringLiteral("%1 须为 PT100 或 PT1000, 不能为 %2").arg(key, asWritten);
+            return QCoreApplication::translate("Profile", "%1 须为 PT100 或 PT1000, 不能为 %2")
+                .arg(key, asWritten);
         (key == QLatin1String("type1") ? p.type1 : p.type2) = type;
         return {};
     }
@@ -143,16 +142,22 @@ QString TakeValue(Profile& p, const QString& key, const QString& value) {
     if (key == QLatin1String("offset1") || key == QLatin1String("offset2")) {
         // Tenths as the window takes them, then the range the module's boxes advertise.
         const auto tenths = RoundDecimal(text, 1);
-        const QString range = QStringLiteral("%1 到 %2")
-                                  .arg(OffsetText(kMinOffsetTenths), OffsetText(kMaxOffsetTenths));
+        const QString lowest = OffsetText(kMinOffsetTenths);
+        const QString highest = OffsetText(kMaxOffsetTenths);
         if (!tenths)
-            return QStringLiteral("%1 须为数字 (摄氏度, %2), 不能为 %3").arg(key, range, asWritten);
+            return QCoreApplication::translate("Profile",
+                                               "%1 须为数字 (摄氏度, %2 到 %3), 不能为 %4")
+                .arg(key, lowest, highest, asWritten);
         if (*tenths < kMinOffsetTenths || *tenths > kMaxOffsetTenths) {
-            const bool huge = *tenths <= -1000000 || *tenths >= 1000000;
-            const QString rounded =
-                huge ? QString() : QStringLiteral(" (取到 0.1 为 %1)").arg(OffsetText(*tenths));
-            return QStringLiteral("%1 须在 %2 之间 (摄氏度, 取到 0.1), 不能为 %3%4")
-                .arg(key, range, Shown(value), rounded);
+            // A value too far out is not worth showing rounded.
+            if (*tenths <= -1000000 || *tenths >= 1000000)
+                return QCoreApplication::translate(
+                           "Profile", "%1 须在 %2 到 %3 之间 (摄氏度, 取到 0.1), 不能为 %4")
+                    .arg(key, lowest, highest, Shown(value));
+            return QCoreApplication::translate(
+                       "Profile",
+                       "%1 须在 %2 到 %3 之间 (摄氏度, 取到 0.1), 不能为 %4 (取到 0.1 为 %5)")
+                .arg(key, lowest, highest, Shown(value), OffsetText(*tenths));
         }
         (key == QLatin1String("offset1") ? p.offset1Tenths : p.offset2Tenths) =
             static_cast<int>(*tenths);
@@ -162,10 +167,12 @@ QString TakeValue(Profile& p, const QString& key, const QString& value) {
     const auto number = ParseDecimal(text);
     if (key == QLatin1String("tolerance")) {
         if (!number)
-            return QStringLiteral("tolerance 须为数字 (摄氏度, 大于 0 且不超过 12.8), 不能为 %1")
+            return QCoreApplication::translate(
+                       "Profile", "tolerance 须为数字 (摄氏度, 大于 0 且不超过 12.8), 不能为 %1")
                 .arg(asWritten);
         if (!(*number > 0.0 && *number <= kMaxTolerance))
-            return QStringLiteral("tolerance 须大于 0 且不超过 12.8 (摄氏度), 不能为 %1")
+            return QCoreApplication::translate(
+                       "Profile", "tolerance 须大于 0 且不超过 12.8 (摄氏度), 不能为 %1")
                 .arg(Shown(value));
         p.tolerance = *number;
         return {};
@@ -173,9 +180,12 @@ QString TakeValue(Profile& p, const QString& key, const QString& value) {
 
     // reference1, reference2: the RTD's range.
     if (!number)
-        return QStringLiteral("%1 须为数字 (摄氏度, -200 到 850), 不能为 %2").arg(key, asWritten);
+        return QCoreApplication::translate("Profile",
+                                           "%1 须为数字 (摄氏度, -200 到 850), 不能为 %2")
+            .arg(key, asWritten);
     if (!(*number >= kMinReference && *number <= kMaxReference))
-        return QStringLiteral("%1 须在 -200 到 850 之间 (摄氏度), 不能为 %2")
+        return QCoreApplication::translate("Profile",
+                                           "%1 须在 -200 到 850 之间 (摄氏度), 不能为 %2")
             .arg(key, Shown(value));
     (key == QLatin1String("reference1") ? p.reference1 : p.reference2) = *number;
     return {};
@@ -188,7 +198,8 @@ ProfileReading ReadProfile(const QByteArray& bytes, const QString& path) {
     profile.path = path;
     ProfileReading reading;
     auto fail = [&reading](int line, const QString& message) {
-        reading.errors.push_back({line, QStringLiteral("第 %1 行: %2").arg(line).arg(message)});
+        reading.errors.push_back({line, QCoreApplication::translate("Profile", "第 %1 行: %2")
+                                            .arg(QString::number(line), message)});
     };
 
     QByteArray text = bytes;
@@ -208,12 +219,13 @@ ProfileReading ReadProfile(const QByteArray& bytes, const QString& path) {
             QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
         const QString raw = decoder.decode(lines[index]);
         if (decoder.hasError()) {
-            fail(number, QStringLiteral("不是有效的 UTF-8 文本"));
+            fail(number, QCoreApplication::translate("Profile", "不是有效的 UTF-8 文本"));
             continue;
         }
         if (raw.contains(QChar(0xFEFF))) {
             // Invisible, and it would make the key or value another text than it looks.
-            fail(number, QStringLiteral("含有字节顺序标记 (BOM, U+FEFF), 它只能在文件开头"));
+            fail(number, QCoreApplication::translate(
+                             "Profile", "含有字节顺序标记 (BOM, U+FEFF), 它只能在文件开头"));
             continue;
         }
         const QString line = raw.trimmed();  // also takes the CR of a CRLF line end
@@ -224,11 +236,13 @@ ProfileReading ReadProfile(const QByteArray& bytes, const QString& path) {
         if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
             const QString name = line.mid(1, line.size() - 2).trimmed();
             if (name != QLatin1String("profile"))
-                fail(number,
-                     QStringLiteral("未知的节 [%1] (只能有一个 [profile] 节)").arg(Shown(name)));
+                fail(number, QCoreApplication::translate("Profile",
+                                                         "未知的节 [%1] (只能有一个 [profile] 节)")
+                                 .arg(Shown(name)));
             else if (inSection)
                 fail(number,
-                     QStringLiteral("[profile] 重复 (第 %1 行已有, 只能有一个 [profile] 节)")
+                     QCoreApplication::translate(
+                         "Profile", "[profile] 重复 (第 %1 行已有, 只能有一个 [profile] 节)")
                          .arg(sectionLine));
             if (!inSection) {
                 inSection = true;
@@ -240,7 +254,8 @@ ProfileReading ReadProfile(const QByteArray& bytes, const QString& path) {
         const int eq = line.indexOf(QLatin1Char('='));
         const QString key = eq < 0 ? QString() : line.left(eq).trimmed();
         if (eq < 0 || key.isEmpty()) {
-            fail(number, QStringLiteral("无法识别 \"%1\" (应为 键 = 值、[profile]、注释或空行)")
+            fail(number, QCoreApplication::translate(
+                             "Profile", "无法识别 \"%1\" (应为 键 = 值、[profile]、注释或空行)")
                              .arg(Shown(line)));
             continue;
         }
@@ -248,24 +263,28 @@ ProfileReading ReadProfile(const QByteArray& bytes, const QString& path) {
 
         if (!KnownKeys().contains(key)) {
             const QString lower = key.toLower();
-            const QString hint =
-                KnownKeys().contains(lower)
-                    ? QStringLiteral(" (键须为小写: %1)").arg(lower)
-                    : QStringLiteral(" (可用: %1)").arg(KnownKeys().join(QStringLiteral(", ")));
-            fail(number, QStringLiteral("未知的键 \"%1\"%2").arg(Shown(key), hint));
+            fail(number,
+                 KnownKeys().contains(lower)
+                     ? QCoreApplication::translate("Profile", "未知的键 \"%1\" (键须为小写: %2)")
+                           .arg(Shown(key), lower)
+                     : QCoreApplication::translate("Profile", "未知的键 \"%1\" (可用: %2)")
+                           .arg(Shown(key), KnownKeys().join(QStringLiteral(", "))));
             continue;
         }
         if (!inSection) {
-            fail(number, QStringLiteral("%1 写在 [profile] 之前 (键须在 [profile] 节内)").arg(key));
+            fail(number, QCoreApplication::translate(
+                             "Profile", "%1 写在 [profile] 之前 (键须在 [profile] 节内)")
+                             .arg(key));
             continue;
         }
         const auto [it, first] = seen.emplace(key, number);
         if (!first) {
-            fail(number, QStringLiteral("%1 重复 (第 %2 行已给出)").arg(key).arg(it->second));
+            fail(number, QCoreApplication::translate("Profile", "%1 重复 (第 %2 行已给出)")
+                             .arg(key, QString::number(it->second)));
             continue;
         }
         if (value.isEmpty()) {
-            fail(number, QStringLiteral("%1 缺少值").arg(key));
+            fail(number, QCoreApplication::translate("Profile", "%1 缺少值").arg(key));
             continue;
         }
         const QString bad = TakeValue(profile, key, value);
@@ -285,22 +304,26 @@ ProfileReading ReadProfileFile(const QString& path) {
     const QString absolute = QFileInfo(path).absoluteFilePath();
     auto unreadable = [&absolute](const QString& why) {
         ProfileReading reading;
-        reading.errors.push_back({0, QStringLiteral("无法读取配置文件 %1: %2").arg(absolute, why)});
+        reading.errors.push_back(
+            {0,
+             QCoreApplication::translate("Profile", "无法读取配置文件 %1: %2").arg(absolute, why)});
         return reading;
     };
     const QFileInfo info(absolute);
     if (!info.exists())
-        return unreadable(QStringLiteral("文件不存在"));
+        return unreadable(QCoreApplication::translate("Profile", "文件不存在"));
     if (info.isDir())
-        return unreadable(QStringLiteral("这是一个文件夹"));
+        return unreadable(QCoreApplication::translate("Profile", "这是一个文件夹"));
     QFile file(absolute);
     if (!file.open(QIODevice::ReadOnly))
-        return unreadable(info.isReadable() ? file.errorString() : QStringLiteral("无读取权限"));
+        return unreadable(info.isReadable() ? file.errorString()
+                                            : QCoreApplication::translate("Profile", "无读取权限"));
     const QByteArray bytes = file.read(kMaxProfileBytes + 1);
     if (file.error() != QFileDevice::NoError)
         return unreadable(file.errorString());
     if (bytes.size() > kMaxProfileBytes)
-        return unreadable(QStringLiteral("文件过大 (超过 %1 字节)").arg(kMaxProfileBytes));
+        return unreadable(QCoreApplication::translate("Profile", "文件过大 (超过 %1 字节)")
+                              .arg(kMaxProfileBytes));
     return ReadProfile(bytes, absolute);
 }
 

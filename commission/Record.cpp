@@ -1,5 +1,6 @@
 #include "Record.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -126,10 +127,11 @@ QString WhyNoFolder(const QString& folder) {
     while (!part.exists() && !part.isRoot() && part.absolutePath() != part.absoluteFilePath())
         part = QFileInfo(part.absolutePath());
     if (part.exists() && !part.isDir())
-        return QStringLiteral("%1 是文件, 不是文件夹").arg(part.absoluteFilePath());
+        return QCoreApplication::translate("Record", "%1 是文件, 不是文件夹")
+            .arg(part.absoluteFilePath());
     if (part.exists() && !part.isWritable())
-        return QStringLiteral("%1 无写入权限").arg(part.absoluteFilePath());
-    return QStringLiteral("无法创建");
+        return QCoreApplication::translate("Record", "%1 无写入权限").arg(part.absoluteFilePath());
+    return QCoreApplication::translate("Record", "无法创建");
 }
 
 RecordWritten Failed(const QString& csvPath, const QString& error) {
@@ -346,19 +348,21 @@ RecordWritten WriteRecord(const ModuleRecord& given, const QString& csvPath) {
         QFileInfo(csvPath.isEmpty() ? DefaultRecordFile() : csvPath).absoluteFilePath());
     const QString folder = QFileInfo(csvAbsolute).absolutePath();
     if (!QDir().mkpath(folder) || !QFileInfo(folder).isDir())
-        return Failed(
-            csvAbsolute,
-            QStringLiteral("记录未保存: 无法创建文件夹 %1: %2").arg(folder, WhyNoFolder(folder)));
+        return Failed(csvAbsolute,
+                      QCoreApplication::translate("Record", "记录未保存: 无法创建文件夹 %1: %2")
+                          .arg(folder, WhyNoFolder(folder)));
 
     // The CSV is opened first: most reasons it cannot take the row show before the JSON file
     // exists. Unbuffered, so that the row goes to the file in the one write below.
     QFile csv(csvAbsolute);
     if (QFileInfo(csvAbsolute).isDir() ||
         !csv.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
-        return Failed(csvAbsolute, QStringLiteral("记录未保存: 无法打开记录文件 %1: %2")
-                                       .arg(csvAbsolute, QFileInfo(csvAbsolute).isDir()
-                                                             ? QStringLiteral("这是一个文件夹")
-                                                             : csv.errorString()));
+        return Failed(
+            csvAbsolute,
+            QCoreApplication::translate("Record", "记录未保存: 无法打开记录文件 %1: %2")
+                .arg(csvAbsolute, QFileInfo(csvAbsolute).isDir()
+                                      ? QCoreApplication::translate("Record", "这是一个文件夹")
+                                      : csv.errorString()));
     const qint64 oldSize = csv.size();
     QByteArray chunk;
     if (oldSize == 0) {
@@ -379,8 +383,9 @@ RecordWritten WriteRecord(const ModuleRecord& given, const QString& csvPath) {
         if (json.open(QIODevice::WriteOnly | QIODevice::NewOnly))
             break;
         if (!json.exists() || n >= 10000)
-            return Failed(csvAbsolute, QStringLiteral("记录未保存: 无法创建 %1: %2")
-                                           .arg(json.fileName(), json.errorString()));
+            return Failed(csvAbsolute,
+                          QCoreApplication::translate("Record", "记录未保存: 无法创建 %1: %2")
+                              .arg(json.fileName(), json.errorString()));
     }
     const QString jsonPath = json.fileName();
 
@@ -393,7 +398,8 @@ RecordWritten WriteRecord(const ModuleRecord& given, const QString& csvPath) {
     if (!jsonOk || json.error() != QFileDevice::NoError) {
         json.remove();
         return Failed(csvAbsolute,
-                      QStringLiteral("记录未保存: 无法写入 %1: %2").arg(jsonPath, jsonError));
+                      QCoreApplication::translate("Record", "记录未保存: 无法写入 %1: %2")
+                          .arg(jsonPath, jsonError));
     }
 
     chunk += CsvLine(CsvRow(record, QFileInfo(jsonPath).fileName()));
@@ -406,7 +412,8 @@ RecordWritten WriteRecord(const ModuleRecord& given, const QString& csvPath) {
         csv.close();
         QFile::remove(jsonPath);
         return Failed(csvAbsolute,
-                      QStringLiteral("记录未保存: 无法写入 %1: %2").arg(csvAbsolute, csvError));
+                      QCoreApplication::translate("Record", "记录未保存: 无法写入 %1: %2")
+                          .arg(csvAbsolute, csvError));
     }
     csv.close();
 

@@ -1,5 +1,6 @@
 #include "Trim.h"
 
+#include <QCoreApplication>
 #include <cmath>
 
 #include "Commissioning.h"
@@ -113,7 +114,8 @@ bool MeasureTrim(ModuleLink& link, Item channel, double reference, const TrimOpt
     t.offsetNew = Value::of(wanted);
     if (wanted < kMinOffsetTenths || wanted > kMaxOffsetTenths) {
         t.end = TrimEnd::OutOfRange;
-        t.detail = QStringLiteral("新偏移值 %1 超出 -12.8..12.7").arg(wanted / 10.0);
+        t.detail =
+            QCoreApplication::translate("Trim", "新偏移值 %1 超出 -12.8..12.7").arg(wanted / 10.0);
         return false;
     }
     return true;
@@ -136,13 +138,13 @@ SettingResult WriteTrim(ModuleLink& link, TrimResult& t, const TrimOptions& opti
     t.after = Settle(link, t.channel, options.settle, sampled);
     if (!t.after.settled()) {
         t.end = EndOfSettling(t.after.end);
-        t.detail = QStringLiteral("新偏移值已写入");
+        t.detail = QCoreApplication::translate("Trim", "新偏移值已写入");
         return s;
     }
     t.errorAfter = t.after.mean - t.reference;
     t.end = std::fabs(*t.errorAfter) <= options.tolerance + 1e-9 ? TrimEnd::Pass : TrimEnd::Fail;
     if (t.end == TrimEnd::Fail)
-        t.detail = QStringLiteral("新偏移值已写入");
+        t.detail = QCoreApplication::translate("Trim", "新偏移值已写入");
     return s;
 }
 

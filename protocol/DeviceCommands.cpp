@@ -4,19 +4,29 @@
 #include <cstdint>
 #include <map>
 
+#include "Texts.h"
+
 namespace kx72 {
 
-const char* const kNotANumberMessage = "请输入有效的数值!";
-const char* const kOffsetOutOfRangeMessage = "偏移值超出范围!";
-const char* const kAddressOutOfRangeMessage = "站地址超出范围!";
-const char* const kChooseFirstMessage = "请先选择\r\n";
-const char* const kBaud56000Question =
+// The source texts; what a request or reply carries is their translation (Shown below).
+const char* const kNotANumberMessage = QT_TRANSLATE_NOOP("DeviceCommands", "请输入有效的数值!");
+const char* const kOffsetOutOfRangeMessage = QT_TRANSLATE_NOOP("DeviceCommands", "偏移值超出范围!");
+const char* const kAddressOutOfRangeMessage =
+    QT_TRANSLATE_NOOP("DeviceCommands", "站地址超出范围!");
+const char* const kChooseFirstMessage = QT_TRANSLATE_NOOP("DeviceCommands", "请先选择\r\n");
+const char* const kBaud56000Question = QT_TRANSLATE_NOOP(
+    "DeviceCommands",
     "模块设为56000波特率后, 本软件既不能以此速率打开串口, 也不能查找到该模块。\r\n"
-    "确定要把模块的波特率设为56000吗?";
+    "确定要把模块的波特率设为56000吗?");
 
 namespace {
 
-const char* const kErrorReading = "错误";
+const char* const kErrorReading = QT_TRANSLATE_NOOP("DeviceCommands", "错误");
+
+// One of the texts above in the program's language.
+std::string Shown(const char* text) {
+    return TrText("DeviceCommands", text);
+}
 // The module reports a broken sensor as this register value.
 constexpr float kSensorErrorValue = -2048.0f;
 
@@ -82,7 +92,7 @@ const std::map<int, std::vector<ReplyStep>>& Layouts() {
 std::optional<std::string> EncodeChosenPosition(int position, std::string* reason) {
     if (position < 0) {
         if (reason)
-            *reason = kChooseFirstMessage;
+            *reason = Shown(kChooseFirstMessage);
         return std::nullopt;
     }
     return EncodePosition(position);
@@ -109,7 +119,7 @@ std::optional<std::string> EncodeValue(RequestValue value, const CommandInputs& 
             return EncodeChosenPosition(inputs.Array_type_CH2, reason);
     }
     if (reason)
-        *reason = kNotANumberMessage;
+        *reason = Shown(kNotANumberMessage);
     return std::nullopt;
 }
 
@@ -130,7 +140,7 @@ std::optional<ControlUpdate> DecodeStep(const ReplyStep& step, const ByteArray& 
             float value = 0.0f;
             byte_to_Integer(value, high, low);
             update.text = (step.rule == ReplyRule::Temperature && value == kSensorErrorValue)
-                              ? kErrorReading
+                              ? Shown(kErrorReading)
                               : ReadingText(value);
             return update;
         }
@@ -183,7 +193,7 @@ BuiltRequest BuildRequest(const DeviceCommand& command, const CommandInputs& inp
     if (std::find(command.values.begin(), command.values.end(), V::BaudPosition) !=
             command.values.end() &&
         inputs.bt == kBaudPosition56000)
-        built.question = kBaud56000Question;
+        built.question = Shown(kBaud56000Question);
     return built;
 }
 
@@ -191,13 +201,13 @@ std::optional<std::string> EncodeStationAddress(const std::string& text, std::st
     const auto whole = RoundDecimal(text, 0);
     if (!whole) {
         if (reason)
-            *reason = kNotANumberMessage;
+            *reason = Shown(kNotANumberMessage);
         return std::nullopt;
     }
     // The register holds 16 bits: anything else would reach the module wrapped around.
     if (*whole < 0 || *whole > 65535) {
         if (reason)
-            *reason = kAddressOutOfRangeMessage;
+            *reason = Shown(kAddressOutOfRangeMessage);
         return std::nullopt;
     }
     const auto n = static_cast<std::int32_t>(*whole);
@@ -209,12 +219,12 @@ std::optional<std::string> EncodeOffset(const std::string& text, std::string* re
     const auto tenths = RoundDecimal(text, 1);
     if (!tenths) {
         if (reason)
-            *reason = kNotANumberMessage;
+            *reason = Shown(kNotANumberMessage);
         return std::nullopt;
     }
     if (*tenths < -32768 || *tenths > 32767) {
         if (reason)
-            *reason = kOffsetOutOfRangeMessage;
+            *reason = Shown(kOffsetOutOfRangeMessage);
         return std::nullopt;
     }
     const auto word = static_cast<std::uint16_t>(static_cast<std::int32_t>(*tenths));

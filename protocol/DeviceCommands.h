@@ -76,7 +76,8 @@ std::optional<std::string> EncodeStationAddress(const std::string& text, std::st
 std::optional<std::string> EncodeOffset(const std::string& text, std::string* reason);
 std::string EncodePosition(int position);
 
-// Reasons shown when a write is refused.
+// Reasons shown when a write is refused, as written in the source: the reason and question
+// a request carries are these in the program's language.
 extern const char* const kNotANumberMessage;         // "请输入有效的数值!"
 extern const char* const kOffsetOutOfRangeMessage;   // "偏移值超出范围!"
 extern const char* const kAddressOutOfRangeMessage;  // "站地址超出范围!"

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "Texts.h"
+
 namespace kx72 {
 namespace {
 
@@ -129,56 +131,57 @@ BlockJudgement JudgeUnrequested(const ByteArray& block) {
 std::string ExceptionMeaning(std::uint8_t code) {
     switch (code) {
         case 0x01:
-            return "非法功能";
+            return TrText("ReplyCheck", "非法功能");
         case 0x02:
-            return "非法数据地址";
+            return TrText("ReplyCheck", "非法数据地址");
         case 0x03:
-            return "非法数据值";
+            return TrText("ReplyCheck", "非法数据值");
         case 0x04:
-            return "从站设备故障";
+            return TrText("ReplyCheck", "从站设备故障");
         case 0x05:
-            return "确认";
+            return TrText("ReplyCheck", "确认");
         case 0x06:
-            return "从站设备忙";
+            return TrText("ReplyCheck", "从站设备忙");
         case 0x08:
-            return "存储奇偶性差错";
+            return TrText("ReplyCheck", "存储奇偶性差错");
         case 0x0A:
-            return "网关路径不可用";
+            return TrText("ReplyCheck", "网关路径不可用");
         case 0x0B:
-            return "网关目标设备无响应";
+            return TrText("ReplyCheck", "网关目标设备无响应");
         default:
-            return "未知异常";
+            return TrText("ReplyCheck", "未知异常");
     }
 }
 
 std::string ExceptionText(std::uint8_t function, std::uint8_t code) {
-    return "异常应答: 功能码 " + Hex2(function) + ", 异常码 " + Hex2(code) + " (" +
-           ExceptionMeaning(code) + ")";
+    return FormatText(TrText("ReplyCheck", "异常应答: 功能码 %1, 异常码 %2 (%3)"),
+                      {Hex2(function), Hex2(code), ExceptionMeaning(code)});
 }
 
 std::string BlockHead(BlockKind kind) {
     switch (kind) {
         case BlockKind::EchoOnly:
-            return "回波: ";
+            return TrText("ReplyCheck", "回波: ");
         case BlockKind::BadCrc:
-            return "拒收(CRC错误): ";
+            return TrText("ReplyCheck", "拒收(CRC错误): ");
         case BlockKind::WrongLength:
-            return "拒收(长度不符): ";
+            return TrText("ReplyCheck", "拒收(长度不符): ");
         case BlockKind::NotThisRequest:
-            return "拒收(非本次应答): ";
+            return TrText("ReplyCheck", "拒收(非本次应答): ");
         case BlockKind::Answer:
         case BlockKind::Exception:
         case BlockKind::Unrequested:
             break;
     }
-    return "接收: ";
+    return TrText("ReplyCheck", "接收: ");
 }
 
 std::string BlockHexText(const ByteArray& block) {
     if (block.size() < kLongestBlockBytes)
         return GetHEXString(block);
     const ByteArray head(block.begin(), block.begin() + kShownHeadBytes);
-    return GetHEXString(head) + " ... (共 " + std::to_string(block.size()) + " 字节)";
+    return FormatText(TrText("ReplyCheck", "%1 ... (共 %2 字节)"),
+                      {GetHEXString(head), std::to_string(block.size())});
 }
 
 }  // namespace kx72

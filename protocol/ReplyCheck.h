@@ -57,6 +57,7 @@ BlockJudgement JudgeBlock(const ByteArray& request, const ByteArray& block, bool
 // block too long to be any reply, WrongLength.
 BlockJudgement JudgeUnrequested(const ByteArray& block);
 
+// The texts below are in the program's language (protocol/Texts.h); these are the sources.
 // "非法数据地址" and the other names of the exception codes; "未知异常" for any other code.
 std::string ExceptionMeaning(std::uint8_t code);
 // "异常应答: 功能码 83, 异常码 02 (非法数据地址)"

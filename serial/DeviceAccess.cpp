@@ -1,5 +1,6 @@
 #include "DeviceAccess.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QStringList>
 #include <algorithm>
@@ -91,31 +92,34 @@ GroupMembership MembershipOf(const QString& group) {
 QString AccessAdvice(const DeviceOwnership& device, const GroupMembership& dialout) {
     if (device.known && device.group == kDialout) {
         if (!dialout.listed)
-            return QStringLiteral("请将用户加入 dialout 组后重新登录");
+            return QCoreApplication::translate("DeviceAccess", "请将用户加入 dialout 组后重新登录");
         if (!dialout.inSession)
-            return QStringLiteral("用户已在 dialout 组中, 但本次登录尚未生效: 请注销后重新登录");
+            return QCoreApplication::translate(
+                "DeviceAccess", "用户已在 dialout 组中, 但本次登录尚未生效: 请注销后重新登录");
     }
     // The device is not the dialout group's, or the group does not help: joining it is no cure.
-    return QStringLiteral("请联系系统管理员开放该设备的读写权限");
+    return QCoreApplication::translate("DeviceAccess", "请联系系统管理员开放该设备的读写权限");
 }
 
 QString DeniedDeviceNote(const DeviceOwnership& device, const GroupMembership& dialout) {
-    QString note = QStringLiteral("无权限打开串口 ") + device.device;
-    if (device.known)
-        note += QStringLiteral(" (属主 %1, 属组 %2, 权限 %3)")
-                    .arg(device.owner, device.group)
-                    .arg(device.mode, 4, 8, QLatin1Char('0'));
-    return note + QStringLiteral(": ") + AccessAdvice(device, dialout);
+    const QString advice = AccessAdvice(device, dialout);
+    if (!device.known)
+        return QCoreApplication::translate("DeviceAccess", "无权限打开串口 %1: %2")
+            .arg(device.device, advice);
+    const QString mode = QStringLiteral("%1").arg(device.mode, 4, 8, QLatin1Char('0'));
+    return QCoreApplication::translate("DeviceAccess",
+                                       "无权限打开串口 %1 (属主 %2, 属组 %3, 权限 %4): %5")
+        .arg(device.device, device.owner, device.group, mode, advice);
 }
 
 QString OpenFailureText(SerialLibrary::OpenFailure kind) {
     switch (kind) {
         case SerialLibrary::OpenFailure::Missing:
-            return QStringLiteral("设备不存在");
+            return QCoreApplication::translate("DeviceAccess", "设备不存在");
         case SerialLibrary::OpenFailure::Busy:
-            return QStringLiteral("设备被占用");
+            return QCoreApplication::translate("DeviceAccess", "设备被占用");
         case SerialLibrary::OpenFailure::NoPermission:
-            return QStringLiteral("无访问权限");
+            return QCoreApplication::translate("DeviceAccess", "无访问权限");
         default:
             return {};
     }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Commissioning.h"
+#include "EnglishScope.h"
 #include "FakeSerialLibrary.h"
 #include "ModuleLink.h"
 #include "Registers.h"
@@ -391,6 +392,38 @@ TEST(Apply, AnInterruptFinishesTheRequestAndStartsNoOther) {
     EXPECT_EQ(Of(r, Item::Type1).reason, Reason::None);
     EXPECT_EQ(Of(r, Item::Type1).detail, "已中断, 未回读");
     EXPECT_EQ(unanswered, 0);
+}
+
+// The details a person reads in a record, in English with their values.
+TEST(ApplyInEnglish, DetailsOfARefusedWriteAndOfARateNotTaken) {
+    EnglishScope english;
+    ASSERT_TRUE(english.loaded());
+    {
+        Rig rig;
+        rig.module.refuseWrites = {{Register::Channel2SensorType, 0x03}};
+        const ApplyResult r = rig.apply({{Item::Type2, Value::of(0)}});
+        EXPECT_EQ(Of(r, Item::Type2).detail,
+                  "Exception reply: function 86, exception code 03 (illegal data value)");
+    }
+    {
+        Rig rig;
+        rig.module.loseReply = [](const ByteArray&, sim::PendingChange& change) {
+            change.baudCode.reset();
+            return false;
+        };
+        const ApplyResult r = rig.apply({{Item::Baud, Value::of(38400)}});
+        EXPECT_EQ(Of(r, Item::Baud).detail, "Module still at 9600 bit/s");
+    }
+    {
+        Rig rig;
+        rig.module.loseReply = [&rig](const ByteArray& request, sim::PendingChange&) {
+            if (request[1] == 0x06)
+                rig.module.present = false;
+            return false;
+        };
+        const ApplyResult r = rig.apply({{Item::Baud, Value::of(38400)}});
+        EXPECT_EQ(Of(r, Item::Baud).detail, "No reply at the new or the old baud rate");
+    }
 }
 
 }  // namespace

@@ -7,7 +7,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <memory>
+#include <utility>
+#include <vector>
 
+#include "EnglishScope.h"
 #include "FakeSerialLibrary.h"
 #include "ModuleLink.h"
 #include "PortInfo.h"
@@ -15,8 +18,8 @@
 #include "Registers.h"
 #include "ReplyCheck.h"
 #include "Search.h"
-#include "SysfsFixture.h"
 #include "SimulatedModule.h"
+#include "SysfsFixture.h"
 #include "Timer.h"
 #include "VirtualTime.h"
 #include "cComm.h"
@@ -68,6 +71,22 @@ TEST(Ports, ANameIsAComNumberAsTheWindowHasItOrADevicePath) {
         error.clear();
         EXPECT_FALSE(ChoosePort(bad, map, &error)) << bad;
         EXPECT_FALSE(error.isEmpty()) << bad;
+    }
+}
+
+TEST(Ports, AWrongNameIsSaidInEnglish) {
+    EnglishScope english;
+    ASSERT_TRUE(english.loaded());
+    const PortMap map({{3, "/tmp/sim"}}, {"/dev/ttyUSB0"});
+    const std::vector<std::pair<QString, QString>> cases = {
+        {"COM2", "COM2 names no serial device"},
+        {"COM101", "COM101 names no serial device"},
+        {"ttyUSB0", "Give the port as COMn or a device path (e.g. /dev/ttyUSB0): ttyUSB0"},
+    };
+    for (const auto& [name, said] : cases) {
+        QString error;
+        EXPECT_FALSE(ChoosePort(name, map, &error)) << name.toStdString();
+        EXPECT_EQ(error, said);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "EnglishScope.h"
 #include "Profile.h"
 
 namespace kx72::test {
@@ -317,6 +318,122 @@ TEST(Profile, ReportsEveryBadLineTogetherInLineOrder) {
     for (const ProfileError& e : r.errors)
         EXPECT_TRUE(e.message.startsWith(QStringLiteral("第 %1 行: ").arg(e.line)))
             << e.message.toStdString();
+}
+
+// ---- Messages in Chinese and in English ---------------------------------------------------
+
+bool HasChinese(const QString& text) {
+    for (const QChar c : text)
+        if ((c.unicode() >= 0x3000 && c.unicode() <= 0x9FFF) ||
+            (c.unicode() >= 0xFF00 && c.unicode() <= 0xFFEF))
+            return true;
+    return false;
+}
+
+// The whole message of a one-line fault, in the source and in English.
+struct Message {
+    const char* name;
+    QByteArray text;
+    std::string chinese;
+    std::string english;
+};
+
+const std::string kRateList = "300, 600, 1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200";
+
+const std::vector<Message>& Messages() {
+    static const std::vector<Message> messages = {
+        {"NotWhole", "[profile]\naddress = five\n",
+         "第 2 行: address 须为整数 (1 到 247), 不能为 \"five\"",
+         "Line 2: address must be a whole number (1 to 247), not \"five\""},
+        {"OutOfRange", "[profile]\naddress_step = 0\n",
+         "第 2 行: address_step 须在 1 到 246 之间, 不能为 0",
+         "Line 2: address_step must be from 1 to 246, not 0"},
+        {"Rate56000", "[profile]\nbaud = 56000\n",
+         "第 2 行: baud 不能为 56000, 本工具以此速率既不能打开也不能找到模块 (可用: " + kRateList +
+             ")",
+         "Line 2: baud cannot be 56000, this tool can neither open nor find the module at this "
+         "rate (available: " +
+             kRateList + ")"},
+        {"Rate43000", "[profile]\nbaud = 43000\n",
+         "第 2 行: baud 不能为 43000, 模块不能以此速率工作 (可用: " + kRateList + ")",
+         "Line 2: baud cannot be 43000, the module cannot work at this rate (available: " +
+             kRateList + ")"},
+        {"RateUnknown", "[profile]\nbaud = 9601\n",
+         "第 2 行: baud 不能为 9601 (可用: " + kRateList + ")",
+         "Line 2: baud cannot be 9601 (available: " + kRateList + ")"},
+        {"OffsetRounded", "[profile]\noffset1 = 12.75\n",
+         "第 2 行: offset1 须在 -12.8 到 12.7 之间 (摄氏度, 取到 0.1), 不能为 12.75 (取到 0.1 为 "
+         "12.8)",
+         "Line 2: offset1 must be from -12.8 to 12.7 (°C, rounded to 0.1), not 12.75 (rounded: "
+         "12.8)"},
+        {"OffsetHuge", "[profile]\noffset2 = 1e30\n",
+         "第 2 行: offset2 须在 -12.8 到 12.7 之间 (摄氏度, 取到 0.1), 不能为 1e30",
+         "Line 2: offset2 must be from -12.8 to 12.7 (°C, rounded to 0.1), not 1e30"},
+        {"OffsetNotANumber", "[profile]\noffset1 = nan\n",
+         "第 2 行: offset1 须为数字 (摄氏度, -12.8 到 12.7), 不能为 \"nan\"",
+         "Line 2: offset1 must be a number (°C, -12.8 to 12.7), not \"nan\""},
+        // A value that reads like a placeholder is shown as written.
+        {"PlaceholderValue", "[profile]\ntype1 = %1 %2\n",
+         "第 2 行: type1 须为 PT100 或 PT1000, 不能为 \"%1 %2\"",
+         "Line 2: type1 must be PT100 or PT1000, not \"%1 %2\""},
+        {"KeyCase", "[profile]\nBaud = 9600\n", "第 2 行: 未知的键 \"Baud\" (键须为小写: baud)",
+         "Line 2: unknown key \"Baud\" (keys are lower case: baud)"},
+        {"UnknownKey", "[profile]\nport = COM3\n",
+         "第 2 行: 未知的键 \"port\" (可用: address, address_step, baud, type1, type2, offset1, "
+         "offset2, tolerance, reference1, reference2)",
+         "Line 2: unknown key \"port\" (available: address, address_step, baud, type1, type2, "
+         "offset1, offset2, tolerance, reference1, reference2)"},
+        {"Twice", "[profile]\nbaud = 9600\nbaud = 9600\n", "第 3 行: baud 重复 (第 2 行已给出)",
+         "Line 3: baud given twice (already on line 2)"},
+        {"BeforeSection", "address = 3\n",
+         "第 1 行: address 写在 [profile] 之前 (键须在 [profile] 节内)",
+         "Line 1: address comes before [profile] (keys belong in the [profile] section)"},
+        {"SecondSection", "[profile]\n[profile]\n",
+         "第 2 行: [profile] 重复 (第 1 行已有, 只能有一个 [profile] 节)",
+         "Line 2: [profile] again (already on line 1; there can only be one [profile] section)"},
+        {"NotUtf8", "[profile]\n; \xFF\n", "第 2 行: 不是有效的 UTF-8 文本",
+         "Line 2: not valid UTF-8 text"},
+        {"NoValue", "[profile]\ntolerance =\n", "第 2 行: tolerance 缺少值",
+         "Line 2: tolerance has no value"},
+        {"Reference", "[profile]\nreference2 = 900\n",
+         "第 2 行: reference2 须在 -200 到 850 之间 (摄氏度), 不能为 900",
+         "Line 2: reference2 must be from -200 to 850 (°C), not 900"},
+    };
+    return messages;
+}
+
+QString OnlyMessage(const Message& m) {
+    const ProfileReading r = ReadProfile(m.text);
+    EXPECT_EQ(r.errors.size(), 1u) << m.name << "\n" << Describe(r);
+    return r.errors.empty() ? QString() : r.errors[0].message;
+}
+
+TEST(ProfileMessages, AreTheSourceTextsWithTheirValuesFilledIn) {
+    for (const Message& m : Messages())
+        EXPECT_EQ(OnlyMessage(m), QString::fromStdString(m.chinese)) << m.name;
+}
+
+TEST(ProfileMessages, InEnglishWithTheirValuesFilledIn) {
+    EnglishScope english;
+    ASSERT_TRUE(english.loaded());
+    for (const Message& m : Messages())
+        EXPECT_EQ(OnlyMessage(m), QString::fromStdString(m.english)) << m.name;
+
+    // Every fault of a bad file, and a file that cannot be read, says it in English.
+    const ProfileReading bad = ReadProfile(
+        "port = COM3\naddress = 3\n[profile]\naddress = 300\n\xFF\xFE\nbaud = 5\nbaud = 6\n"
+        "offset1 = 12.75\njust words\n[module]\n\xEF\xBB\xBFtype2 = x\ntolerance = 0\n"
+        "tolerance = -1\ntolerance = wide\nreference1 = inf\n");
+    ASSERT_GE(bad.errors.size(), 12u) << Describe(bad);
+    for (const ProfileError& e : bad.errors)
+        EXPECT_FALSE(HasChinese(e.message)) << e.message.toStdString();
+    QTemporaryDir dir;
+    const QString missing = QFileInfo(dir.filePath("missing.ini")).absoluteFilePath();
+    const QString folder = QFileInfo(dir.path()).absoluteFilePath();
+    EXPECT_EQ(ReadProfileFile(missing).errors.at(0).message,
+              "Cannot read profile " + missing + ": no such file");
+    EXPECT_EQ(ReadProfileFile(folder).errors.at(0).message,
+              "Cannot read profile " + folder + ": it is a folder");
 }
 
 // ---- What a profile wants, and its JSON --------------------------------------------------

@@ -10,6 +10,7 @@
 #include <map>
 #include <vector>
 
+#include "EnglishScope.h"
 #include "Record.h"
 #include "TempSettings.h"
 
@@ -595,6 +596,20 @@ TEST_F(RecordFiles, ACsvThatCannotBeOpenedLeavesNoJsonBehind) {
     EXPECT_FALSE(w.ok);
     EXPECT_TRUE(w.error.contains(path("records.csv"))) << w.error.toStdString();
     EXPECT_EQ(FilesUnder(dir.path()), before);
+}
+
+TEST_F(RecordFiles, WhyARecordWasNotSavedIsSaidInEnglish) {
+    EnglishScope english;
+    ASSERT_TRUE(english.loaded());
+    WriteAll(path("plain"), "not a folder\n");
+    const QString plain = QFileInfo(path("plain")).absoluteFilePath();
+    EXPECT_EQ(WriteRecord(SampleRecord(), path("plain/sub/records.csv")).error,
+              "Record not saved: cannot create folder " + plain + "/sub: " + plain +
+                  " is a file, not a folder");
+    ASSERT_TRUE(QDir(dir.path()).mkdir("records.csv"));
+    const QString csv = QFileInfo(path("records.csv")).absoluteFilePath();
+    EXPECT_EQ(WriteRecord(SampleRecord(), csv).error,
+              "Record not saved: cannot open record file " + csv + ": it is a folder");
 }
 
 // ---- Where records go -------------------------------------------------------------------------

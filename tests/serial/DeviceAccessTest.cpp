@@ -6,8 +6,10 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <vector>
 
 #include "DeviceAccess.h"
+#include "EnglishScope.h"
 
 namespace kx72::test {
 namespace {
@@ -102,6 +104,62 @@ INSTANTIATE_TEST_SUITE_P(
                  {true, false, false},
                  "无权限打开串口 /dev/ttyACM1: 请联系系统管理员开放该设备的读写权限"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(NoteInEnglish, NamesOwnerGroupAndModeAndAdvisesWhatHelps) {
+    EnglishScope english;
+    ASSERT_TRUE(english.loaded());
+    const std::vector<NoteCase> cases = {
+        {"DialoutNotAMember",
+         kDialoutDevice,
+         {true, false, false},
+         "No permission to open port /dev/ttyUSB0 (owner root, group dialout, mode 0660): "
+         "Add the user to the dialout group, then log in again"},
+        {"DialoutMemberNotYetInSession",
+         kDialoutDevice,
+         {true, true, false},
+         "No permission to open port /dev/ttyUSB0 (owner root, group dialout, mode 0660): "
+         "The user is in the dialout group, but not yet in this login: log out and log in again"},
+        {"RootOnly",
+         kRootOnly,
+         {true, false, false},
+         "No permission to open port /dev/ttyS0 (owner root, group root, mode 0600): "
+         "Ask the system administrator for read and write access to the device"},
+        {"NotLookedAt",
+         {"/dev/ttyACM1", false, {}, {}, 0},
+         {true, false, false},
+         "No permission to open port /dev/ttyACM1: "
+         "Ask the system administrator for read and write access to the device"},
+        // A name that looks like a placeholder is shown as it is, not filled in.
+        {"PlaceholderInTheName",
+         {"/dev/tty%2", true, "%3", "dialout", 0660},
+         {true, false, false},
+         "No permission to open port /dev/tty%2 (owner %3, group dialout, mode 0660): "
+         "Add the user to the dialout group, then log in again"},
+    };
+    for (const NoteCase& c : cases)
+        EXPECT_EQ(DeniedDeviceNote(c.device, c.dialout), QString::fromUtf8(c.note)) << c.name;
+
+    using F = SerialLibrary::OpenFailure;
+    EXPECT_EQ(OpenFailureText(F::Missing), "no such device");
+    EXPECT_EQ(OpenFailureText(F::Busy), "device busy");
+    EXPECT_EQ(OpenFailureText(F::NoPermission), "permission denied");
+    EXPECT_EQ(OpenFailureText(F::None), "");
+}
+
+TEST(NoteInEnglish, TheSourceTextsComeBackWhenEnglishEnds) {
+    {
+        EnglishScope english;
+        ASSERT_TRUE(english.loaded());
+        ASSERT_EQ(OpenFailureText(SerialLibrary::OpenFailure::Busy), "device busy");
+    }
+    EXPECT_EQ(OpenFailureText(SerialLibrary::OpenFailure::Missing), QStringLiteral("设备不存在"));
+    EXPECT_EQ(OpenFailureText(SerialLibrary::OpenFailure::Busy), QStringLiteral("设备被占用"));
+    EXPECT_EQ(OpenFailureText(SerialLibrary::OpenFailure::NoPermission),
+              QStringLiteral("无访问权限"));
+    EXPECT_EQ(DeniedDeviceNote({"/dev/tty%2", true, "%3", "dialout", 0660}, {true, false, false}),
+              QStringLiteral("无权限打开串口 /dev/tty%2 (属主 %3, 属组 dialout, 权限 0660): "
+                             "请将用户加入 dialout 组后重新登录"));
+}
 
 TEST(LookAtDevice, ReadsTheModeOfARealNodeAndKnowsAMissingOne) {
     QTemporaryDir dir;
