@@ -226,6 +226,12 @@ TEST_F(Kxctl, UsageErrorsTouchNothing) {
         EXPECT_TRUE(r.out.isEmpty());
         EXPECT_TRUE(r.err.startsWith("kx72ctl: ")) << r.err.toStdString();
     }
+    // Without a subcommand, every one is named.
+    const CtlRun none = run({"--port", link()});
+    EXPECT_EQ(none.exit, 2);
+    EXPECT_TRUE(none.err.startsWith(
+        "kx72ctl: 缺少子命令 (ports, search, read, write, apply, watch, trim)\n"))
+        << none.err.toStdString();
     const CtlRun profile = run({"--port", link(), "apply", badProfile});
     EXPECT_TRUE(profile.err.contains("第 2 行")) << profile.err.toStdString();
     EXPECT_TRUE(profile.err.contains("第 3 行"));

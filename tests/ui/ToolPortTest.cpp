@@ -69,6 +69,17 @@ TEST_F(ToolPortTest, TheToolsRestWhileASearchRuns) {
         EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
 }
 
+// A tool's English name has spaces; its log's file name has none, and says who wrote it.
+TEST_F(ToolPortTest, ALogNameHasNoSpaceWhateverTheToolIsCalled) {
+    loadAndOpen(5);
+    ASSERT_NE(window->toolPort().acquire("Offset trim"), nullptr);
+    const QString log = window->toolPort().trafficLogPath();
+    const QString name = log.section('/', -1);
+    EXPECT_TRUE(name.startsWith("Offset-trim-")) << log.toStdString();
+    EXPECT_FALSE(name.contains(' ')) << log.toStdString();
+    window->toolPort().release();
+}
+
 // While a tool holds the port: the device buttons and the search rest, its frames go to its
 // own log, its refused replies and failures to the monitor under its name; given back, the
 // port runs again at the rate the window shows.
