@@ -3,9 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/mman.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,23 +11,9 @@
 #include <chrono>
 #include <cstring>
 
-extern char** environ;
+#include "Spawn.h"
 
 namespace kx72::bench {
-
-namespace {
-
-double SteadyMsNow() {
-    using namespace std::chrono;
-    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
-}
-
-}  // namespace
-
-double EpochMsNow() {
-    using namespace std::chrono;
-    return duration<double, std::milli>(system_clock::now().time_since_epoch()).count();
-}
 
 WatchedRun::~WatchedRun() {
     kill();
@@ -56,28 +40,18 @@ bool WatchedRun::start(const std::vector<std::string>& argv, std::string* error)
         ::close(pipe[1]);
         return fail(std::string("memfd_create: ") + std::strerror(errno));
     }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    // dup2 clears close-on-exec on the copies.
-    posix_spawn_file_actions_adddup2(&actions, pipe[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, err_, 2);
-    std::vector<std::string> args = argv;
-    std::vector<char*> cargv;
-    for (auto& a : args) cargv.push_back(a.data());
-    cargv.push_back(nullptr);
-    spawnEpochMs_ = EpochMsNow();
-    spawnSteadyMs_ = SteadyMsNow();
-    const int spawned = ::posix_spawn(&pid_, cargv[0], &actions, nullptr, cargv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    const Spawned spawned = SpawnProgram(argv, pipe[1], err_);
     ::close(pipe[1]);  // the child's end only: the bench sees the end of file when it ends
-    if (spawned != 0) {
-        pid_ = -1;
+    if (spawned.pid < 0) {
         ::close(pipe[0]);
-        return fail("cannot run " + argv[0] + ": " + std::strerror(spawned));
+        return fail(spawned.error);
     }
+    pid_ = spawned.pid;
+    spawnEpochMs_ = spawned.epochMs;
+    spawnAt_ = spawned.at;
     out_ = pipe[0];
     ::fcntl(out_, F_SETFL, ::fcntl(out_, F_GETFL) | O_NONBLOCK);
-    pidfd_ = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
+    pidfd_ = OpenPidFd(pid_);
     if (pidfd_ < 0) {
         kill();
         return fail(std::string("pidfd_open: ") + std::strerror(errno));
@@ -114,7 +88,7 @@ void WatchedRun::readOutput() {
 void WatchedRun::reap() {
     int st = 0;
     if (::waitpid(pid_, &st, 0) == pid_)
-        status_ = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+        status_ = ExitStatus(st);
     pid_ = -1;
     ::close(pidfd_);
     pidfd_ = -1;
@@ -143,7 +117,8 @@ bool WatchedRun::step(int waitMs) {
     // The end first: its time is the program's, not that of the bench's reading.
     if (endAt >= 0 && (p[endAt].revents & POLLIN)) {
         endEpochMs_ = EpochMsNow();
-        ms_ = SteadyMsNow() - spawnSteadyMs_;
+        ms_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - spawnAt_)
+                  .count();
         reap();
     }
     if (outAt >= 0 && p[outAt].revents != 0)
@@ -160,21 +135,7 @@ void WatchedRun::kill() {
 }
 
 std::string WatchedRun::errors() const {
-    std::string text;
-    if (err_ < 0)
-        return text;
-    char buf[4096];
-    for (off_t at = 0;;) {
-        const ssize_t n = ::pread(err_, buf, sizeof buf, at);
-        if (n > 0) {
-            text.append(buf, static_cast<std::size_t>(n));
-            at += n;
-            continue;
-        }
-        if (n < 0 && errno == EINTR)
-            continue;
-        return text;
-    }
+    return err_ < 0 ? std::string() : ReadFromStart(err_);
 }
 
 }  // namespace kx72::bench

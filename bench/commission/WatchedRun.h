@@ -7,14 +7,14 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
 
-namespace kx72::bench {
+#include "Spawn.h"
 
-// Milliseconds since the epoch on the wall clock, with fractions.
-double EpochMsNow();
+namespace kx72::bench {
 
 struct OutputLine {
     double epochMs = 0;  // when the bench read it
@@ -50,7 +50,8 @@ private:
 
     pid_t pid_ = -1;
     int pidfd_ = -1, out_ = -1, err_ = -1;
-    double spawnSteadyMs_ = 0, spawnEpochMs_ = 0, endEpochMs_ = 0, ms_ = 0;
+    std::chrono::steady_clock::time_point spawnAt_;
+    double spawnEpochMs_ = 0, endEpochMs_ = 0, ms_ = 0;
     std::optional<int> status_;
     std::string partial_;
     std::vector<OutputLine> lines_;
