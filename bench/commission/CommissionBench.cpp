@@ -372,25 +372,20 @@ int ApplyPart(const Options& o, const QString& tempDir) {
                 std::fprintf(stderr, "kx72_bench_commission: %s\n", error.c_str());
                 return 2;
             }
-            WindowWork run(live);
-            run.attach();
-            QElapsedTimer clock;
-            clock.start();
-            const bool ok = WindowApply(run, live);
-            const double ms = clock.nsecsElapsed() / 1e6;
-            if (!ok) {
+            const WindowRun run = RunWindowApply(live);
+            if (!run.ok) {
                 std::fprintf(stderr, "kx72_bench_commission: the window, run %d: %s\n", i + 1,
-                             run.error().c_str());
+                             run.error.c_str());
                 return 1;
             }
             if (!live.host().dialogs_.messages.empty()) {
                 std::fprintf(stderr, "kx72_bench_commission: the window showed a message box\n");
                 return 1;
             }
-            windowMs.push_back(ms);
-            windowRequests = RequestsOf(live.sim());
-            presses = run.presses();
-            entries = run.entries();
+            windowMs.push_back(run.ms);
+            windowRequests = run.requests;
+            presses = run.presses;
+            entries = run.entries;
             live.closePort();
         }
     }

@@ -155,21 +155,16 @@ int Run(int runs, const QString& tempDir) {
                 seriesRequests = run.requests;
                 continue;
             }
-            WindowWork work(live);
-            work.attach();
-            QElapsedTimer clock;
-            clock.start();
-            const bool ok = WindowApply(work, live);
-            const double ms = clock.nsecsElapsed() / 1e6;
-            if (!ok) {
+            const WindowRun run = RunWindowApply(live);
+            if (!run.ok) {
                 std::fprintf(stderr, "kx72_bench_series: the window, run %d: %s\n", i + 1,
-                             work.error().c_str());
+                             run.error.c_str());
                 return 1;
             }
-            windowMs.push_back(ms);
-            windowRequests = RequestsOf(live.sim());
-            presses = work.presses();
-            entries = work.entries();
+            windowMs.push_back(run.ms);
+            windowRequests = run.requests;
+            presses = run.presses;
+            entries = run.entries;
         }
     }
     if (!live.host().dialogs_.messages.empty() || !live.host().dialogs_.questions.empty()) {

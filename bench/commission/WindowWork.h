@@ -6,6 +6,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
@@ -235,6 +236,34 @@ inline bool WindowApply(WindowWork& work, LiveWindow& live) {
         return false;
     work.close();
     return work.openAt(kProfileRate) && work.readAll(kAsLeft);
+}
+
+// One WindowApply against the window's simulator, timed from the first press to the last value
+// shown; with the requests the simulator took, and the presses and entries it needed.
+struct WindowRun {
+    bool ok = false;
+    double ms = 0;
+    Requests requests;
+    int presses = 0, entries = 0;
+    std::string error;  // why it did not pass
+};
+
+inline WindowRun RunWindowApply(LiveWindow& live) {
+    WindowRun run;
+    WindowWork work(live);
+    work.attach();
+    QElapsedTimer clock;
+    clock.start();
+    run.ok = WindowApply(work, live);
+    run.ms = clock.nsecsElapsed() / 1e6;
+    if (!run.ok) {
+        run.error = work.error();
+        return run;
+    }
+    run.requests = RequestsOf(live.sim());
+    run.presses = work.presses();
+    run.entries = work.entries();
+    return run;
 }
 
 }  // namespace kx72::bench
