@@ -523,15 +523,16 @@ int Usage(int status) {
 int main(int argc, char** argv) {
     using namespace kx72::bench;
     Options o;
+    // The options that take a count above 0.
+    const std::map<std::string, int*> counts = {{"--reads", &o.reads},
+                                                {"--exchanges", &o.exchanges},
+                                                {"--apply-runs", &o.applyRuns},
+                                                {"--window-runs", &o.windowRuns},
+                                                {"--search-runs", &o.searchRuns},
+                                                {"--trim-runs", &o.trimRuns}};
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
-        const auto count = [&](int& into) {
-            if (!hasValue || std::atoi(argv[i + 1]) <= 0)
-                return false;
-            into = std::atoi(argv[++i]);
-            return true;
-        };
         if (arg == "--only" && hasValue) {
             const QStringList parts = QString::fromLocal8Bit(argv[++i]).split(',');
             for (const QString& p : parts) o.only.insert(p.trimmed().toStdString());
@@ -540,24 +541,10 @@ int main(int argc, char** argv) {
             for (const std::string& part : o.only)
                 if (!known.count(part))
                     return Usage(2);
-        } else if (arg == "--reads") {
-            if (!count(o.reads))
+        } else if (const auto c = counts.find(arg); c != counts.end()) {
+            if (!hasValue || std::atoi(argv[i + 1]) <= 0)
                 return Usage(2);
-        } else if (arg == "--exchanges") {
-            if (!count(o.exchanges))
-                return Usage(2);
-        } else if (arg == "--apply-runs") {
-            if (!count(o.applyRuns))
-                return Usage(2);
-        } else if (arg == "--window-runs") {
-            if (!count(o.windowRuns))
-                return Usage(2);
-        } else if (arg == "--search-runs") {
-            if (!count(o.searchRuns))
-                return Usage(2);
-        } else if (arg == "--trim-runs") {
-            if (!count(o.trimRuns))
-                return Usage(2);
+            *c->second = std::atoi(argv[++i]);
         } else if (arg == "--ctl" && hasValue) {
             o.ctl = argv[++i];
         } else if (arg == "--mbpoll" && hasValue) {
