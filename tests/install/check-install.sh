@@ -44,23 +44,21 @@ fi
 
 # A PNG's width and height are the big-endian words at bytes 16 and 20.
 png_size() { od -An -tu1 -j16 -N8 "$1" | awk '{ printf "%dx%d", $1*16777216+$2*65536+$3*256+$4, $5*16777216+$6*65536+$7*256+$8 }'; }
-for size in 16 24 32 48 64 128 256; do
-  icon=$prefix/share/icons/hicolor/${size}x${size}/apps/kx72.png
+# check_icon FOLDER SIDE: hicolor/FOLDER/apps/kx72.png is installed and SIDE pixels square.
+check_icon() {
+  local icon=$prefix/share/icons/hicolor/$1/apps/kx72.png got
   if [ -f "$icon" ]; then
     got=$(png_size "$icon")
-    [ "$got" = "${size}x${size}" ] || problem "$icon is $got"
+    [ "$got" = "$2x$2" ] || problem "$icon is $got"
   else
-    problem "icon ${size}x${size} missing"
+    problem "icon $1 missing"
   fi
+}
+for size in 16 24 32 48 64 128 256; do
+  check_icon "${size}x${size}" "$size"
 done
 for size in 16 24 32 48 64 128 256; do
-  icon=$prefix/share/icons/hicolor/${size}x${size}@2/apps/kx72.png
-  if [ -f "$icon" ]; then
-    got=$(png_size "$icon")
-    [ "$got" = "$((size * 2))x$((size * 2))" ] || problem "$icon is $got"
-  else
-    problem "icon ${size}x${size}@2 missing"
-  fi
+  check_icon "${size}x${size}@2" "$((size * 2))"
 done
 
 # The warnings of the formatter man itself uses; groff or mandoc when man is not installed.
