@@ -64,14 +64,12 @@
 namespace kx72::bench {
 namespace {
 
-constexpr int kReplyDelayMs = 10;   // given to every simulator explicitly
 constexpr int kReadReplyBytes = 7;  // 00 03 02 HH LL + CRC
 constexpr int kBitsPerByte = 10;    // 8N1
 const std::vector<int> kRates = {9600, 115200};
 // The simulator's defaults, as the reads must show them.
 const char* const kCh1Text = "25.3";
 constexpr int kCh1Tenths = 253;
-constexpr int kStation = 1;
 
 struct Options {
     std::set<std::string> only;
@@ -85,11 +83,6 @@ struct Options {
     std::string mbpoll = "/usr/bin/mbpoll";
     bool wants(const char* part) const { return only.empty() || only.count(part) > 0; }
 };
-
-std::vector<std::string> SimOptions(int rate) {
-    return {"--baud",           std::to_string(rate),         "--address", std::to_string(kStation),
-            "--reply-delay-ms", std::to_string(kReplyDelayMs)};
-}
 
 bool StartSim(test::SimProcess& sim) {
     std::string error;

@@ -43,13 +43,6 @@
 namespace kx72::bench {
 namespace {
 
-constexpr int kReplyDelayMs = 10;  // as kx72_bench_commission gives its simulators
-
-std::vector<std::string> SimOptions() {
-    return {"--baud", std::to_string(kStartRate), "--address",
-            "1",      "--reply-delay-ms",         std::to_string(kReplyDelayMs)};
-}
-
 struct SeriesRun {
     double toShownMs = 0, toRecordMs = 0, totalMs = 0;
     Requests requests;
@@ -122,7 +115,7 @@ int Run(int runs, const QString& tempDir) {
 
     LiveWindow live(test::SimProcess::executable());
     std::string error;
-    if (!live.startSim(SimOptions(), &error)) {
+    if (!live.startSim(SimOptions(kStartRate), &error)) {
         std::fprintf(stderr, "kx72_bench_series: %s\n", error.c_str());
         return 2;
     }
@@ -141,7 +134,7 @@ int Run(int runs, const QString& tempDir) {
     for (int i = 0; i < runs; ++i) {
         for (int k = 0; k < 2; ++k) {
             const bool seriesTurn = (k == 0) == (i % 2 == 0);
-            if (!live.startSim(SimOptions(), &error)) {
+            if (!live.startSim(SimOptions(kStartRate), &error)) {
                 std::fprintf(stderr, "kx72_bench_series: %s\n", error.c_str());
                 return 2;
             }

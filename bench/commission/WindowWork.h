@@ -42,6 +42,15 @@ inline void PrepareRun(const QTemporaryDir& home) {
 
 constexpr int kPort = 3;  // the number the simulator's link is pinned to
 
+// Every simulator of these benchmarks: a module at station 1 at rate, replying after 10 ms
+// (given explicitly, whatever kx72sim's default).
+constexpr int kReplyDelayMs = 10;
+constexpr int kStation = 1;
+inline std::vector<std::string> SimOptions(int rate) {
+    return {"--baud",           std::to_string(rate),         "--address", std::to_string(kStation),
+            "--reply-delay-ms", std::to_string(kReplyDelayMs)};
+}
+
 // The requests the simulator took, by kind, from its frame log.
 struct Requests {
     int reads = 0, writes = 0, ignored = 0;
