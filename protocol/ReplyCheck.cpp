@@ -62,11 +62,6 @@ BlockJudgement JudgeReply(const ByteArray& request, const ByteArray& reply) {
     }
 }
 
-std::string Hex2(unsigned value) {
-    static const char* const kDigits = "0123456789ABCDEF";
-    return {kDigits[(value >> 4) & 0xF], kDigits[value & 0xF]};
-}
-
 }  // namespace
 
 std::size_t ExpectedReplyBytes(const ByteArray& request) {
@@ -155,7 +150,7 @@ std::string ExceptionMeaning(std::uint8_t code) {
 
 std::string ExceptionText(std::uint8_t function, std::uint8_t code) {
     return FormatText(TrText("ReplyCheck", "异常应答: 功能码 %1, 异常码 %2 (%3)"),
-                      {Hex2(function), Hex2(code), ExceptionMeaning(code)});
+                      {TwoDigitForm(function), TwoDigitForm(code), ExceptionMeaning(code)});
 }
 
 std::string BlockHead(BlockKind kind) {

@@ -91,12 +91,12 @@ BlockJudgement RequestQueue::judge(const ByteArray& block) const {
 }
 
 void RequestQueue::takeBlock(const ByteArray& block) {
+    const BlockJudgement judgement = judge(block);
     if (!outstanding_) {
-        emit BlockJudged(block, JudgeUnrequested(block), nullptr);
+        emit BlockJudged(block, judgement, nullptr);
         return;
     }
     const Request request = *outstanding_;
-    const BlockJudgement judgement = JudgeBlock(request.frame, block, echoing_ && !echoArrived_);
     if (judgement.echoBytes > 0) {
         echoing_ = true;
         echoArrived_ = true;

@@ -97,7 +97,8 @@ void cComm::PausePoll(bool paused) {
         oTimer->setEnabled(!paused && PortOpen_);
 }
 
-int cComm::ReadWaiting(ByteArray& into) {
+template <typename Take>
+int cComm::ReadArrived(Take take) {
     int taken = 0;
     while (taken < kMaxReadPerTick) {
         const int n = ReadChunk();
@@ -105,16 +106,22 @@ int cComm::ReadWaiting(ByteArray& into) {
             return -1;
         if (n == 0)
             break;
-        into.insert(into.end(), ReadBuf.begin(), ReadBuf.begin() + n);
+        take(n, taken);
         taken += n;
         if (n < kReadBufSize)
-            break;
+            break;  // the library had no more
     }
     if (taken > 0) {
         EverReceived_ = true;
         LastRecvTick = static_cast<std::int32_t>(ticks_.GetTickCount());
     }
     return taken;
+}
+
+int cComm::ReadWaiting(ByteArray& into) {
+    return ReadArrived([&](int n, int /*takenBefore*/) {
+        into.insert(into.end(), ReadBuf.begin(), ReadBuf.begin() + n);
+    });
 }
 
 int cComm::ReadChunk() {
@@ -230,18 +237,11 @@ std::uint32_t cComm::ArrivalTickOfTaken(std::int32_t offset) const {
 // Runs on every tick of the poll timer while a port is open. Takes everything that has
 // arrived, in pieces of the read buffer. Allocates nothing.
 void cComm::Poll() {
-    int taken = 0;
-    bool received = false;
-    while (taken < kMaxReadPerTick) {
-        const int got = ReadChunk();
-        if (got < 0)
-            return;
-        if (got == 0)
-            break;
+    const int taken = ReadArrived([this](int got, int takenBefore) {
         // A full buffer keeps what it has: the bytes that do not fit are counted and dropped,
         // but they still count as traffic for the silence that ends the block.
         const int fits = std::min(got, kRecvBufSize - DataLen_);
-        if (taken == 0 && fits > 0 && Gathering_.count < kMaxArrivals) {
+        if (takenBefore == 0 && fits > 0 && Gathering_.count < kMaxArrivals) {
             const std::uint32_t now = ticks_.GetTickCount();
             // A notice older than the poll interval was for bytes taken already, or for none.
             const bool noticed = NoticeStamped_ && now - NoticeTick_ <= kNoticeValidMs;
@@ -253,18 +253,13 @@ void cComm::Poll() {
             DataLen_ += fits;
         }
         Dropped_ += got - fits;
-        taken += got;
-        received = true;
-        if (got < kReadBufSize)
-            break;  // the library had no more
-    }
+    });
+    if (taken < 0)
+        return;
     // Whatever the notice told of has been taken now, or was never there.
     NoticeStamped_ = false;
-    if (received) {
+    if (taken > 0)
         RecvIdle_ = false;
-        EverReceived_ = true;
-        LastRecvTick = static_cast<std::int32_t>(ticks_.GetTickCount());
-    }
     if (!RecvIdle_) {
         // Unsigned difference: right across the wrap of the 32-bit tick count.
         const std::uint32_t quiet =

@@ -73,6 +73,11 @@ private:
     // One read of the library into ReadBuf: bytes read, 0 for none, -1 when the device went
     // away (the port is then closed, what was gathered kept, and the loss reported).
     int ReadChunk();
+    // Reads what has arrived, up to kMaxReadPerTick, handing each piece of ReadBuf to
+    // take(count, countTakenBefore), and notes the time when anything came: the count taken,
+    // or -1 when the device went away.
+    template <typename Take>
+    int ReadArrived(Take take);
 
     SerialLibrary& lib_;
     TickCounter& ticks_;

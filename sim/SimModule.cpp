@@ -50,11 +50,6 @@ ByteArray Slice(const ByteArray& b, std::size_t from, std::size_t count) {
                      b.begin() + static_cast<std::ptrdiff_t>(from + count));
 }
 
-std::string Hex2(std::uint8_t v) {
-    static const char kDigits[] = "0123456789ABCDEF";
-    return {kDigits[v >> 4], kDigits[v & 0x0F]};
-}
-
 std::string Rate(std::int32_t rate) {
     return rate > 0 ? std::to_string(rate) + " bit/s" : std::string("an unknown rate");
 }
@@ -268,7 +263,7 @@ void SimModule::handleFrame(const ByteArray& frame, FeedResult& out) {
     if (const auto reg = forcedRegister(frame)) {
         const std::uint8_t code = faults_.exceptions.at(*reg);
         reply.bytes = Exception(frame, code);
-        out.log.push_back("NOTE exception " + Hex2(code) + " forced (--exception " +
+        out.log.push_back("NOTE exception " + TwoDigitForm(code) + " forced (--exception " +
                           std::to_string(*reg) + ":" + std::to_string(code) + ")");
     } else {
         reply.bytes = answer(frame, reply.change);

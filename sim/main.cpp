@@ -26,6 +26,7 @@
 
 #include "FrameCodec.h"
 #include "LineRate.h"
+#include "Registers.h"
 #include "SimModule.h"
 
 namespace kx72::sim {
@@ -242,15 +243,12 @@ double TemperatureOption(const std::string& name, const std::string& text) {
     return *v;
 }
 
-// The span the tool lets a technician set an offset to; a start outside it would be a
-// module no commissioning could have left.
-constexpr long long kMinOffsetTenths = -128;
-constexpr long long kMaxOffsetTenths = 127;
-
 // Degrees to tenths on the decimal digits, as the tool takes what is typed into its boxes,
 // so that a start value and the same value written by the tool land on the same tenth.
 std::int16_t OffsetOption(const std::string& name, const std::string& text) {
     const auto tenths = RoundDecimal(text, 1);
+    // The span the tool lets a technician set an offset to; a start outside it would be a
+    // module no commissioning could have left.
     if (!tenths || *tenths < kMinOffsetTenths || *tenths > kMaxOffsetTenths) {
         std::string rounded;
         if (tenths && std::llabs(*tenths) < 100000)

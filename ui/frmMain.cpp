@@ -307,8 +307,9 @@ void frmMain::ToolReleasedPort() {
         } else if (oComm->PortOpen() && oComm->Baudrate() != Combt->currentText().toInt()) {
             // A tool may have moved the line (a module given a new rate).
             oComm->CloseComm();
-            if (oComm->OpenComm(port, Combt->currentText().toInt()) != 0) {
-                AppendMonitor(OpenFailureLine(port, 1));
+            const std::int32_t result = oComm->OpenComm(port, Combt->currentText().toInt());
+            if (result != 0) {
+                AppendMonitor(OpenFailureLine(port, result));
                 Command1->setEnabled(true);
             }
         }

@@ -12,6 +12,7 @@
 #include "DeviceAccess.h"
 #include "MainWindowFixture.h"
 #include "SysfsFixture.h"
+#include "ToolPort.h"
 
 namespace kx72::test {
 namespace {
@@ -373,6 +374,23 @@ TEST_F(PortControlsTest, LostPortShowsTheClosedState) {
     ASSERT_EQ(time.recordedDialogs().messages.size(), 1u);
     EXPECT_EQ(time.recordedDialogs().messages[0].text, "串口未打开!");
     EXPECT_TRUE(writes().empty());
+}
+
+// A tool gives the port back while Combt shows a rate the port cannot run at: the port stays
+// closed, and the monitor says why, as a failed open does.
+TEST_F(PortControlsTest, AReopenAfterAToolNamesTheRateItCannotRunAt) {
+    settings.set("Config/RecordsFolder", settings.dir() + "/records");  // the tool's log
+    loadAndOpen(5);
+    ASSERT_NE(window->toolPort().acquire("偏移校准"), nullptr);
+    window->Combt->setCurrentIndex(8);  // 43000
+
+    window->toolPort().release();
+
+    expectPortControls(false);
+    EXPECT_TRUE(window->Command1->isEnabled());
+    EXPECT_TRUE(
+        monitorAfterStart().contains("串口打开失败: COM1 (/dev/ttyFAKE1): 不支持该波特率\r\n"))
+        << monitorAfterStart().toStdString();
 }
 
 TEST_F(PortControlsTest, UnloadClosesThePortAndStopsEverything) {
