@@ -14,7 +14,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 
 #include "Commissioning.h"
 #include "DeviceAccess.h"
@@ -77,14 +76,10 @@ void Diagnose(const QString& text) {
 }
 
 // The rates a port is opened at, as the profile's baud key allows them.
-bool IsUsableRate(int rate) {
-    static const std::set<int> rates = {300,  600,   1200,  2400,  4800,
-                                        9600, 19200, 38400, 57600, 115200};
-    return rates.count(rate) > 0;
-}
-
 QString UsableRatesText() {
-    return QStringLiteral("300, 600, 1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200");
+    QStringList rates;
+    for (std::int32_t rate : UsableRates()) rates << QString::number(rate);
+    return rates.join(QStringLiteral(", "));
 }
 
 struct Global {
