@@ -20,6 +20,7 @@
 #include "FrameCodec.h"
 #include "ModuleLink.h"
 #include "ModuleValues.h"
+#include "Pace.h"
 #include "PortInfo.h"
 #include "PortMap.h"
 #include "Profile.h"
@@ -861,16 +862,11 @@ int Program::watch(const QStringList& names, const QCommandLineParser& parser) {
         Out().flush();
     }
     ModuleLink& link = line_->link();
-    TickCounter& ticks = runtime_.ticks();
-    const std::uint32_t start = ticks.GetTickCount();
-    const auto elapsed = [&] { return static_cast<std::uint64_t>(ticks.GetTickCount() - start); };
+    Pace pace(runtime_, static_cast<std::uint64_t>(intervalMs));
     std::map<Item, std::vector<Sample>> history;
     bool silent = false;
-    for (std::uint64_t n = 0, due = 0; !count || n < static_cast<std::uint64_t>(*count);
-         ++n, due += static_cast<std::uint64_t>(intervalMs)) {
-        if (elapsed() < due)
-            WaitMs(runtime_, static_cast<int>(due - elapsed()), [&] { return interrupted_; });
-        if (interrupted_)
+    for (std::uint64_t n = 0; !count || n < static_cast<std::uint64_t>(*count); ++n) {
+        if (!pace.next([&] { return interrupted_; }))
             break;
         const std::int64_t at = QDateTime::currentMSecsSinceEpoch();
         std::optional<RequestEnd> worst;
@@ -892,7 +888,7 @@ int Program::watch(const QStringList& names, const QCommandLineParser& parser) {
             for (Item item : settling) {
                 std::vector<Sample>& h = history[item];
                 if (sample[item].known())
-                    h.push_back({elapsed(), sample[item]});
+                    h.push_back({pace.elapsedMs(), sample[item]});
                 all = all && sample[item].known() && JudgeSettling(h, SettleOptions{}).settled;
             }
             if (all)
