@@ -684,13 +684,7 @@ void Program::printTrim(const TrimResult& trim, const RecordWritten* written) {
 
 std::optional<int> Program::fileRecord(ModuleRecord& record, const ApplyResult& result,
                                        const QString& csv) {
-    record.asFound = result.asFound;
-    record.asLeft = result.asLeft;
-    record.settings = result.settings;
-    record.passed = result.passed();
-    record.interrupted = result.interrupted || interrupted_;
-    record.baudNow = result.baudNow;
-    for (const TrimResult& t : result.trims) record.trims.append(t.json());
+    TakeResult(record, result, interrupted_);
     const RecordWritten written = WriteRecord(record, csv);
 
     printSettings(result);
