@@ -924,14 +924,12 @@ int Program::trim(const QString& pair, const QCommandLineParser& parser) {
         Diagnose(tr("模块无应答"));
         return interrupted_ ? kInterrupted : kNoAnswer;
     }
-    const TrimResult t = Trim(link, *channel, *reference, *options);
-    if (t.written) {
-        SettingResult s;
-        s.item = OffsetOf(*channel);
-        s.found = t.offsetOld;
-        s.wanted = t.offsetNew;
-        s.outcome = t.offsetOld == t.offsetNew ? Outcome::Unchanged : Outcome::Verified;
-        record.settings.push_back(s);
+    // The write's own result, which may be written but not verified.
+    TrimResult t;
+    if (MeasureTrim(link, *channel, *reference, *options, t)) {
+        const SettingResult s = WriteTrim(link, t, *options);
+        if (t.written)
+            record.settings.push_back(s);
     }
     if (!link.interrupted())
         record.asLeft = ReadItems(link, {kAllItems.begin(), kAllItems.end()});
