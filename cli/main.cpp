@@ -129,7 +129,6 @@ public:
           poll_(runtime.createTimer()),
           comm_(library_, runtime.ticks()) {
         comm_.InitObject(*poll_);
-        comm_.PausePoll(true);
         link_ = std::make_unique<ModuleLink>(comm_, runtime);
         link_->setRetries(global.retries);
         if (!global.log.isEmpty()) {
@@ -519,7 +518,7 @@ int Program::search(const QCommandLineParser& parser) {
         interrupted_ = true;
         link.interrupt();
     });
-    const SearchResult result = Search(link, options, [this, &map](const SearchTrial& t) {
+    const SearchResult result = Search(link, options, [this](const SearchTrial& t) {
         if (global_.json)
             return;
         Err() << QStringLiteral("COM%1 %2: %3\n")
@@ -529,7 +528,6 @@ int Program::search(const QCommandLineParser& parser) {
                           : t.answered ? tr("有应答")
                                        : tr("无应答"));
         Err().flush();
-        (void)map;
     });
     comm.CloseComm();
     const QString device = result.port ? map.device(*result.port) : QString();
@@ -567,12 +565,8 @@ int Program::read(const QStringList& names) {
     if (global_.json) {
         PrintJson(snapshot.json(items));
     } else {
-        for (Item item : items) {
-            const Value& v = snapshot[item];
-            Out() << ItemName(item) << '\t'
-                  << (v.kind == Value::Kind::Fault ? QStringLiteral("fault") : ValueText(item, v))
-                  << '\n';
-        }
+        for (Item item : items)
+            Out() << ItemName(item) << '\t' << ValueText(item, snapshot[item]) << '\n';
         Out().flush();
     }
     if (interrupted_)
