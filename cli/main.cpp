@@ -202,6 +202,10 @@ private:
     // could not be written.
     std::optional<int> fileRecord(ModuleRecord& record, const ApplyResult& result,
                                   const QString& csv);
+    // The record of the work on the module at --port, begun now; --record, else the default
+    // record file.
+    ModuleRecord newRecord(const QCommandLineParser& parser, const QString& tag) const;
+    static QString recordFile(const QCommandLineParser& parser);
     // --band, --hold, --limit, --tolerance: each a number above 0.
     std::optional<TrimOptions> trimOptions(const QCommandLineParser& parser, double tolerance);
     int exitOf(Verdict verdict) const;
@@ -713,6 +717,21 @@ std::optional<int> Program::fileRecord(ModuleRecord& record, const ApplyResult& 
     return std::nullopt;
 }
 
+ModuleRecord Program::newRecord(const QCommandLineParser& parser, const QString& tag) const {
+    ModuleRecord record;
+    record.time = QDateTime::currentDateTime();
+    record.operatorName = parser.value(QStringLiteral("operator"));
+    record.tag = tag;
+    record.port = global_.port;
+    record.device = line_->choice().device;
+    return record;
+}
+
+QString Program::recordFile(const QCommandLineParser& parser) {
+    return parser.isSet(QStringLiteral("record")) ? parser.value(QStringLiteral("record"))
+                                                  : DefaultRecordFile();
+}
+
 int Program::apply(const QString& profilePath, const QCommandLineParser& parser) {
     const ProfileReading reading = ReadProfileFile(profilePath);
     if (!reading.profile) {
@@ -722,9 +741,7 @@ int Program::apply(const QString& profilePath, const QCommandLineParser& parser)
         return kUsage;
     }
     const Profile& profile = *reading.profile;
-    const QString csv = parser.isSet(QStringLiteral("record"))
-                            ? parser.value(QStringLiteral("record"))
-                            : DefaultRecordFile();
+    const QString csv = recordFile(parser);
     int count = 0;
     if (parser.isSet(QStringLiteral("series"))) {
         bool ok = false;
@@ -751,12 +768,7 @@ int Program::apply(const QString& profilePath, const QCommandLineParser& parser)
         return *failed;
 
     const auto recordOf = [&](const QString& tag) {
-        ModuleRecord record;
-        record.time = QDateTime::currentDateTime();
-        record.operatorName = parser.value(QStringLiteral("operator"));
-        record.tag = tag;
-        record.port = global_.port;
-        record.device = line_->choice().device;
+        ModuleRecord record = newRecord(parser, tag);
         record.profile = profile;
         return record;
     };
@@ -899,19 +911,12 @@ int Program::trim(const QString& pair, const QCommandLineParser& parser) {
     const auto options = trimOptions(parser, 0.2);
     if (!options)
         return kUsage;
-    const QString csv = parser.isSet(QStringLiteral("record"))
-                            ? parser.value(QStringLiteral("record"))
-                            : DefaultRecordFile();
+    const QString csv = recordFile(parser);
     if (const auto failed = openLine())
         return *failed;
 
     ModuleLink& link = line_->link();
-    ModuleRecord record;
-    record.time = QDateTime::currentDateTime();
-    record.operatorName = parser.value(QStringLiteral("operator"));
-    record.tag = parser.value(QStringLiteral("tag"));
-    record.port = global_.port;
-    record.device = line_->choice().device;
+    ModuleRecord record = newRecord(parser, parser.value(QStringLiteral("tag")));
     std::optional<RequestEnd> worst;
     record.asFound = ReadItems(link, {kAllItems.begin(), kAllItems.end()}, &worst);
     if (worst == RequestEnd::NoAnswer) {
