@@ -14,13 +14,13 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 
 #include "Commissioning.h"
 #include "DeviceAccess.h"
 #include "FrameCodec.h"
 #include "ModuleLink.h"
 #include "ModuleValues.h"
+#include "Pace.h"
 #include "PortInfo.h"
 #include "PortMap.h"
 #include "Profile.h"
@@ -77,14 +77,10 @@ void Diagnose(const QString& text) {
 }
 
 // The rates a port is opened at, as the profile's baud key allows them.
-bool IsUsableRate(int rate) {
-    static const std::set<int> rates = {300,  600,   1200,  2400,  4800,
-                                        9600, 19200, 38400, 57600, 115200};
-    return rates.count(rate) > 0;
-}
-
 QString UsableRatesText() {
-    return QStringLiteral("300, 600, 1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200");
+    QStringList rates;
+    for (std::int32_t rate : UsableRates()) rates << QString::number(rate);
+    return rates.join(QStringLiteral(", "));
 }
 
 struct Global {
@@ -133,7 +129,6 @@ public:
           poll_(runtime.createTimer()),
           comm_(library_, runtime.ticks()) {
         comm_.InitObject(*poll_);
-        comm_.PausePoll(true);
         link_ = std::make_unique<ModuleLink>(comm_, runtime);
         link_->setRetries(global.retries);
         if (!global.log.isEmpty()) {
@@ -207,6 +202,10 @@ private:
     // could not be written.
     std::optional<int> fileRecord(ModuleRecord& record, const ApplyResult& result,
                                   const QString& csv);
+    // The record of the work on the module at --port, begun now; --record, else the default
+    // record file.
+    ModuleRecord newRecord(const QCommandLineParser& parser, const QString& tag) const;
+    static QString recordFile(const QCommandLineParser& parser);
     // --band, --hold, --limit, --tolerance: each a number above 0.
     std::optional<TrimOptions> trimOptions(const QCommandLineParser& parser, double tolerance);
     int exitOf(Verdict verdict) const;
@@ -523,7 +522,7 @@ int Program::search(const QCommandLineParser& parser) {
         interrupted_ = true;
         link.interrupt();
     });
-    const SearchResult result = Search(link, options, [this, &map](const SearchTrial& t) {
+    const SearchResult result = Search(link, options, [this](const SearchTrial& t) {
         if (global_.json)
             return;
         Err() << QStringLiteral("COM%1 %2: %3\n")
@@ -533,7 +532,6 @@ int Program::search(const QCommandLineParser& parser) {
                           : t.answered ? tr("有应答")
                                        : tr("无应答"));
         Err().flush();
-        (void)map;
     });
     comm.CloseComm();
     const QString device = result.port ? map.device(*result.port) : QString();
@@ -571,12 +569,8 @@ int Program::read(const QStringList& names) {
     if (global_.json) {
         PrintJson(snapshot.json(items));
     } else {
-        for (Item item : items) {
-            const Value& v = snapshot[item];
-            Out() << ItemName(item) << '\t'
-                  << (v.kind == Value::Kind::Fault ? QStringLiteral("fault") : ValueText(item, v))
-                  << '\n';
-        }
+        for (Item item : items)
+            Out() << ItemName(item) << '\t' << ValueText(item, snapshot[item]) << '\n';
         Out().flush();
     }
     if (interrupted_)
@@ -688,13 +682,7 @@ void Program::printTrim(const TrimResult& trim, const RecordWritten* written) {
 
 std::optional<int> Program::fileRecord(ModuleRecord& record, const ApplyResult& result,
                                        const QString& csv) {
-    record.asFound = result.asFound;
-    record.asLeft = result.asLeft;
-    record.settings = result.settings;
-    record.passed = result.passed();
-    record.interrupted = result.interrupted || interrupted_;
-    record.baudNow = result.baudNow;
-    for (const TrimResult& t : result.trims) record.trims.append(t.json());
+    TakeResult(record, result, interrupted_);
     const RecordWritten written = WriteRecord(record, csv);
 
     printSettings(result);
@@ -729,6 +717,21 @@ std::optional<int> Program::fileRecord(ModuleRecord& record, const ApplyResult& 
     return std::nullopt;
 }
 
+ModuleRecord Program::newRecord(const QCommandLineParser& parser, const QString& tag) const {
+    ModuleRecord record;
+    record.time = QDateTime::currentDateTime();
+    record.operatorName = parser.value(QStringLiteral("operator"));
+    record.tag = tag;
+    record.port = global_.port;
+    record.device = line_->choice().device;
+    return record;
+}
+
+QString Program::recordFile(const QCommandLineParser& parser) {
+    return parser.isSet(QStringLiteral("record")) ? parser.value(QStringLiteral("record"))
+                                                  : DefaultRecordFile();
+}
+
 int Program::apply(const QString& profilePath, const QCommandLineParser& parser) {
     const ProfileReading reading = ReadProfileFile(profilePath);
     if (!reading.profile) {
@@ -738,9 +741,7 @@ int Program::apply(const QString& profilePath, const QCommandLineParser& parser)
         return kUsage;
     }
     const Profile& profile = *reading.profile;
-    const QString csv = parser.isSet(QStringLiteral("record"))
-                            ? parser.value(QStringLiteral("record"))
-                            : DefaultRecordFile();
+    const QString csv = recordFile(parser);
     int count = 0;
     if (parser.isSet(QStringLiteral("series"))) {
         bool ok = false;
@@ -767,12 +768,7 @@ int Program::apply(const QString& profilePath, const QCommandLineParser& parser)
         return *failed;
 
     const auto recordOf = [&](const QString& tag) {
-        ModuleRecord record;
-        record.time = QDateTime::currentDateTime();
-        record.operatorName = parser.value(QStringLiteral("operator"));
-        record.tag = tag;
-        record.port = global_.port;
-        record.device = line_->choice().device;
+        ModuleRecord record = newRecord(parser, tag);
         record.profile = profile;
         return record;
     };
@@ -866,16 +862,11 @@ int Program::watch(const QStringList& names, const QCommandLineParser& parser) {
         Out().flush();
     }
     ModuleLink& link = line_->link();
-    TickCounter& ticks = runtime_.ticks();
-    const std::uint32_t start = ticks.GetTickCount();
-    const auto elapsed = [&] { return static_cast<std::uint64_t>(ticks.GetTickCount() - start); };
+    Pace pace(runtime_, static_cast<std::uint64_t>(intervalMs));
     std::map<Item, std::vector<Sample>> history;
     bool silent = false;
-    for (std::uint64_t n = 0, due = 0; !count || n < static_cast<std::uint64_t>(*count);
-         ++n, due += static_cast<std::uint64_t>(intervalMs)) {
-        if (elapsed() < due)
-            WaitMs(runtime_, static_cast<int>(due - elapsed()), [&] { return interrupted_; });
-        if (interrupted_)
+    for (std::uint64_t n = 0; !count || n < static_cast<std::uint64_t>(*count); ++n) {
+        if (!pace.next([&] { return interrupted_; }))
             break;
         const std::int64_t at = QDateTime::currentMSecsSinceEpoch();
         std::optional<RequestEnd> worst;
@@ -897,7 +888,7 @@ int Program::watch(const QStringList& names, const QCommandLineParser& parser) {
             for (Item item : settling) {
                 std::vector<Sample>& h = history[item];
                 if (sample[item].known())
-                    h.push_back({elapsed(), sample[item]});
+                    h.push_back({pace.elapsedMs(), sample[item]});
                 all = all && sample[item].known() && JudgeSettling(h, SettleOptions{}).settled;
             }
             if (all)
@@ -920,33 +911,24 @@ int Program::trim(const QString& pair, const QCommandLineParser& parser) {
     const auto options = trimOptions(parser, 0.2);
     if (!options)
         return kUsage;
-    const QString csv = parser.isSet(QStringLiteral("record"))
-                            ? parser.value(QStringLiteral("record"))
-                            : DefaultRecordFile();
+    const QString csv = recordFile(parser);
     if (const auto failed = openLine())
         return *failed;
 
     ModuleLink& link = line_->link();
-    ModuleRecord record;
-    record.time = QDateTime::currentDateTime();
-    record.operatorName = parser.value(QStringLiteral("operator"));
-    record.tag = parser.value(QStringLiteral("tag"));
-    record.port = global_.port;
-    record.device = line_->choice().device;
+    ModuleRecord record = newRecord(parser, parser.value(QStringLiteral("tag")));
     std::optional<RequestEnd> worst;
     record.asFound = ReadItems(link, {kAllItems.begin(), kAllItems.end()}, &worst);
     if (worst == RequestEnd::NoAnswer) {
         Diagnose(tr("模块无应答"));
         return interrupted_ ? kInterrupted : kNoAnswer;
     }
-    const TrimResult t = Trim(link, *channel, *reference, *options);
-    if (t.written) {
-        SettingResult s;
-        s.item = OffsetOf(*channel);
-        s.found = t.offsetOld;
-        s.wanted = t.offsetNew;
-        s.outcome = t.offsetOld == t.offsetNew ? Outcome::Unchanged : Outcome::Verified;
-        record.settings.push_back(s);
+    // The write's own result, which may be written but not verified.
+    TrimResult t;
+    if (MeasureTrim(link, *channel, *reference, *options, t)) {
+        const SettingResult s = WriteTrim(link, t, *options);
+        if (t.written)
+            record.settings.push_back(s);
     }
     if (!link.interrupted())
         record.asLeft = ReadItems(link, {kAllItems.begin(), kAllItems.end()});

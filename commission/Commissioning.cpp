@@ -94,11 +94,9 @@ std::optional<std::uint16_t> Encode(Item item, const Value& value) {
                 return std::nullopt;
             return static_cast<std::uint16_t>(n);
         case Item::Baud: {
-            // 43000 the module cannot run at; at 56000 this tool can neither open nor find it.
-            const auto code = ModuleBaudCode(n);
-            if (!code || n == 43000 || n == 56000)
+            if (!IsUsableRate(n))
                 return std::nullopt;
-            return *code;
+            return *ModuleBaudCode(n);
         }
         case Item::Type1:
         case Item::Type2:

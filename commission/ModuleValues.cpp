@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "FrameCodec.h"
+#include "Registers.h"
 
 namespace kx72::commission {
 
@@ -62,6 +63,22 @@ std::optional<QString> ItemsFromNames(const QStringList& names, std::vector<Item
 
 bool IsReading(Item item) {
     return item == Item::Ch1 || item == Item::Ch2 || item == Item::Ntc;
+}
+
+const std::vector<std::int32_t>& UsableRates() {
+    static const std::vector<std::int32_t> rates = [] {
+        std::vector<std::int32_t> out;
+        for (std::int32_t rate : ModuleBaudRates())
+            if (rate != 43000 && rate != 56000)
+                out.push_back(rate);
+        return out;
+    }();
+    return rates;
+}
+
+bool IsUsableRate(std::int32_t rate) {
+    const auto& rates = UsableRates();
+    return std::find(rates.begin(), rates.end(), rate) != rates.end();
 }
 
 QString ValueText(Item item, const Value& value) {

@@ -32,6 +32,11 @@ std::optional<Item> ItemFromName(const QString& name);
 std::optional<QString> ItemsFromNames(const QStringList& names, std::vector<Item>& items);
 bool IsReading(Item item);
 
+// The module's rates that this tool sets and opens a port at: all but 43000 (the module cannot
+// run at it) and 56000 (the serial layer can neither open nor search at it).
+const std::vector<std::int32_t>& UsableRates();
+bool IsUsableRate(std::int32_t rate);
+
 // One value of an item: none (not read, or no answer), a sensor fault, or a number. Readings
 // and offsets are tenths of a degree, the address a number, the rate bit/s, a type its code.
 struct Value {

@@ -35,19 +35,9 @@ const QStringList& KnownKeys() {
     return keys;
 }
 
-// The module's rates without 43000 (the module cannot run at it) and 56000 (the serial layer
-// can neither open nor search at it).
-std::vector<int> ProfileBaudRates() {
-    std::vector<int> rates;
-    for (std::int32_t rate : ModuleBaudRates())
-        if (rate != 43000 && rate != 56000)
-            rates.push_back(rate);
-    return rates;
-}
-
 QString BaudList() {
     QStringList parts;
-    for (int rate : ProfileBaudRates()) parts << QString::number(rate);
+    for (std::int32_t rate : UsableRates()) parts << QString::number(rate);
     return parts.join(QStringLiteral(", "));
 }
 
@@ -113,8 +103,7 @@ QString TakeValue(Profile& p, const QString& key, const QString& value) {
         if (!n)
             return QCoreApplication::translate("Profile", "baud 须为整数, 不能为 %1 (可用: %2)")
                 .arg(asWritten, BaudList());
-        const auto rates = ProfileBaudRates();
-        for (int rate : rates)
+        for (std::int32_t rate : UsableRates())
             if (rate == *n) {
                 p.baud = rate;
                 return {};

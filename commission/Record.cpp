@@ -143,6 +143,16 @@ RecordWritten Failed(const QString& csvPath, const QString& error) {
 
 }  // namespace
 
+void TakeResult(ModuleRecord& record, const ApplyResult& result, bool stopped) {
+    record.asFound = result.asFound;
+    record.asLeft = result.asLeft;
+    record.settings = result.settings;
+    record.passed = result.passed();
+    record.interrupted = result.interrupted || stopped;
+    record.baudNow = result.baudNow;
+    for (const TrimResult& t : result.trims) record.trims.append(t.json());
+}
+
 QStringList RecordCsvColumns() {
     QStringList columns = {
         QStringLiteral("time"),   QStringLiteral("operator"), QStringLiteral("tag"),

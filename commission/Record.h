@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "Commissioning.h"
 #include "ModuleValues.h"
 #include "Profile.h"
 
@@ -29,6 +30,11 @@ struct ModuleRecord {
     std::optional<int> baudNow;  // the rate the module answers at after the work
     QJsonArray trims;            // offset trims, [] when there were none
 };
+
+// Takes into the record what the work on its module came to: the snapshots, the settings, the
+// trims, the verdict and the rate now. stopped: the work was stopped from outside besides what
+// the result tells (a signal, the operator).
+void TakeResult(ModuleRecord& record, const ApplyResult& result, bool stopped);
 
 // The folder of the records: the setting Config/RecordsFolder of the tool's settings file
 // ("~" is the home folder), else <generic data location>/kx72/records. Made when missing.

@@ -2,6 +2,7 @@
 
 #include "Global.h"
 #include "ModuleLink.h"
+#include "ModuleValues.h"
 #include "Registers.h"
 #include "cComm.h"
 
@@ -13,10 +14,7 @@ constexpr int kLastSearchPort = 16;
 
 std::vector<std::int32_t> DefaultSearchRates() {
     // The window tries 56000 too, which no port opens at.
-    std::vector<std::int32_t> rates;
-    for (std::int32_t rate : {300, 600, 1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200})
-        rates.push_back(rate);
-    return rates;
+    return UsableRates();
 }
 
 QJsonObject SearchResult::json(const QString& device) const {

@@ -1,8 +1,8 @@
 #include "Series.h"
 
 #include "ModuleLink.h"
+#include "Pace.h"
 #include "Registers.h"
-#include "Runtime.h"
 #include "cComm.h"
 
 namespace kx72::commission {
@@ -19,24 +19,15 @@ public:
     // Waits until probes come out count times in a row as wanted (answered or missed); false
     // when the wait ran out or the work was interrupted.
     bool waitFor(bool answered, int count) {
-        TickCounter& ticks = link_.runtime().ticks();
-        const std::uint32_t start = ticks.GetTickCount();
-        const auto elapsed = [&] {
-            return static_cast<std::uint64_t>(ticks.GetTickCount() - start);
-        };
         const auto limit = static_cast<std::uint64_t>(options_.waitS * 1000.0 + 0.5);
-        const auto interval = static_cast<std::uint64_t>(options_.probeIntervalMs);
-        int inRow = 0;
-        for (std::uint64_t due = 0;; due += interval) {
-            if (elapsed() < due)
-                WaitMs(link_.runtime(), static_cast<int>(due - elapsed()),
-                       [&] { return link_.interrupted(); });
-            if (link_.interrupted())
+        Pace pace(link_.runtime(), static_cast<std::uint64_t>(options_.probeIntervalMs));
+        for (int inRow = 0;;) {
+            if (!pace.next([&] { return link_.interrupted(); }))
                 return false;
             inRow = probe() == answered ? inRow + 1 : 0;
             if (inRow >= count)
                 return true;
-            if (elapsed() + interval > limit)
+            if (pace.nextBeyond(limit))
                 return false;
         }
     }

@@ -4,7 +4,7 @@
 
 #include "Commissioning.h"
 #include "ModuleLink.h"
-#include "Runtime.h"
+#include "Pace.h"
 
 namespace kx72::commission {
 
@@ -68,23 +68,15 @@ SettleWindow JudgeSettling(const std::vector<Sample>& samples, const SettleOptio
 SettleResult Settle(ModuleLink& link, Item item, const SettleOptions& options,
                     const std::function<void(const Sample&, const SettleWindow&)>& sampled) {
     SettleResult result;
-    TickCounter& ticks = link.runtime().ticks();
-    const std::uint32_t start = ticks.GetTickCount();
-    const auto elapsed = [&] { return static_cast<std::uint64_t>(ticks.GetTickCount() - start); };
     const auto limitMs = static_cast<std::uint64_t>(options.limitS * 1000.0 + 0.5);
-    const auto interval = static_cast<std::uint64_t>(std::max(1, options.intervalMs));
+    Pace pace(link.runtime(), static_cast<std::uint64_t>(std::max(1, options.intervalMs)));
     std::vector<Sample> samples;
-    for (std::uint64_t due = 0;; due += interval) {
-        // One sample each interval, counted from the start, whatever an exchange took.
-        if (elapsed() < due)
-            WaitMs(link.runtime(), static_cast<int>(due - elapsed()),
-                   [&] { return link.interrupted(); });
-        if (link.interrupted()) {
+    for (;;) {
+        if (!pace.next([&] { return link.interrupted(); })) {
             result.end = SettleEnd::Interrupted;
             break;
         }
-        std::optional<RequestEnd> worst;
-        const Value v = ReadItems(link, {item}, &worst)[item];
+        const Value v = ReadItems(link, {item})[item];
         ++result.taken;
         if (v.kind == Value::Kind::Fault) {
             result.end = SettleEnd::Fault;
@@ -94,7 +86,7 @@ SettleResult Settle(ModuleLink& link, Item item, const SettleOptions& options,
             result.end = link.interrupted() ? SettleEnd::Interrupted : SettleEnd::NoAnswer;
             break;
         }
-        samples.push_back({elapsed(), v});
+        samples.push_back({pace.elapsedMs(), v});
         const SettleWindow w = JudgeSettling(samples, options);
         result.mean = w.mean;
         result.spread = w.spread;
@@ -105,12 +97,12 @@ SettleResult Settle(ModuleLink& link, Item item, const SettleOptions& options,
             result.end = SettleEnd::Settled;
             break;
         }
-        if (elapsed() + interval > limitMs) {
+        if (pace.nextBeyond(limitMs)) {
             result.end = SettleEnd::Unsettled;
             break;
         }
     }
-    result.tookMs = elapsed();
+    result.tookMs = pace.elapsedMs();
     return result;
 }
 

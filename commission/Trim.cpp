@@ -98,8 +98,7 @@ bool MeasureTrim(ModuleLink& link, Item channel, double reference, const TrimOpt
     t.reference = reference;
     const Item offset = OffsetOf(channel);
 
-    std::optional<RequestEnd> worst;
-    t.offsetOld = ReadItems(link, {offset}, &worst)[offset];
+    t.offsetOld = ReadItems(link, {offset})[offset];
     if (!t.offsetOld.known()) {
         t.end = link.interrupted() ? TrimEnd::Interrupted : TrimEnd::NoAnswer;
         return false;
@@ -127,8 +126,7 @@ SettingResult WriteTrim(ModuleLink& link, TrimResult& t, const TrimOptions& opti
     writeOnly.readEverything = false;
     const ApplyResult written = Apply(link, {{OffsetOf(t.channel), t.offsetNew}}, writeOnly);
     const SettingResult& s = written.settings.front();
-    t.written = s.outcome == Outcome::Verified || s.outcome == Outcome::Written ||
-                s.outcome == Outcome::Unchanged;
+    t.written = s.passed();
     if (!t.written) {
         t.end = written.interrupted ? TrimEnd::Interrupted : TrimEnd::WriteFailed;
         t.detail = s.detail.isEmpty() ? ReasonName(s.reason) : s.detail;

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -450,6 +451,37 @@ TEST_F(Kxctl, TrimAgainstADriftingModule) {
     // A channel that is not one, or no reference.
     EXPECT_EQ(run({"--port", link(), "trim", "ntc=20"}).exit, 2);
     EXPECT_EQ(run({"--port", link(), "trim", "ch1"}).exit, 2);
+}
+
+// A trim whose new offset is written but whose read-back gets no answer: the record says the
+// offset was written, not that it was verified. The requests before the read-back: read all
+// (4), the offset (1), three samples to settle within 0.75 s at 500 ms, the offset as found
+// and its write.
+TEST_F(Kxctl, ATrimOffsetWhoseReadBackWentUnansweredIsRecordedAsWrittenOnly) {
+    startSim({"--baud", "115200", "--ch1", "24.0", "--silent-every", "11"});
+    CtlRun r = run({"--port", link(), "--baud", "115200", "--retries", "0", "--json", "trim",
+                    "ch1=25.0", "--hold", "0.75", "--tag", "T2"});
+    const std::vector<std::string> all = simLog("");
+    const auto withheld = std::find_if(all.begin(), all.end(), [](const std::string& l) {
+        return l.rfind("NOTE reply withheld", 0) == 0;
+    });
+    ASSERT_NE(withheld, all.end()) << r.err.toStdString();
+    ASSERT_NE(withheld, all.begin());
+    ASSERT_EQ(std::prev(withheld)->substr(0, 20), "RX 00 03 01 F4 00 01")
+        << "the request left unanswered is not the read-back";
+    auto objects = r.objects();
+    ASSERT_EQ(objects.size(), 1u) << r.err.toStdString();
+    EXPECT_TRUE(objects[0].value("written").toBool());
+    QFile json(objects[0].value("record").toString());
+    ASSERT_TRUE(json.open(QIODevice::ReadOnly));
+    const QJsonArray settings =
+        QJsonDocument::fromJson(json.readAll()).object().value("settings").toArray();
+    ASSERT_EQ(settings.size(), 1);
+    const QJsonObject offset = settings[0].toObject();
+    EXPECT_EQ(offset.value("name").toString(), "offset1");
+    EXPECT_EQ(offset.value("result").toString(), "written");
+    EXPECT_EQ(offset.value("reason").toString(), "no_answer");
+    EXPECT_EQ(offset.value("wanted").toDouble(), 1.0);
 }
 
 TEST_F(Kxctl, EverySubcommandHasItsHelp) {

@@ -12,6 +12,7 @@
 #include "EnglishScope.h"
 #include "FakeSerialLibrary.h"
 #include "ModuleLink.h"
+#include "ModuleRig.h"
 #include "Registers.h"
 #include "SimulatedModule.h"
 #include "Timer.h"
@@ -37,14 +38,9 @@ sim::ModuleState Module(int rate = 9600) {
     return state;
 }
 
-struct Rig {
+struct Rig : ModuleRig {
     explicit Rig(sim::ModuleState state = Module(), sim::Faults faults = {}, int rate = 9600)
-        : module(lib, vt, 1, state, faults) {
-        comm.InitObject(*poll);
-        lib.setOpenable(1);
-        EXPECT_EQ(comm.OpenComm(1, rate), 0);
-        link = std::make_unique<ModuleLink>(comm, vt);
-    }
+        : ModuleRig(state, faults, rate) {}
     ApplyResult apply(const WantedSettings& wanted, ApplyOptions options = {}) {
         const std::uint64_t start = vt.now();
         ApplyResult r = Apply(*link, wanted, options);
@@ -60,12 +56,6 @@ struct Rig {
         return regs;
     }
 
-    VirtualTime vt;
-    FakeSerialLibrary lib{vt};
-    std::unique_ptr<Timer> poll = vt.createTimer();
-    cComm comm{lib, vt};
-    SimulatedModule module;
-    std::unique_ptr<ModuleLink> link;
     std::uint64_t tookMs = 0;
 };
 

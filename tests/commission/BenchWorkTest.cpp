@@ -9,6 +9,7 @@
 #include "Commissioning.h"
 #include "FakeSerialLibrary.h"
 #include "ModuleLink.h"
+#include "ModuleRig.h"
 #include "Profile.h"
 #include "Registers.h"
 #include "Series.h"
@@ -24,20 +25,7 @@ namespace {
 
 using namespace commission;
 
-struct Rig {
-    explicit Rig(sim::ModuleState state = {}) : module(lib, vt, 1, state) {
-        comm.InitObject(*poll);
-        lib.setOpenable(1);
-        EXPECT_EQ(comm.OpenComm(1, 9600), 0);
-        link = std::make_unique<ModuleLink>(comm, vt);
-    }
-    VirtualTime vt;
-    FakeSerialLibrary lib{vt};
-    std::unique_ptr<Timer> poll = vt.createTimer();
-    cComm comm{lib, vt};
-    SimulatedModule module;
-    std::unique_ptr<ModuleLink> link;
-};
+using Rig = ModuleRig;
 
 // A reading that moves from start toward target with a time constant, in tenths.
 std::function<int(int, std::uint64_t)> Approach(double start, double target, double tauS) {

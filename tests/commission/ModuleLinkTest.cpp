@@ -9,6 +9,7 @@
 
 #include "FakeSerialLibrary.h"
 #include "ModuleLink.h"
+#include "ModuleRig.h"
 #include "Registers.h"
 #include "SimulatedModule.h"
 #include "Timer.h"
@@ -27,14 +28,9 @@ sim::ModuleState AtRate(int rate) {
     return state;
 }
 
-struct LinkRig {
+struct LinkRig : ModuleRig {
     explicit LinkRig(int rate = 9600, sim::Faults faults = {})
-        : module(lib, vt, 1, AtRate(rate), faults) {
-        comm.InitObject(*poll);
-        lib.setOpenable(1);
-        module.module();
-        EXPECT_EQ(comm.OpenComm(1, rate), 0);
-        link = std::make_unique<ModuleLink>(comm, vt);
+        : ModuleRig(AtRate(rate), faults, rate) {
         link->setClock([this] { return static_cast<std::int64_t>(1000000 + vt.now()); });
     }
     // Runs one exchange and notes how long it took.
@@ -45,12 +41,6 @@ struct LinkRig {
         return r;
     }
 
-    VirtualTime vt;
-    FakeSerialLibrary lib{vt};
-    std::unique_ptr<Timer> poll = vt.createTimer();
-    cComm comm{lib, vt};
-    SimulatedModule module;
-    std::unique_ptr<ModuleLink> link;
     std::uint64_t tookMs = 0;
 };
 

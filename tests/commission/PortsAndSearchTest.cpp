@@ -13,6 +13,7 @@
 #include "EnglishScope.h"
 #include "FakeSerialLibrary.h"
 #include "ModuleLink.h"
+#include "ModuleValues.h"
 #include "PortInfo.h"
 #include "PortMap.h"
 #include "Registers.h"
@@ -107,6 +108,19 @@ sim::ModuleState At(int rate) {
     s.baudCode = sim::BaudCodeOf(rate).value();
     s.stationAddress = 12;
     return s;
+}
+
+// One list of rates for the profile's baud key, the rate writes, the search and kx72ctl's
+// --baud: the module's own, but for the two no port here runs at.
+TEST(Search, TheUsableRatesAreTheModulesButTwo) {
+    const std::vector<std::int32_t> usable = {300,  600,   1200,  2400,  4800,
+                                              9600, 19200, 38400, 57600, 115200};
+    EXPECT_EQ(UsableRates(), usable);
+    EXPECT_EQ(DefaultSearchRates(), usable);
+    for (std::int32_t rate : ModuleBaudRates())
+        EXPECT_EQ(IsUsableRate(rate), rate != 43000 && rate != 56000) << rate;
+    for (std::int32_t rate : {0, -9600, 9601, 14400, 230400})
+        EXPECT_FALSE(IsUsableRate(rate)) << rate;
 }
 
 // A module at 115200 behind two absent ports and one that opens with nothing on it.

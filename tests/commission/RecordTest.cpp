@@ -160,6 +160,47 @@ protected:
 
 // ---- The CSV -----------------------------------------------------------------------------
 
+// What a piece of work came to goes into its record whole; interrupted is the result's or the
+// caller's stop.
+TEST(RecordTakeResult, TakesTheWorkAndItsVerdict) {
+    const ModuleRecord sample = SampleRecord();
+    ApplyResult result;
+    result.asFound = sample.asFound;
+    result.asLeft = sample.asLeft;
+    result.settings = {sample.settings[0]};  // verified
+    result.baudNow = 19200;
+    result.foundRead = result.leftRead = true;
+    result.asLeft[Item::Ch2] = Value::of(250);  // no fault left: the work passes
+    TrimResult trim;
+    trim.channel = Item::Ch2;
+    trim.reference = 25.0;
+    trim.end = TrimEnd::Pass;
+    result.trims = {trim};
+
+    struct Case {
+        bool resultInterrupted, stopped, interrupted;
+    };
+    for (const Case c : {Case{false, false, false}, Case{true, false, true},
+                         Case{false, true, true}, Case{true, true, true}}) {
+        ApplyResult r = result;
+        r.interrupted = c.resultInterrupted;
+        ModuleRecord record;
+        record.tag = QStringLiteral("L3-07");
+        TakeResult(record, r, c.stopped);
+        EXPECT_EQ(record.interrupted, c.interrupted) << c.resultInterrupted << c.stopped;
+        EXPECT_EQ(record.passed, !c.resultInterrupted);
+        EXPECT_EQ(record.tag, QStringLiteral("L3-07"));  // what the caller gave is kept
+        EXPECT_EQ(record.asFound.values, r.asFound.values);
+        EXPECT_EQ(record.asLeft.values, r.asLeft.values);
+        ASSERT_EQ(record.settings.size(), 1u);
+        EXPECT_EQ(record.settings[0].item, Item::Address);
+        EXPECT_EQ(record.settings[0].outcome, Outcome::Verified);
+        EXPECT_EQ(record.baudNow, 19200);
+        ASSERT_EQ(record.trims.size(), 1);
+        EXPECT_EQ(record.trims[0].toObject(), trim.json());
+    }
+}
+
 TEST(RecordCsv, ColumnsAreTheDocumentedOnesInOrder) {
     QStringList expected = {"time",    "operator", "tag",      "port",       "device",
                             "profile", "result",   "baud_now", "interrupted"};
