@@ -53,6 +53,13 @@ QString TenthsText(std::int32_t tenths) {
     return QString::number(tenths / 10.0, 'f', 1);
 }
 
+// Qt polishes a widget anew whenever its style sheet is set, even to the one it has: with
+// every sample that would be a style change and a new layout of each label for nothing.
+void SetStyleSheet(QWidget* widget, const QString& sheet) {
+    if (widget->styleSheet() != sheet)
+        widget->setStyleSheet(sheet);
+}
+
 }  // namespace
 
 LiveReadingsWindow::LiveReadingsWindow(frmMain& window)
@@ -452,15 +459,15 @@ void LiveReadingsWindow::showReading(std::size_t index) {
     const Value v = latest_[r.item];
     if (v.kind == Value::Kind::Fault) {
         r.value->setText(tr("故障"));
-        r.value->setStyleSheet(QStringLiteral("color: #c00000"));
+        SetStyleSheet(r.value, QStringLiteral("color: #c00000"));
     } else {
         r.value->setText(v.known()       ? TenthsText(v.number)
                          : samples_ == 0 ? QStringLiteral("--")
                                          : tr("无应答"));
-        r.value->setStyleSheet(QString());
+        SetStyleSheet(r.value, QString());
     }
     r.stable->setText(r.settled ? tr("稳定") : tr("未稳定"));
-    r.stable->setStyleSheet(r.settled ? QStringLiteral("color: white; background: #208020")
+    SetStyleSheet(r.stable, r.settled ? QStringLiteral("color: white; background: #208020")
                                       : QStringLiteral("color: gray"));
     const Stats& s = r.stats;
     r.min->setText(tr("最小 ") + (s.count ? TenthsText(s.min) : QStringLiteral("--")));

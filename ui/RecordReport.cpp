@@ -24,6 +24,7 @@
 
 #include "Fonts.h"
 #include "Record.h"
+#include "Registers.h"
 
 namespace kx72 {
 namespace {
@@ -40,9 +41,6 @@ const QColor kFail(0xc6, 0x28, 0x28);
 
 // A value that was not read, or not answered.
 const QString kNoValue = QStringLiteral("—");
-// What the module reads, in tenths, for a channel whose sensor is broken or missing: a record
-// made from raw readings may still carry it as a number, and it is never a temperature.
-constexpr std::int32_t kFaultTenths = -2048;
 
 constexpr double kMarginMm = 15;
 // The rule under a table's row; the next row's tint starts below it, so that it stays seen.
@@ -73,9 +71,11 @@ QString ItemLabel(Item item) {
     return {};
 }
 
+// A record made from raw readings may still carry a broken sensor's reading as a number; it
+// is never a temperature.
 bool IsFault(Item item, const Value& value) {
     return value.kind == Value::Kind::Fault ||
-           (IsReading(item) && value.known() && value.number == kFaultTenths);
+           (IsReading(item) && value.known() && value.number == kSensorFaultTenths);
 }
 
 QString ValueCell(Item item, const Value& value) {

@@ -528,8 +528,8 @@ void SeriesDialog::apply() {
     record.time = QDateTime::currentDateTime();
     record.operatorName = operatorBox_->text().trimmed();
     record.tag = moduleTagBox_->text().trimmed();
-    record.port = QStringLiteral("COM%1").arg(link_->comm().CurPort());
-    record.device = deviceOf(record.port);
+    record.port = window_.toolPort().portName();
+    record.device = window_.toolPort().deviceName();
     record.profile = profile;
 
     setStage(Stage::Applying);
@@ -766,12 +766,6 @@ void SeriesDialog::showList() {
     if (ended_)
         summary += done_.empty() ? tr("本批已结束") : tr(" (已结束)");
     seriesSummary_->setText(summary);
-}
-
-QString SeriesDialog::deviceOf(const QString& port) const {
-    // The window's list knows the device each number stands for.
-    const int index = window_.ComboPort->findText(port);
-    return index < 0 ? QString() : window_.ComboPort->itemData(index, Qt::ToolTipRole).toString();
 }
 
 }  // namespace kx72

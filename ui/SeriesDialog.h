@@ -103,7 +103,6 @@ private:
                     const commission::ApplyOptions& options, const commission::ApplyResult* result);
     void showList();
     commission::WantedSettings wantedFor(const Module& module) const;
-    QString deviceOf(const QString& port) const;
 
     frmMain& window_;
     QPointer<commission::ModuleLink> link_;

@@ -11,6 +11,7 @@
 #include "Record.h"
 #include "ReplyCheck.h"
 #include "RequestQueue.h"
+#include "SerialLibrary.h"
 #include "cComm.h"
 #include "frmMain.h"
 
@@ -88,6 +89,16 @@ commission::ModuleLink* ToolPort::acquire(const QString& tool, QWidget* window) 
     window_.UpdateToolState();
     emit HolderChanged();
     return link_.get();
+}
+
+QString ToolPort::portName() const {
+    return window_.oComm ? QStringLiteral("COM%1").arg(window_.oComm->CurPort()) : QString();
+}
+
+QString ToolPort::deviceName() const {
+    return window_.oComm
+               ? QString::fromStdString(window_.library_.deviceName(window_.oComm->CurPort()))
+               : QString();
 }
 
 void ToolPort::stop() {

@@ -41,6 +41,11 @@ public:
     commission::ModuleLink* link() const { return link_.get(); }
     // The traffic log of the tool that holds the port ("" when none).
     QString trafficLogPath() const { return log_.fileName(); }
+    // The window's port as the window names it ("COM3"), and the device that number stands
+    // for in the port library ("" when it names none): what a tool's record says it worked
+    // through. The port list's tooltip is no device: it may carry a note for the operator.
+    QString portName() const;
+    QString deviceName() const;
 
     // "关闭", or the window's close, while a tool holds the port: the link takes no new
     // request, and the tool is asked to stop and let go.

@@ -163,10 +163,12 @@ QRectF TrendWidget::plotArea() const {
 }
 
 double TrendWidget::xOf(std::uint64_t atMs) const {
-    const QRectF plot = plotArea();
-    const double left = static_cast<double>(leftMs());
-    return plot.left() +
-           (static_cast<double>(atMs) - left) * plot.width() / static_cast<double>(spanMs_);
+    return xIn(plotArea(), leftMs(), atMs);
+}
+
+double TrendWidget::xIn(const QRectF& plot, std::uint64_t edgeMs, std::uint64_t atMs) const {
+    return plot.left() + (static_cast<double>(atMs) - static_cast<double>(edgeMs)) * plot.width() /
+                             static_cast<double>(spanMs_);
 }
 
 void TrendWidget::paintEvent(QPaintEvent*) {
@@ -193,7 +195,7 @@ void TrendWidget::paintEvent(QPaintEvent*) {
     const std::uint64_t step = TimeStep(spanMs_);
     p.setPen(QPen(grid, 1, Qt::DotLine));
     for (std::uint64_t t = (left + step - 1) / step * step; t <= left + spanMs_; t += step) {
-        const double x = xOf(t);
+        const double x = xIn(plot, left, t);
         p.setPen(QPen(grid, 1, Qt::DotLine));
         p.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
         p.setPen(text);
@@ -271,7 +273,7 @@ void TrendWidget::paintEvent(QPaintEvent*) {
             }
             if (!c.value)
                 continue;
-            const int x = static_cast<int>(std::lround(xOf(timeAt(i))));
+            const int x = static_cast<int>(std::lround(xIn(plot, left, timeAt(i))));
             if (x != column) {
                 flushColumn();
                 column = x;

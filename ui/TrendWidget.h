@@ -77,6 +77,8 @@ private:
     }
     void dropOld();
     std::uint64_t leftMs() const;  // the moment at the plot's left edge
+    // xOf with the plot and its left edge worked out once, for a paint's every point.
+    double xIn(const QRectF& plot, std::uint64_t edgeMs, std::uint64_t atMs) const;
 
     std::vector<Series> series_;
     std::uint64_t spanMs_ = 10 * 60 * 1000;

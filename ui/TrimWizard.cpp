@@ -321,10 +321,8 @@ void TrimWizard::start() {
     record_.time = QDateTime::currentDateTime();
     record_.operatorName = txtOperator_->text().trimmed();
     record_.tag = txtTag_->text().trimmed();
-    record_.port = QStringLiteral("COM%1").arg(window_.oComm->CurPort());
-    const int entry = window_.ComboPort->findText(record_.port);
-    record_.device =
-        entry >= 0 ? window_.ComboPort->itemData(entry, Qt::ToolTipRole).toString() : QString();
+    record_.port = window_.toolPort().portName();
+    record_.device = window_.toolPort().deviceName();
     if (record_.device.isEmpty())
         record_.device = record_.port;
 

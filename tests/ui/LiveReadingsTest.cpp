@@ -60,6 +60,9 @@ protected:
     QString label(LiveReadingsWindow& live, const char* name) const {
         return part<QLabel>(live, name)->text();
     }
+    QString style(LiveReadingsWindow& live, const char* name) const {
+        return part<QLabel>(live, name)->styleSheet();
+    }
     void click(LiveReadingsWindow& live, const char* name) const {
         QTest::mouseClick(part<QPushButton>(live, name), Qt::LeftButton);
     }
@@ -178,10 +181,13 @@ TEST_F(LiveReadingsTest, ASensorFaultIsAGapNeverANumber) {
     ASSERT_TRUE(live.start());
     time.advance(15000);
     EXPECT_EQ(label(live, "ch1Value"), "故障");
+    EXPECT_EQ(style(live, "ch1Value"), "color: #c00000");
     EXPECT_EQ(label(live, "ch2Value"), "20.0");
+    EXPECT_EQ(style(live, "ch2Value"), "");
     EXPECT_EQ(label(live, "ch1Stable"), "未稳定");
     time.advance(15000);
     EXPECT_EQ(label(live, "ch1Value"), "25.0");
+    EXPECT_EQ(style(live, "ch1Value"), "");
 
     // The trend: CH1 in two stretches around the fault, CH2 in one.
     const std::vector<TrendWidget::Run> ch1 = live.trend().runs(0);
@@ -301,8 +307,10 @@ TEST_F(LiveReadingsTest, TheStableIndicatorFollowsTheSettlingRule) {
     time.advance(10050);  // the sample of 10 s is still out
     EXPECT_EQ(label(live, "ch1Stable"), "未稳定");
     EXPECT_EQ(label(live, "ch2Stable"), "未稳定");  // not yet ten seconds of samples
+    EXPECT_EQ(style(live, "ch2Stable"), "color: gray");
     time.advance(50);
     EXPECT_EQ(label(live, "ch2Stable"), "稳定");
+    EXPECT_EQ(style(live, "ch2Stable"), "color: white; background: #208020");
     time.advance(30000);
     EXPECT_EQ(mismatches, 0);
     ASSERT_TRUE(settledAt.has_value());
@@ -312,6 +320,7 @@ TEST_F(LiveReadingsTest, TheStableIndicatorFollowsTheSettlingRule) {
     broken = true;
     time.advance(500);
     EXPECT_EQ(label(live, "ch2Stable"), "未稳定");
+    EXPECT_EQ(style(live, "ch2Stable"), "color: gray");
     EXPECT_EQ(label(live, "ch1Stable"), "稳定");
     broken = false;
     time.advance(9900);

@@ -24,6 +24,7 @@
 #include "Registers.h"
 #include "SeriesDialog.h"
 #include "SimulatedModule.h"
+#include "SysfsFixture.h"
 #include "ToolPort.h"
 
 namespace kx72::test {
@@ -202,6 +203,24 @@ TEST_F(SeriesDialogTest, TwoModulesTheSecondRefusingAWrite) {
     putOn();
     click("nextButton");
     EXPECT_EQ(label("moduleTitle"), "第 3 台, 地址 21");
+}
+
+// The record names the device the port stands for, not the port list's tooltip, which for
+// an FTDI adapter with a slow latency timer carries a note for the operator.
+TEST_F(SeriesDialogTest, TheRecordNamesTheDeviceNotThePortTooltip) {
+    QTemporaryDir sysfs;
+    AddTty(sysfs.path(), "ttyUSB0", "ftdi_sio", "16\n");
+    qputenv("KX72_SYSFS_ROOT", QFile::encodeName(sysfs.path()));
+    lib.setDeviceName(1, "/dev/ttyUSB0");
+    openWith(kCountingProfile);
+    qunsetenv("KX72_SYSFS_ROOT");
+    ASSERT_TRUE(window->ComboPort->itemData(0, Qt::ToolTipRole).toString().contains('\n'));
+    click("nextButton");
+    click("applyButton");
+    const auto rows = csvRows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].at("port"), "COM1");
+    EXPECT_EQ(rows[0].at("device"), "/dev/ttyUSB0");
 }
 
 // The module as found holds what the last one was left with: the operator is asked, and the

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <functional>
 #include <optional>
@@ -22,6 +23,7 @@
 #include "Record.h"
 #include "Registers.h"
 #include "SimulatedModule.h"
+#include "SysfsFixture.h"
 #include "ToolPort.h"
 #include "TrimWizard.h"
 
@@ -328,6 +330,25 @@ TEST_F(TrimWizardTest, AFailKeepsTheNewOffsetAndSaysSo) {
     EXPECT_TRUE(trim().value("written").toBool());
     EXPECT_EQ(r.value("as_left").toObject().value("offset1").toDouble(), 0.5);
     EXPECT_FALSE(portLent());
+}
+
+// The record names the device the port stands for, not the port list's tooltip, which for
+// an FTDI adapter with a slow latency timer carries a note for the operator.
+TEST_F(TrimWizardTest, TheRecordNamesTheDeviceNotThePortTooltip) {
+    QTemporaryDir sysfs;
+    AddTty(sysfs.path(), "ttyUSB0", "ftdi_sio", "16\n");
+    qputenv("KX72_SYSFS_ROOT", QFile::encodeName(sysfs.path()));
+    lib.setDeviceName(1, "/dev/ttyUSB0");
+    open();
+    qunsetenv("KX72_SYSFS_ROOT");
+    ASSERT_TRUE(window->ComboPort->itemData(0, Qt::ToolTipRole).toString().contains('\n'));
+    fill();
+    click("cmdStart");
+    ASSERT_EQ(wizard->step(), TrimWizard::Step::Confirm);
+    click("cmdWrite");
+    ASSERT_EQ(wizard->step(), TrimWizard::Step::Done);
+    EXPECT_EQ(record().value("port").toString(), "COM1");
+    EXPECT_EQ(record().value("device").toString(), "/dev/ttyUSB0");
 }
 
 // An offset the module cannot take: said, nothing written, no confirmation asked.
