@@ -539,13 +539,7 @@ void SeriesDialog::apply() {
     if (!self)
         return;
 
-    record.asFound = result.asFound;
-    record.asLeft = result.asLeft;
-    record.settings = result.settings;
-    record.passed = result.passed();
-    record.interrupted = result.interrupted || stopAsked_;
-    record.baudNow = result.baudNow;
-    for (const TrimResult& t : result.trims) record.trims.append(t.json());
+    TakeResult(record, result, stopAsked_);
     const RecordWritten written = WriteRecord(record, DefaultRecordFile());
 
     showModule(wanted, options, &result);
