@@ -6,12 +6,10 @@
 
 #include "Assets.h"
 #include "Fonts.h"
-#include "Language.h"
 #include "PortMap.h"
 #include "QtHost.h"
 #include "QtSerialLibrary.h"
 #include "QuitOnSignal.h"
-#include "Settings.h"
 #include "Translations.h"
 #include "frmMain.h"
 #include "frmSplash.h"
@@ -54,10 +52,7 @@ int main(int argc, char** argv) {
     QApplication::setOrganizationName(QStringLiteral("kx72"));
     // Every text in the program's language, Qt's own too (the message boxes' buttons, the
     // text boxes' menus): under Chinese "OK" reads "确定", as a Chinese desktop shows it.
-    kx72::InstallTranslations(
-        app, kx72::ChooseLanguage(
-                 kx72::OpenSettingsStore()->value(QStringLiteral("Config/Language")).toString(),
-                 kx72::SystemLocaleName()));
+    kx72::InstallTranslations(app, kx72::ConfiguredLanguage());
     kx72::RegisterAssets();
     QApplication::setWindowIcon(kx72::ProgramIcon());
     kx72::RegisterSongFontSubstitutions();

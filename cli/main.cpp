@@ -29,7 +29,6 @@
 #include "Record.h"
 #include "Search.h"
 #include "Series.h"
-#include "Settings.h"
 #include "Settle.h"
 #include "TerminationSignals.h"
 #include "Timer.h"
@@ -958,10 +957,7 @@ int main(int argc, char** argv) {
     QCoreApplication::setOrganizationName(QStringLiteral("kx72"));
     // The window's language: the locale, unless Config/Language says otherwise. Only the
     // messages follow it; the names of commands, options and JSON keys never change.
-    kx72::InstallTranslations(
-        app, kx72::ChooseLanguage(
-                 kx72::OpenSettingsStore()->value(QStringLiteral("Config/Language")).toString(),
-                 kx72::SystemLocaleName()));
+    kx72::InstallTranslations(app, kx72::ConfiguredLanguage());
     kx72::cli::Program program;
     return program.run(QCoreApplication::arguments());
 }

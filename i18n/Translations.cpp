@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QTranslator>
 
+#include "Settings.h"
 #include "Texts.h"
 
 namespace kx72 {
@@ -29,6 +30,11 @@ bool InstallTranslations(QCoreApplication& app, Language language) {
         }
     }
     return loaded;
+}
+
+Language ConfiguredLanguage() {
+    return ChooseLanguage(OpenSettingsStore()->value(QStringLiteral("Config/Language")).toString(),
+                          SystemLocaleName());
 }
 
 }  // namespace kx72

@@ -12,4 +12,8 @@ namespace kx72 {
 // could not be loaded; the texts then stay as they are in the source.
 bool InstallTranslations(QCoreApplication& app, Language language);
 
+// The language the settings' Config/Language gives, or else the system locale: what both
+// programs start in.
+Language ConfiguredLanguage();
+
 }  // namespace kx72

@@ -67,6 +67,17 @@ TEST_P(LanguagesTest, WindowMonitorAndMessageBoxSpeakTheChosenLanguage) {
 INSTANTIATE_TEST_SUITE_P(BothLanguages, LanguagesTest, ::testing::ValuesIn(kLanguages),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The settings' Config/Language stands over the locale (the tests run under C.UTF-8, which
+// alone gives Chinese).
+TEST(ConfiguredLanguage, TheSettingStandsOverTheLocale) {
+    TempSettings settings;
+    EXPECT_EQ(ConfiguredLanguage(), Language::Chinese);
+    settings.set("Config/Language", "en");
+    EXPECT_EQ(ConfiguredLanguage(), Language::English);
+    settings.set("Config/Language", "zh_CN");
+    EXPECT_EQ(ConfiguredLanguage(), Language::Chinese);
+}
+
 // Without a translation installed the window shows its source texts: the tests of the other
 // behaviours read them.
 TEST_F(MainWindowTest, WithoutATranslationTheSourceTextsStand) {
