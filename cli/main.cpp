@@ -925,8 +925,9 @@ int Program::trim(const QString& pair, const QCommandLineParser& parser) {
     // The write's own result, which may be written but not verified.
     TrimResult t;
     if (MeasureTrim(link, *channel, *reference, *options, t)) {
+        // Every write that went out is recorded, failed ones too, as the window's trim does.
         const SettingResult s = WriteTrim(link, t, *options);
-        if (t.written)
+        if (s.outcome != Outcome::Skipped)
             record.settings.push_back(s);
     }
     if (!link.interrupted())

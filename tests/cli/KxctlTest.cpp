@@ -484,6 +484,35 @@ TEST_F(Kxctl, ATrimOffsetWhoseReadBackWentUnansweredIsRecordedAsWrittenOnly) {
     EXPECT_EQ(offset.value("wanted").toDouble(), 1.0);
 }
 
+// A trim whose offset write gets no answer: the record holds the write as failed, not nothing.
+// The write is the tenth request (see above).
+TEST_F(Kxctl, ATrimOffsetWriteWithoutAnswerIsRecordedAsFailed) {
+    startSim({"--baud", "115200", "--ch1", "24.0", "--silent-every", "10"});
+    CtlRun r = run({"--port", link(), "--baud", "115200", "--retries", "0", "--json", "trim",
+                    "ch1=25.0", "--hold", "0.75", "--tag", "T3"});
+    const std::vector<std::string> all = simLog("");
+    const auto withheld = std::find_if(all.begin(), all.end(), [](const std::string& l) {
+        return l.rfind("NOTE reply withheld", 0) == 0;
+    });
+    ASSERT_NE(withheld, all.end()) << r.err.toStdString();
+    ASSERT_NE(withheld, all.begin());
+    ASSERT_EQ(std::prev(withheld)->substr(0, 20), "RX 00 06 01 F4 00 0A")
+        << "the request left unanswered is not the offset write";
+    auto objects = r.objects();
+    ASSERT_EQ(objects.size(), 1u) << r.err.toStdString();
+    EXPECT_FALSE(objects[0].value("written").toBool());
+    QFile json(objects[0].value("record").toString());
+    ASSERT_TRUE(json.open(QIODevice::ReadOnly));
+    const QJsonObject record = QJsonDocument::fromJson(json.readAll()).object();
+    const QJsonArray settings = record.value("settings").toArray();
+    ASSERT_EQ(settings.size(), 1);
+    const QJsonObject offset = settings[0].toObject();
+    EXPECT_EQ(offset.value("name").toString(), "offset1");
+    EXPECT_EQ(offset.value("result").toString(), "failed");
+    EXPECT_EQ(offset.value("reason").toString(), "no_answer");
+    EXPECT_EQ(record.value("result").toString(), "fail");
+}
+
 TEST_F(Kxctl, EverySubcommandHasItsHelp) {
     for (const char* sub : {"ports", "search", "read", "write", "apply", "watch", "trim"}) {
         const CtlRun r = run({sub, "--help"});
