@@ -69,12 +69,14 @@ start_sim() {
   return 1
 }
 
-# write_pinned_settings CONFIG_HOME LINK: the tool's settings with COM1 pinned to LINK and
-# COM1 at 9600 bit/s chosen (positions 0 and 5 of the lists).
+# write_pinned_settings CONFIG_HOME LINK [LANGUAGE]: the tool's settings with COM1 pinned to
+# LINK and COM1 at 9600 bit/s chosen (positions 0 and 5 of the lists); LANGUAGE (zh_CN or en)
+# is the settings' Config/Language, none when not given.
 write_pinned_settings() {
   mkdir -p "$1/kx72"
   cat >"$1/kx72/kx72.ini" <<INI
 [Config]
+${3:+Language=$3}
 ComPort=0
 Baudrate=5
 

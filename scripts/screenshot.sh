@@ -21,10 +21,7 @@ script_folder screenshot
 start_xvfb "$tmp" || fail "no virtual screen"
 link="$tmp/COM1"
 start_sim "$build/sim/kx72sim" "$link" "$tmp/sim.out" --baud 9600 || fail "no simulated module"
-write_pinned_settings "$tmp/config" "$link"
-printf 'Language=%s\n' "$language" >>"$tmp/config/kx72/kx72.ini.language"
-# Config/Language goes into the [Config] section the settings already have.
-sed -i "/^\[Config\]/r $tmp/config/kx72/kx72.ini.language" "$tmp/config/kx72/kx72.ini"
+write_pinned_settings "$tmp/config" "$link" "$language"
 
 XDG_CONFIG_HOME="$tmp/config" "$build/app/kx72" >"$tmp/tool.out" 2>&1 &
 tool_pid=$!
