@@ -1,6 +1,7 @@
 #include "Translations.h"
 
 #include <QCoreApplication>
+#include <QLibraryInfo>
 #include <QTranslator>
 
 #include "Settings.h"
@@ -13,23 +14,32 @@ std::string TranslateForLayersWithoutQt(const char* context, const char* source)
     return QCoreApplication::translate(context, source).toStdString();
 }
 
+// Parented to the application, so it lives as long as the texts it gives.
+bool InstallTranslator(QCoreApplication& app, const QString& file, const QString& folder = {}) {
+    auto* translator = new QTranslator(&app);
+    if (!translator->load(file, folder)) {
+        delete translator;
+        return false;
+    }
+    QCoreApplication::installTranslator(translator);
+    return true;
+}
+
 }  // namespace
+
+bool InstallQtTranslation(QCoreApplication& app, Language language) {
+    return language != Language::Chinese ||
+           InstallTranslator(app, QStringLiteral("qtbase_zh_CN"),
+                             QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+}
 
 bool InstallTranslations(QCoreApplication& app, Language language) {
     SetProgramLanguage(language);
     SetTextTranslator(&TranslateForLayersWithoutQt);
-    bool loaded = InstallQtTranslation(app, language);
-    if (language == Language::English) {
-        // Parented to the application, so it lives as long as the texts it gives.
-        auto* ours = new QTranslator(&app);
-        if (ours->load(QStringLiteral(":/i18n/kx72_en.qm"))) {
-            QCoreApplication::installTranslator(ours);
-        } else {
-            delete ours;
-            loaded = false;
-        }
-    }
-    return loaded;
+    const bool qt = InstallQtTranslation(app, language);
+    const bool ours = language != Language::English ||
+                      InstallTranslator(app, QStringLiteral(":/i18n/kx72_en.qm"));
+    return qt && ours;
 }
 
 Language ConfiguredLanguage() {

@@ -1,8 +1,6 @@
 #include "Language.h"
 
 #include <QCoreApplication>
-#include <QLibraryInfo>
-#include <QTranslator>
 
 namespace kx72 {
 namespace {
@@ -39,20 +37,6 @@ QString SystemLocaleName() {
             return value;
     }
     return {};
-}
-
-bool InstallQtTranslation(QCoreApplication& app, Language language) {
-    if (language != Language::Chinese)
-        return true;
-    // Parented to the application, so it lives as long as the texts it gives.
-    auto* qt = new QTranslator(&app);
-    if (!qt->load(QStringLiteral("qtbase_zh_CN"),
-                  QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        delete qt;
-        return false;
-    }
-    QCoreApplication::installTranslator(qt);
-    return true;
 }
 
 }  // namespace kx72

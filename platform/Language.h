@@ -1,8 +1,6 @@
 #pragma once
 #include <QString>
 
-class QCoreApplication;
-
 namespace kx72 {
 
 // The language the program speaks. Chinese is the source's own; the system locale chooses
@@ -18,8 +16,5 @@ QString SystemLocaleName();
 // The language the program was given at its start (InstallTranslations); Chinese until then.
 Language ProgramLanguage();
 void SetProgramLanguage(Language language);
-// Loads Qt's own translation for the language (the standard buttons of message boxes, the
-// text boxes' menus); Qt's own texts are English already. False when it could not be found.
-bool InstallQtTranslation(QCoreApplication& app, Language language);
 
 }  // namespace kx72

@@ -7,6 +7,7 @@
 #include <QTranslator>
 
 #include "Language.h"
+#include "Translations.h"
 
 namespace kx72::test {
 namespace {
