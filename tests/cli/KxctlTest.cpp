@@ -49,6 +49,11 @@ struct CtlRun {
     }
 };
 
+struct TrimRun {
+    QJsonObject printed;
+    QJsonObject record;
+};
+
 class Kxctl : public ::testing::Test {
 protected:
     Kxctl() {
@@ -100,6 +105,31 @@ protected:
         return path;
     }
     QString records() const { return home_.path() + "/data/kx72/records"; }
+
+    // kx72ctl trim ch1=25.0 against a module at 24.0 that leaves every `every`th request without a
+    // reply, with no retry; the first request left so must start with `unanswered`. The requests
+    // before the read-back: read all (4), the offset (1), three samples to settle within 0.75 s at
+    // 500 ms, the offset as found and its write (the tenth), then the read-back (the eleventh).
+    void trimLeavingOneUnanswered(const char* every, const char* tag, const char* unanswered,
+                                  TrimRun& out) {
+        startSim({"--baud", "115200", "--ch1", "24.0", "--silent-every", every});
+        CtlRun r = run({"--port", link(), "--baud", "115200", "--retries", "0", "--json", "trim",
+                        "ch1=25.0", "--hold", "0.75", "--tag", tag});
+        const std::vector<std::string> all = simLog("");
+        const auto withheld = std::find_if(all.begin(), all.end(), [](const std::string& l) {
+            return l.rfind("NOTE reply withheld", 0) == 0;
+        });
+        ASSERT_NE(withheld, all.end()) << r.err.toStdString();
+        ASSERT_NE(withheld, all.begin());
+        ASSERT_EQ(std::prev(withheld)->substr(0, 20), unanswered)
+            << "the request left unanswered is not the one meant";
+        auto objects = r.objects();
+        ASSERT_EQ(objects.size(), 1u) << r.err.toStdString();
+        out.printed = objects[0];
+        QFile json(objects[0].value("record").toString());
+        ASSERT_TRUE(json.open(QIODevice::ReadOnly));
+        out.record = QJsonDocument::fromJson(json.readAll()).object();
+    }
 
     QTemporaryDir home_;
     QProcessEnvironment env_;
@@ -453,29 +483,13 @@ TEST_F(Kxctl, TrimAgainstADriftingModule) {
     EXPECT_EQ(run({"--port", link(), "trim", "ch1"}).exit, 2);
 }
 
-// A trim whose new offset is written but whose read-back gets no answer: the record says the
-// offset was written, not that it was verified. The requests before the read-back: read all
-// (4), the offset (1), three samples to settle within 0.75 s at 500 ms, the offset as found
-// and its write.
+// The new offset is written but its read-back gets no answer: the record says the offset was
+// written, not that it was verified.
 TEST_F(Kxctl, ATrimOffsetWhoseReadBackWentUnansweredIsRecordedAsWrittenOnly) {
-    startSim({"--baud", "115200", "--ch1", "24.0", "--silent-every", "11"});
-    CtlRun r = run({"--port", link(), "--baud", "115200", "--retries", "0", "--json", "trim",
-                    "ch1=25.0", "--hold", "0.75", "--tag", "T2"});
-    const std::vector<std::string> all = simLog("");
-    const auto withheld = std::find_if(all.begin(), all.end(), [](const std::string& l) {
-        return l.rfind("NOTE reply withheld", 0) == 0;
-    });
-    ASSERT_NE(withheld, all.end()) << r.err.toStdString();
-    ASSERT_NE(withheld, all.begin());
-    ASSERT_EQ(std::prev(withheld)->substr(0, 20), "RX 00 03 01 F4 00 01")
-        << "the request left unanswered is not the read-back";
-    auto objects = r.objects();
-    ASSERT_EQ(objects.size(), 1u) << r.err.toStdString();
-    EXPECT_TRUE(objects[0].value("written").toBool());
-    QFile json(objects[0].value("record").toString());
-    ASSERT_TRUE(json.open(QIODevice::ReadOnly));
-    const QJsonArray settings =
-        QJsonDocument::fromJson(json.readAll()).object().value("settings").toArray();
+    TrimRun trim;
+    ASSERT_NO_FATAL_FAILURE(trimLeavingOneUnanswered("11", "T2", "RX 00 03 01 F4 00 01", trim));
+    EXPECT_TRUE(trim.printed.value("written").toBool());
+    const QJsonArray settings = trim.record.value("settings").toArray();
     ASSERT_EQ(settings.size(), 1);
     const QJsonObject offset = settings[0].toObject();
     EXPECT_EQ(offset.value("name").toString(), "offset1");
@@ -484,33 +498,18 @@ TEST_F(Kxctl, ATrimOffsetWhoseReadBackWentUnansweredIsRecordedAsWrittenOnly) {
     EXPECT_EQ(offset.value("wanted").toDouble(), 1.0);
 }
 
-// A trim whose offset write gets no answer: the record holds the write as failed, not nothing.
-// The write is the tenth request (see above).
+// The offset write gets no answer: the record holds the write as failed, not nothing.
 TEST_F(Kxctl, ATrimOffsetWriteWithoutAnswerIsRecordedAsFailed) {
-    startSim({"--baud", "115200", "--ch1", "24.0", "--silent-every", "10"});
-    CtlRun r = run({"--port", link(), "--baud", "115200", "--retries", "0", "--json", "trim",
-                    "ch1=25.0", "--hold", "0.75", "--tag", "T3"});
-    const std::vector<std::string> all = simLog("");
-    const auto withheld = std::find_if(all.begin(), all.end(), [](const std::string& l) {
-        return l.rfind("NOTE reply withheld", 0) == 0;
-    });
-    ASSERT_NE(withheld, all.end()) << r.err.toStdString();
-    ASSERT_NE(withheld, all.begin());
-    ASSERT_EQ(std::prev(withheld)->substr(0, 20), "RX 00 06 01 F4 00 0A")
-        << "the request left unanswered is not the offset write";
-    auto objects = r.objects();
-    ASSERT_EQ(objects.size(), 1u) << r.err.toStdString();
-    EXPECT_FALSE(objects[0].value("written").toBool());
-    QFile json(objects[0].value("record").toString());
-    ASSERT_TRUE(json.open(QIODevice::ReadOnly));
-    const QJsonObject record = QJsonDocument::fromJson(json.readAll()).object();
-    const QJsonArray settings = record.value("settings").toArray();
+    TrimRun trim;
+    ASSERT_NO_FATAL_FAILURE(trimLeavingOneUnanswered("10", "T3", "RX 00 06 01 F4 00 0A", trim));
+    EXPECT_FALSE(trim.printed.value("written").toBool());
+    const QJsonArray settings = trim.record.value("settings").toArray();
     ASSERT_EQ(settings.size(), 1);
     const QJsonObject offset = settings[0].toObject();
     EXPECT_EQ(offset.value("name").toString(), "offset1");
     EXPECT_EQ(offset.value("result").toString(), "failed");
     EXPECT_EQ(offset.value("reason").toString(), "no_answer");
-    EXPECT_EQ(record.value("result").toString(), "fail");
+    EXPECT_EQ(trim.record.value("result").toString(), "fail");
 }
 
 TEST_F(Kxctl, EverySubcommandHasItsHelp) {
