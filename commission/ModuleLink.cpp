@@ -57,13 +57,17 @@ ModuleLink::ModuleLink(cComm& comm, Runtime& runtime, QObject* parent)
             [this](const ByteArray& block, const BlockJudgement& j, const Request*) {
                 logLine("RX", block, KindNote(j.kind));
             });
+    queue_->setLateAnswerGuard(true);
+    connect(queue_.get(), &RequestQueue::Settled, this, &ModuleLink::onSettled);
     silence_->setEnabled(false);
     connect(silence_.get(), &Timer::Tick, this, &ModuleLink::onSilence);
     connect(&comm_, &cComm::BytesWaiting, this, &ModuleLink::onBytesWaiting);
+    connect(&comm_, &cComm::PortOpened, this, &ModuleLink::dropWaiting);
     comm_.PausePoll(true);
-    // Whatever waits already is heard like any other bytes.
+    // What waits already was asked for by nobody here (an earlier program, a late answer to
+    // the window): it must not pass for the first answer.
     if (comm_.PortOpen())
-        onBytesWaiting();
+        dropWaiting();
 }
 
 ModuleLink::~ModuleLink() {
@@ -139,7 +143,78 @@ void ModuleLink::handOver() {
         return;
     const ByteArray block = std::move(gathered_);
     gathered_.clear();
+    QPointer<ModuleLink> self(this);
     queue_->takeBlock(block);
+    if (self)
+        reportDropped();
+}
+
+void ModuleLink::dropWaiting() {
+    if (reopening_)
+        return;
+    silence_->setEnabled(false);
+    gathered_.clear();
+    ByteArray waiting;
+    reading_ = true;
+    const int n = comm_.ReadWaiting(waiting);
+    reading_ = false;
+    if (n > 0 && log_)
+        logLine("RX", waiting, "unasked");
+    else if (n > 0)
+        droppedBeforeLog_ = std::move(waiting);
+    reportDropped();
+    queue_->forgetLateAnswer();
+}
+
+void ModuleLink::reportDropped() {
+    const std::int64_t dropped = comm_.TakeDroppedCount();
+    if (dropped <= 0)
+        return;
+    if (log_) {
+        const QByteArray line = QByteArray::number(static_cast<qlonglong>(clock_())) +
+                                " DROPPED " + QByteArray::number(static_cast<qlonglong>(dropped)) +
+                                '\n';
+        log_->write(line);
+        if (auto* file = qobject_cast<QFileDevice*>(log_.data()))
+            file->flush();
+    }
+    emit BytesDropped(dropped);
+}
+
+void ModuleLink::setTrafficLog(QIODevice* log) {
+    log_ = log;
+    if (log_ && !droppedBeforeLog_.empty())
+        logLine("RX", droppedBeforeLog_, "unasked");
+    droppedBeforeLog_.clear();
+}
+
+void ModuleLink::settleThen(std::function<void()> then) {
+    afterSettle_ = std::move(then);
+    queue_->settle();
+}
+
+void ModuleLink::cancelSettle() {
+    afterSettle_ = nullptr;
+}
+
+void ModuleLink::onSettled() {
+    reportDropped();
+    if (auto then = std::move(afterSettle_)) {
+        afterSettle_ = nullptr;
+        then();
+    }
+}
+
+void ModuleLink::settle() {
+    bool settled = false;
+    settleThen([&settled] { settled = true; });
+    if (!settled) {
+        const int limit = queue_->moduleMarginMs() + 2 * RequestQueue::kLongestWaitForQuietMs +
+                          kWaitSlackMs;
+        runtime_.events().waitFor([&] { return settled; }, limit);
+    }
+    if (!settled)
+        cancelSettle();
 }
 
 void ModuleLink::submit(const ByteArray& frame, const std::string& key) {
@@ -178,7 +253,7 @@ RequestResult ModuleLink::exchange(const ByteArray& frame) {
     submit(frame, key);
     const Request probe{key, frame, 0};
     const int limit =
-        (queue_->answerTimeMs(probe) + RequestQueue::kLongestWaitForQuietMs + kWaitSlackMs) *
+        (2 * queue_->answerTimeMs(probe) + RequestQueue::kLongestWaitForQuietMs + kWaitSlackMs) *
         (retries_ + 1);
     runtime_.events().waitFor([&] { return ended.has_value(); }, limit);
     disconnect(connection);
@@ -190,9 +265,14 @@ bool ModuleLink::reopenAt(std::int32_t rate) {
     gathered_.clear();
     const std::int32_t port = comm_.CurPort();
     comm_.CloseComm();
+    // What waits at the new rate is dropped after the log says the port opened.
+    reopening_ = true;
     const bool opened = comm_.OpenComm(port, rate) == 0;
+    reopening_ = false;
     const QByteArray bps = QByteArray::number(rate);
     logLine(opened ? "OPEN" : "OPENFAIL", {}, bps.constData());
+    if (opened)
+        dropWaiting();
     return opened;
 }
 

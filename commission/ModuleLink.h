@@ -4,6 +4,13 @@
 // port, so that a reply ends as soon as it is complete instead of on the window's poll and
 // reply delay. Requests are retried a set number of times, and every frame can go to a
 // traffic log.
+//
+// RTU carries no transaction id, so an answer is told from a late answer to an earlier
+// request only by when it comes. The link promises: what waits in the port when it opens is
+// dropped (logged as unasked); after a request went unanswered, nothing goes out (a retry
+// included) and the port is not closed or given back (settle()) until one more answer time
+// has passed and then the line has been quiet for 150 ms, 2 s at most. An answer later than
+// that can still pass for a later request's answer of the same length.
 
 #include <QIODevice>
 #include <QObject>
@@ -36,10 +43,16 @@ public:
     // How often a request without an answer is sent again (default 1).
     void setRetries(int retries) { retries_ = retries < 0 ? 0 : retries; }
     int retries() const { return retries_; }
-    // Every frame, with its time in ms since the epoch, goes to log; nullptr: none.
-    void setTrafficLog(QIODevice* log) { log_ = log; }
+    // Every frame, with its time in ms since the epoch, goes to log; nullptr: none. What the
+    // link dropped when it took an open port, before it had a log, goes there first.
+    void setTrafficLog(QIODevice* log);
     // The clock of the traffic log (the wall clock by default).
     void setClock(std::function<std::int64_t()> epochMs) { clock_ = std::move(epochMs); }
+    // The time the module is given to begin its answer (250 ms by default); the answer time
+    // of a request is this, the line time of the request and of its longest reply, and the
+    // silence that ends a reply.
+    void setAnswerTimeoutMs(int ms) { queue_->setModuleMarginMs(ms); }
+    int answerTimeoutMs() const { return queue_->moduleMarginMs(); }
 
     // Sends the frame (CRC included) and waits, in the event loop, until it is answered,
     // refused by the module, or without an answer after its retries.
@@ -59,6 +72,14 @@ public:
     // false when it did not open. What waited and what was gathered are dropped.
     bool reopenAt(std::int32_t rate);
 
+    // Waits, in the event loop, until a late answer can no longer come (see above), then
+    // reports the bytes dropped so far: before the port is closed or given back.
+    void settle();
+    // The same without waiting: then() runs once the line is settled, inside this call when it
+    // is already. cancelSettle() forgets a then() that has not run.
+    void settleThen(std::function<void()> then);
+    void cancelSettle();
+
     RequestQueue& queue() { return *queue_; }
     cComm& comm() { return comm_; }
     Runtime& runtime() { return runtime_; }
@@ -72,6 +93,8 @@ public:
 signals:
     // A request ended, after its retries.
     void Finished(const kx72::Request& request, const kx72::RequestResult& result);
+    // Bytes that came faster than they could be kept (a flooded line), since the last report.
+    void BytesDropped(qint64 count);
 
 private:
     // RequestLine
@@ -84,6 +107,9 @@ private:
     void onBytesWaiting();
     void onSilence();
     void handOver();
+    void dropWaiting();
+    void reportDropped();
+    void onSettled();
     void onEnded(const Request& request, const RequestResult& result);
     void logLine(const char* what, const ByteArray& bytes, const char* note = nullptr);
 
@@ -93,6 +119,7 @@ private:
     std::unique_ptr<Timer> silence_;
     ByteArray gathered_;
     bool reading_ = false;
+    bool reopening_ = false;
     bool interrupted_ = false;
     int retries_ = 1;
     int sent_ = 0;
@@ -100,6 +127,8 @@ private:
     QPointer<QIODevice> log_;
     std::function<std::int64_t()> clock_;
     std::uint64_t nextKey_ = 0;
+    std::function<void()> afterSettle_;
+    ByteArray droppedBeforeLog_;
 };
 
 }  // namespace kx72::commission

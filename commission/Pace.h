@@ -1,6 +1,8 @@
 #pragma once
 // Steps at an interval counted from the start, whatever a step took: the sampling of a settled
-// reading, the probes between the modules of a series, kx72ctl's watch.
+// reading, the probes between the modules of a series, kx72ctl's watch. A step that took longer
+// than the interval makes the steps it overran fall out, not come in a burst after it: three
+// probes in a row must span their intervals, and samples stay apart.
 
 #include <cstdint>
 #include <functional>
@@ -20,8 +22,11 @@ public:
 
     // Waits until the next step is due (the first at once); false when stop holds then.
     bool next(const std::function<bool()>& stop) {
-        if (elapsedMs() < due_)
-            WaitMs(runtime_, static_cast<int>(due_ - elapsedMs()), stop);
+        const std::uint64_t now = elapsedMs();
+        if (now < due_)
+            WaitMs(runtime_, static_cast<int>(due_ - now), stop);
+        else if (interval_ > 0 && now >= due_ + interval_)
+            due_ = now / interval_ * interval_;  // the grid point this step stands for
         due_ += interval_;
         return !stop();
     }

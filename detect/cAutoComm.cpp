@@ -261,7 +261,7 @@ void cAutoComm::onComm() {
     if (!judged.answered()) {
         // The trial's own wait goes on: only a module's answer ends it early. What came is
         // shown when the trial ends, or now when it is too long to be the start of an answer.
-        if (Unanswered.size() >= kLongestBlockBytes)
+        if (TooLongForAnyReply(Unanswered.size()))
             reportUnanswered();
         return;
     }

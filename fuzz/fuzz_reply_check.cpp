@@ -71,10 +71,11 @@ void Check(const kx72::ByteArray& request, const kx72::ByteArray& block, bool ec
                 std::abort();
             break;
     }
-    if (kx72::BlockHexText(block).size() > 3 * 16 + 40) {
-        if (block.size() >= kx72::kLongestBlockBytes)
-            std::abort();
-    }
+    // A block that may be a reply is shown whole; one too long for any is cut to its head.
+    const std::string shown = kx72::BlockHexText(block);
+    if (!kx72::TooLongForAnyReply(block.size()) ? shown != kx72::GetHEXString(block)
+                                                : shown.size() > 3 * 16 + 40)
+        std::abort();
 }
 
 }  // namespace

@@ -90,7 +90,7 @@ int LineTimeMs(std::size_t bytes, std::int32_t rate) {
 }
 
 BlockJudgement JudgeBlock(const ByteArray& request, const ByteArray& block, bool echoPending) {
-    if (block.size() >= kLongestBlockBytes)
+    if (TooLongForAnyReply(block.size()))
         return Judged(BlockKind::WrongLength);
     if (block == request) {
         // A single-register write is answered with its own bytes: the same block is the
@@ -116,7 +116,7 @@ BlockJudgement JudgeBlock(const ByteArray& request, const ByteArray& block, bool
 }
 
 BlockJudgement JudgeUnrequested(const ByteArray& block) {
-    if (block.size() >= kLongestBlockBytes)
+    if (TooLongForAnyReply(block.size()))
         return Judged(BlockKind::WrongLength);
     if (!CheckCRC(block, static_cast<int>(block.size())))
         return Judged(BlockKind::BadCrc);
@@ -172,7 +172,7 @@ std::string BlockHead(BlockKind kind) {
 }
 
 std::string BlockHexText(const ByteArray& block) {
-    if (block.size() < kLongestBlockBytes)
+    if (!TooLongForAnyReply(block.size()))
         return GetHEXString(block);
     const ByteArray head(block.begin(), block.begin() + kShownHeadBytes);
     return FormatText(TrText("ReplyCheck", "%1 ... (共 %2 字节)"),

@@ -33,11 +33,16 @@ struct BlockJudgement {
     bool answered() const { return kind == BlockKind::Answer || kind == BlockKind::Exception; }
 };
 
-// A read of 125 registers, the most one request may ask for, is the longest reply a Modbus
-// slave gives; an echo of the request may stand before it. No block of this length or more
-// can be a reply of this module.
-constexpr std::size_t kLongestReplyBytes = 5 + 2 * 125;
-constexpr std::size_t kLongestBlockBytes = 2 * kLongestReplyBytes;
+// The longest reply this module gives is a read of its six registers from 0, the longest run
+// of its registers; the longest request this tool sends is a write of two registers, whose
+// echo may stand before a reply. No block longer than both together can be a reply of this
+// module: it is refused as too long whatever its CRC, and shown by its head and its length.
+constexpr std::size_t kLongestReplyBytes = 5 + 2 * 6;
+constexpr std::size_t kLongestRequestBytes = 9 + 2 * 2;
+constexpr std::size_t kLongestBlockBytes = kLongestRequestBytes + kLongestReplyBytes;
+constexpr bool TooLongForAnyReply(std::size_t bytes) {
+    return bytes > kLongestBlockBytes;
+}
 
 // Bytes of the reply that answers request: 5 + 2n for a read of n registers, 8 for a write
 // (06 or 10); 0 for a request this module has no reply layout for.
@@ -64,8 +69,8 @@ std::string ExceptionMeaning(std::uint8_t code);
 std::string ExceptionText(std::uint8_t function, std::uint8_t code);
 // "拒收(CRC错误): ", "拒收(长度不符): ", "拒收(非本次应答): ", "回波: " or "接收: " by kind.
 std::string BlockHead(BlockKind kind);
-// The hex text of a block for the monitor; a block too long to be a reply shows its first
-// bytes and its length instead of every byte.
+// The hex text of a block for the monitor and the traffic logs; a block too long to be a reply
+// shows its first 16 bytes and its length instead of every byte.
 std::string BlockHexText(const ByteArray& block);
 
 }  // namespace kx72

@@ -18,7 +18,7 @@ RequestQueue::~RequestQueue() = default;
 
 int RequestQueue::answerTimeMs(const Request& request) const {
     const std::size_t bytes = request.frame.size() + LongestReplyBytes(request.frame);
-    return LineTimeMs(bytes, line_.lineRate()) + line_.handOverMs() + kModuleMarginMs;
+    return LineTimeMs(bytes, line_.lineRate()) + line_.handOverMs() + moduleMarginMs_;
 }
 
 void RequestQueue::submit(Request request) {
@@ -38,10 +38,28 @@ void RequestQueue::dropAll() {
     refused_.reset();
     quietNeeded_ = false;
     waitedForQuietMs_ = 0;
+    graceRunning_ = false;
+    settleWanted_ = false;
+}
+
+void RequestQueue::forgetLateAnswer() {
+    if (!outstanding_)
+        timer_->setEnabled(false);
+    graceRunning_ = false;
+    quietNeeded_ = false;
+    waitedForQuietMs_ = 0;
+    pump();
+}
+
+void RequestQueue::settle() {
+    settleWanted_ = true;
+    pump();
 }
 
 void RequestQueue::pump() {
-    if (outstanding_ || held_.empty())
+    if (outstanding_ || graceRunning_)
+        return;
+    if (held_.empty() && !settleWanted_)
         return;
     const bool busy = line_.busy();
     const int silent = line_.silentMs();
@@ -56,6 +74,12 @@ void RequestQueue::pump() {
     }
     quietNeeded_ = false;
     waitedForQuietMs_ = 0;
+    if (held_.empty()) {
+        settleWanted_ = false;
+        timer_->setEnabled(false);
+        emit Settled();
+        return;
+    }
     outstanding_ = std::move(held_.front());
     held_.pop_front();
     refused_.reset();
@@ -74,6 +98,7 @@ void RequestQueue::pump() {
 void RequestQueue::onTimer() {
     timer_->setEnabled(false);
     if (!outstanding_) {
+        graceRunning_ = false;
         pump();  // the wait for a quiet line
         return;
     }
@@ -81,6 +106,12 @@ void RequestQueue::onTimer() {
     result.end = RequestEnd::NoAnswer;
     result.refused = refused_;
     quietNeeded_ = true;
+    if (lateAnswerGuard_) {
+        // Armed before the end is told, so that a retry asked for then is held.
+        graceRunning_ = true;
+        timer_->setInterval(answerTimeMs(*outstanding_));
+        timer_->setEnabled(true);
+    }
     finish(std::move(result));
 }
 

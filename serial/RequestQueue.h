@@ -62,6 +62,14 @@ public:
     void submit(Request request);
     // The port closed: the outstanding request and the held ones are forgotten, quietly.
     void dropAll();
+    // Asks for Settled once nothing is outstanding or held and a late answer can no longer come
+    // (the rules before the next request below): at once, inside this call, when none can.
+    // For a holder about to close the port or give it to another reader.
+    void settle();
+    bool settling() const { return settleWanted_; }
+    // The port opened anew: an answer to a request sent before can no longer pass for one to
+    // come, and what waited was dropped. The wait after an unanswered request ends.
+    void forgetLateAnswer();
     // The device went away: the held requests are forgotten; the outstanding one may still
     // be answered by what came before, or ends at its answer time.
     void dropHeld() { held_.clear(); }
@@ -79,8 +87,17 @@ public:
     void setEchoing(bool on) { echoing_ = on; }
 
     // The line time of the request and of its longest reply, the holder's hand-over and the
-    // module's own margin.
+    // time the module is given to begin its answer.
     int answerTimeMs(const Request& request) const;
+    // The time the module is given to begin its answer (kModuleMarginMs unless set).
+    void setModuleMarginMs(int ms) { moduleMarginMs_ = ms < 0 ? 0 : ms; }
+    int moduleMarginMs() const { return moduleMarginMs_; }
+    // RTU carries no transaction id: after a request went unanswered, its answer may still
+    // come, and would pass for the next request's answer of the same length. With the guard
+    // on, the next request (a retry too) waits one more answer time of the unanswered one
+    // before the wait for a quiet line begins. It costs nothing while every request is
+    // answered.
+    void setLateAnswerGuard(bool on) { lateAnswerGuard_ = on; }
 
     // Time a module may take to start its reply (the simulated one takes 10 ms; slow modules
     // take up to about 100 ms after a write to their memory).
@@ -102,6 +119,8 @@ signals:
                      const kx72::Request* request);
     // A request ended: answered, refused by the module, or its answer time passed.
     void Ended(const kx72::Request& request, const kx72::RequestResult& result);
+    // What settle() asked for.
+    void Settled();
 
 private:
     void pump();
@@ -117,6 +136,10 @@ private:
     bool echoArrived_ = false;  // the outstanding request's echo came
     bool quietNeeded_ = false;  // the last request ended without an answer
     int waitedForQuietMs_ = 0;  // how long the next request has waited for a quiet line
+    bool lateAnswerGuard_ = false;
+    bool graceRunning_ = false;  // the extra answer time after an unanswered request
+    bool settleWanted_ = false;
+    int moduleMarginMs_ = kModuleMarginMs;
 };
 
 }  // namespace kx72

@@ -88,6 +88,7 @@ std::int32_t cComm::OpenComm(std::int32_t ComPort, std::int32_t Baudrate) {
     });
     if (oTimer && !PollPaused_)
         oTimer->setEnabled(true);
+    emit PortOpened();
     return 0;
 }
 
@@ -120,7 +121,11 @@ int cComm::ReadArrived(Take take) {
 
 int cComm::ReadWaiting(ByteArray& into) {
     return ReadArrived([&](int n, int /*takenBefore*/) {
-        into.insert(into.end(), ReadBuf.begin(), ReadBuf.begin() + n);
+        // The same bound as the poll's receive buffer: a reader of its own is no way around it.
+        const int room = std::max(0, kRecvBufSize - static_cast<int>(into.size()));
+        const int fits = std::min(n, room);
+        into.insert(into.end(), ReadBuf.begin(), ReadBuf.begin() + fits);
+        Dropped_ += n - fits;
     });
 }
 

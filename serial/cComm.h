@@ -43,8 +43,10 @@ public:
     // rests, also through later opens, until it is resumed.
     void PausePoll(bool paused);
     bool PollPaused() const { return PollPaused_; }
-    // Appends what has arrived to into (up to kMaxReadPerTick) and gives its count; -1 when
-    // the device went away, after which the port is closed and PortLost raised.
+    // Appends what has arrived to into and gives the count read; -1 when the device went away,
+    // after which the port is closed and PortLost raised. The poll's bounds hold: at most
+    // kMaxReadPerTick a call, and into grows to kRecvBufSize at most; what does not fit is
+    // counted as dropped (TakeDroppedCount) and still counts as traffic for the silence.
     int ReadWaiting(ByteArray& into);
 
     // Read-only views for tests and the window.
@@ -63,6 +65,8 @@ signals:
     void OnSend(kx72::ByteArray& SendBytes);
     // The device went away while open; the port has been closed.
     void PortLost();
+    // A port opened (OpenComm returned 0).
+    void PortOpened();
     // Bytes may have come in on the open port (only from libraries that can tell).
     void BytesWaiting();
 

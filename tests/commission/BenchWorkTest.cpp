@@ -337,13 +337,19 @@ TEST(Series, TwoModulesOneAfterTheOther) {
 TEST(Series, AModuleTakenOffBeforeItWasDoneAndAWaitThatRunsOut) {
     Rig rig;
     Tray tray(rig);
-    // The second module is on from 12 s, taken off again at 14.2 s, and nothing comes after.
-    tray.plan({{5000, 12000}, {14200, 10000000}});
+    // The second module is on from 12 s, taken off again while it is read as found (once its
+    // offsets are asked for), and nothing comes after.
+    tray.plan({{5000, 12000}});
+    QObject::connect(&rig.link->queue(), &RequestQueue::Sent, [&](const Request& q) {
+        const bool offsets = q.frame[1] == 0x03 && (q.frame[2] << 8 | q.frame[3]) == 500;
+        if (rig.vt.now() > 12000 && offsets && tray.gaps_.size() == 1)
+            tray.gaps_.push_back({rig.vt.now(), 10000000});
+    });
     auto keep = rig.vt.createTimer();
     QObject::connect(keep.get(), &Timer::Tick, [&] { tray.update(); });
     keep->setInterval(10);
     keep->setEnabled(true);
-    rig.module.replyDelayMs = 150;  // a slow module, so that the work is under way at 14.2 s
+    rig.module.replyDelayMs = 150;  // a slow module
 
     SeriesOptions o;
     o.count = 3;

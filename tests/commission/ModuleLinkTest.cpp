@@ -112,8 +112,9 @@ TEST(ModuleLink, NoAnswerAfterItsRetries) {
         const RequestResult r = rig.exchange(kReadCh1);
         EXPECT_EQ(r.end, RequestEnd::NoAnswer);
         EXPECT_EQ(rig.link->sentCount(), retries + 1);
-        // Each try waits its answer time; a retry goes out at once on the quiet line.
-        EXPECT_EQ(rig.tookMs, static_cast<std::uint64_t>((retries + 1) * answerTime));
+        // Each try waits its answer time; a retry waits one more, for a late answer to the
+        // try before it, and then goes out at once on the quiet line.
+        EXPECT_EQ(rig.tookMs, static_cast<std::uint64_t>((2 * retries + 1) * answerTime));
     }
 }
 
@@ -202,4 +203,141 @@ TEST(ModuleLink, AfterAResumeRequestsGoOutAgain) {
 }
 
 }  // namespace
+// A device that floods the line: what the link keeps stays within the receive buffer's bound,
+// the rest is counted as dropped and told; the request in flight ends without an answer, and
+// the first request after the flood is answered.
+TEST(ModuleLink, AFloodIsBoundedCountedAndTheNextRequestIsAnswered) {
+    LinkRig rig(9600);
+    QBuffer log;
+    log.open(QIODevice::WriteOnly);
+    rig.link->setTrafficLog(&log);
+    rig.link->setRetries(0);
+    qint64 dropped = 0;
+    QObject::connect(rig.link.get(), &ModuleLink::BytesDropped,
+                     [&](qint64 n) { dropped += n; });
+    // 64 KiB every 10 ms for 3 s, from now on: far more than any serial line carries.
+    const ByteArray chunk(64 * 1024, 0x5A);
+    const std::uint64_t floodEnd = rig.vt.now() + 3000;
+    qint64 flooded = 0;
+    auto flood = rig.vt.createTimer();
+    QObject::connect(flood.get(), &Timer::Tick, [&] {
+        if (rig.vt.now() >= floodEnd) {
+            flood->setEnabled(false);
+            return;
+        }
+        rig.lib.deliver(1, rig.vt.now(), chunk);
+        flooded += static_cast<qint64>(chunk.size());
+    });
+    flood->setInterval(10);
+    flood->setEnabled(true);
+
+    const RequestResult during = rig.exchange(kReadCh1);
+    EXPECT_EQ(during.end, RequestEnd::NoAnswer);
+    rig.vt.advance(floodEnd - rig.vt.now());
+    const RequestResult after = rig.exchange(kReadCh1);
+    ASSERT_EQ(after.end, RequestEnd::Answered);
+    EXPECT_EQ(RegisterValues(after.reply), (std::vector<std::uint16_t>{253}));
+    EXPECT_GE(rig.vt.now(), floodEnd);
+
+    // Every byte that came, the flood and the answer drowned in it, was either kept in the one
+    // block or counted as dropped.
+    const std::string text = log.data().toStdString();
+    EXPECT_NE(text.find("5A 5A ... (共 20480 字节) (length)"), std::string::npos) << text;
+    EXPECT_NE(text.find(" DROPPED "), std::string::npos);
+    EXPECT_EQ(dropped + cComm::kRecvBufSize, flooded + 7);
+    // No block shows more than its head.
+    for (const QByteArray& line : log.data().split('\n'))
+        EXPECT_LT(line.size(), 200) << line.toStdString();
+}
+
+// RTU has no transaction id: an answer that comes after its request's answer time must not be
+// taken for the next request's, within one run of the link or by the next program to open the
+// port.
+TEST(ModuleLink, ALateAnswerIsNotTakenForTheNextRequest) {
+    LinkRig rig(9600);
+    QBuffer log;
+    log.open(QIODevice::WriteOnly);
+    rig.link->setTrafficLog(&log);
+    rig.link->setRetries(0);
+    const ByteArray readAddress = ReadRegistersFrame(Register::StationAddress, 1);
+    const int answerTime = rig.link->queue().answerTimeMs(Request{"", readAddress, 0});
+    // The address answers 400 ms late, past its answer time; the channel in time.
+    rig.module.replyDelayMs = 400;
+    std::uint64_t sentAt = rig.vt.now();
+    EXPECT_EQ(rig.exchange(readAddress).end, RequestEnd::NoAnswer);
+    rig.module.replyDelayMs = 10;
+    const RequestResult ch1 = rig.exchange(kReadCh1);
+    ASSERT_EQ(ch1.end, RequestEnd::Answered);
+    EXPECT_EQ(RegisterValues(ch1.reply), (std::vector<std::uint16_t>{253}));
+    // The late answer (8 + 400 + 8 ms after the request) was heard as asked for by nobody,
+    // and the channel went out one more answer time later, once the line had been quiet.
+    const std::string text = log.data().toStdString();
+    EXPECT_NE(text.find("RX 00 03 02 00 01 44 44 (unasked)"), std::string::npos) << text;
+    const auto& writes = rig.lib.callsNamed("sio_write");
+    ASSERT_EQ(writes.size(), 2u);
+    EXPECT_GE(rig.vt.now() - sentAt, static_cast<std::uint64_t>(2 * answerTime));
+
+    // The same late answer, with nothing more to ask: the port is given back only after it.
+    rig.module.replyDelayMs = 400;
+    EXPECT_EQ(rig.exchange(readAddress).end, RequestEnd::NoAnswer);
+    sentAt = rig.vt.now();
+    rig.link->settle();
+    EXPECT_GE(rig.vt.now() - sentAt, static_cast<std::uint64_t>(answerTime));
+    EXPECT_EQ(rig.lib.readableCount(1), 0u);
+    std::size_t unasked = 0;
+    for (std::size_t at = text.size(); (at = log.data().toStdString().find("(unasked)", at)) !=
+                                       std::string::npos;
+         ++at)
+        ++unasked;
+    EXPECT_EQ(unasked, 1u);
+}
+
+// Settling costs nothing while every request was answered.
+TEST(ModuleLink, SettlingAfterAnsweredRequestsTakesNoTime) {
+    LinkRig rig(9600);
+    ASSERT_EQ(rig.exchange(kReadCh1).end, RequestEnd::Answered);
+    const std::uint64_t before = rig.vt.now();
+    rig.link->settle();
+    EXPECT_EQ(rig.vt.now(), before);
+}
+
+// What waits in the port when the link takes it was asked for by nobody: it is dropped and
+// logged, and the first answer is the first request's own.
+TEST(ModuleLink, WhatWaitsAtOpenIsDroppedAndLogged) {
+    LinkRig rig(9600);
+    rig.link.reset();
+    ByteArray stale = {0x00, 0x03, 0x02, 0x00, 0x01};
+    AppendCRC(stale);
+    rig.lib.deliver(1, rig.vt.now(), stale);
+    rig.vt.advance(5);
+    rig.link = std::make_unique<ModuleLink>(rig.comm, rig.vt);
+    EXPECT_EQ(rig.lib.readableCount(1), 0u);
+    // The log, set once the link is there, still hears of it.
+    QBuffer log;
+    log.open(QIODevice::WriteOnly);
+    rig.link->setClock([] { return std::int64_t{7}; });
+    rig.link->setTrafficLog(&log);
+    const RequestResult r = rig.exchange(kReadCh1);
+    ASSERT_EQ(r.end, RequestEnd::Answered);
+    EXPECT_EQ(RegisterValues(r.reply), (std::vector<std::uint16_t>{253}));
+    EXPECT_EQ(log.data().toStdString(),
+              "7 RX 00 03 02 00 01 44 44 (unasked)\n"
+              "7 TX 00 03 00 28 00 01 05 D3\n"
+              "7 RX 00 03 02 00 FD 44 05 (answer)\n");
+}
+
+// The time the module is given to begin its answer is the link's to set.
+TEST(ModuleLink, ASlowModuleIsAnsweredWithinALongerTimeout) {
+    for (const int timeout : {250, 1000}) {
+        SCOPED_TRACE(timeout);
+        LinkRig rig(9600);
+        rig.link->setRetries(0);
+        rig.link->setAnswerTimeoutMs(timeout);
+        rig.module.replyDelayMs = 600;
+        EXPECT_EQ(rig.link->queue().answerTimeMs(Request{"", kReadCh1, 0}), 16 + 20 + timeout);
+        EXPECT_EQ(rig.exchange(kReadCh1).end,
+                  timeout > 600 ? RequestEnd::Answered : RequestEnd::NoAnswer);
+    }
+}
+
 }  // namespace kx72::test

@@ -193,6 +193,40 @@ TEST(JudgeBlock, ABlockTooLongForAnyReplyIsRefusedAsSuchEvenWithARightCrc) {
     EXPECT_EQ(BlockHexText(Frame(kReadCh1)), "00 03 00 28 00 01 05 D3");
 }
 
+// Too long is measured against this module: its longest request's echo and its longest reply
+// together, not the longest reply Modbus allows.
+TEST(JudgeBlock, TooLongMeansLongerThanAnyEchoAndReplyOfThisModule) {
+    // The longest there is: a read of the six registers from 0 behind its echo.
+    const ByteArray readSix = Frame("00 03 00 00 00 06");
+    ByteArray answer = Frame("00 03 0C 00 00 00 01 00 00 00 05 00 00 01 3B");
+    ByteArray echoed = readSix;
+    echoed.insert(echoed.end(), answer.begin(), answer.end());
+    EXPECT_EQ(JudgeBlock(readSix, echoed, true).kind, BlockKind::Answer);
+    EXPECT_LE(echoed.size(), kLongestBlockBytes);
+    EXPECT_LE(Frame("00 10 01 F4 00 02 04 00 01 00 02").size(), kLongestRequestBytes);
+
+    struct Case {
+        std::size_t bytes;
+        bool tooLong;
+    } cases[] = {{kLongestBlockBytes, false}, {kLongestBlockBytes + 1, true}, {300, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        ByteArray block(c.bytes - 2, 0xA5);
+        block[0] = 0x00;
+        block[1] = 0x03;
+        AppendCRC(block);
+        const BlockKind unrequested = JudgeUnrequested(block).kind;
+        EXPECT_EQ(unrequested, c.tooLong ? BlockKind::WrongLength : BlockKind::Unrequested);
+        EXPECT_EQ(JudgeBlock(Frame(kReadCh1), block, false).kind, BlockKind::WrongLength);
+        const std::string shown = BlockHexText(block);
+        if (c.tooLong)
+            EXPECT_EQ(shown, "00 03 A5 A5 A5 A5 A5 A5 A5 A5 A5 A5 A5 A5 A5 A5 ... (共 " +
+                                 std::to_string(c.bytes) + " 字节)");
+        else
+            EXPECT_EQ(shown, GetHEXString(block));
+    }
+}
+
 TEST(JudgeBlock, WhatComesWithNothingOutstanding) {
     EXPECT_EQ(JudgeUnrequested(Frame("00 03 02 00 FD")).kind, BlockKind::Unrequested);
     EXPECT_EQ(JudgeUnrequested(Block({"00 03 02 00 FD 44 06"}, {})).kind, BlockKind::BadCrc);
