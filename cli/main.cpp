@@ -88,6 +88,7 @@ struct Global {
     bool json = false;
     QString log;
     int retries = 1;
+    int timeoutMs = RequestQueue::kModuleMarginMs;
 };
 
 // "1-16" or "1,3,5-7".
@@ -117,6 +118,14 @@ std::optional<std::vector<std::int32_t>> ParseRates(const QString& text) {
     return rates;
 }
 
+// Bytes a flooded line brought faster than they could be kept are told on stderr (the traffic
+// log has them too).
+void ReportDrops(ModuleLink& link) {
+    QObject::connect(&link, &ModuleLink::BytesDropped, &link, [](qint64 count) {
+        Diagnose(QCoreApplication::translate("kx72ctl", "丢弃 %1 字节(接收缓冲区已满)").arg(count));
+    });
+}
+
 // A port of kx72ctl's own: the real port library, the port object and the link over it.
 class Line {
     Q_DECLARE_TR_FUNCTIONS(kx72ctl)
@@ -130,6 +139,8 @@ public:
         comm_.InitObject(*poll_);
         link_ = std::make_unique<ModuleLink>(comm_, runtime);
         link_->setRetries(global.retries);
+        link_->setAnswerTimeoutMs(global.timeoutMs);
+        ReportDrops(*link_);
         if (!global.log.isEmpty()) {
             log_.setFileName(global.log);
             if (log_.open(QIODevice::Append | QIODevice::Text))
@@ -157,6 +168,9 @@ public:
     ModuleLink& link() { return *link_; }
     const PortChoice& choice() const { return choice_; }
     ~Line() {
+        // A late answer to the last request must not be left in the port for the next program.
+        if (comm_.PortOpen())
+            link_->settle();
         link_.reset();
         comm_.CloseComm();
     }
@@ -242,6 +256,8 @@ QString Program::generalHelp() {
         "  --json           标准输出为 JSON Lines, 诊断信息写到标准错误\n"
         "  --log FILE       把每一帧连同毫秒时间写入通讯记录文件\n"
         "  --retries N      无应答时重发的次数, 默认 1\n"
+        "  --timeout MS     模块开始应答的时限, 默认 250; 请求的应答时间为此时限加上请求和应答\n"
+        "                   在线路上的时间及帧间静默 (3.5 个字符, 至少 20 ms)\n"
         "  -h, --help       显示帮助; 子命令后加 --help 显示该子命令的帮助\n"
         "\n"
         "退出码: 0 通过, 1 检查未通过, 2 用法或配置文件错误 (未做任何操作), 3 无应答,\n"
@@ -315,7 +331,7 @@ QString Program::subcommandHelp(const QString& sub) {
 int Program::run(const QStringList& arguments) {
     // The subcommand is the first argument that is neither an option nor an option's value.
     static const QStringList valueOptions = {
-        "--port",   "--baud",     "--log",  "--retries", "--ports", "--rates",
+        "--port",   "--baud",     "--log",  "--retries", "--timeout", "--ports", "--rates",
         "--record", "--operator", "--tag",  "--series",  "--wait",  "--interval",
         "--count",  "--csv",      "--band", "--hold",    "--limit", "--tolerance"};
     QString sub;
@@ -342,8 +358,9 @@ int Program::run(const QStringList& arguments) {
     const QCommandLineOption json(QStringLiteral("json"));
     const QCommandLineOption log(QStringLiteral("log"), {}, QStringLiteral("FILE"));
     const QCommandLineOption retries(QStringLiteral("retries"), {}, QStringLiteral("N"));
+    const QCommandLineOption timeout(QStringLiteral("timeout"), {}, QStringLiteral("MS"));
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
-    parser.addOptions({port, baud, json, log, retries, help});
+    parser.addOptions({port, baud, json, log, retries, timeout, help});
     const QCommandLineOption portsOption(QStringLiteral("ports"), {}, QStringLiteral("LIST"));
     const QCommandLineOption ratesOption(QStringLiteral("rates"), {}, QStringLiteral("LIST"));
     const QCommandLineOption noVerify(QStringLiteral("no-verify"));
@@ -399,6 +416,12 @@ int Program::run(const QStringList& arguments) {
         global_.retries = parser.value(retries).toInt(&ok);
         if (!ok || global_.retries < 0 || global_.retries > 100)
             return usage(tr("--retries 应为 0..100 的整数"));
+    }
+    if (parser.isSet(timeout)) {
+        bool ok = false;
+        global_.timeoutMs = parser.value(timeout).toInt(&ok);
+        if (!ok || global_.timeoutMs < 1 || global_.timeoutMs > 60000)
+            return usage(tr("--timeout 应为 1..60000 的毫秒数"));
     }
 
     // SIGINT: the outstanding request finishes, the record is written, then the end.
@@ -510,6 +533,8 @@ int Program::search(const QCommandLineParser& parser) {
     cComm comm(library, runtime_.ticks());
     comm.InitObject(*poll);
     ModuleLink link(comm, runtime_);
+    link.setAnswerTimeoutMs(global_.timeoutMs);
+    ReportDrops(link);
     if (!global_.log.isEmpty()) {
         // The search's frames go to the traffic log as any others do.
         static QFile log;
@@ -532,6 +557,8 @@ int Program::search(const QCommandLineParser& parser) {
                                        : tr("无应答"));
         Err().flush();
     });
+    if (comm.PortOpen())
+        link.settle();
     comm.CloseComm();
     const QString device = result.port ? map.device(*result.port) : QString();
     if (global_.json) {

@@ -188,6 +188,10 @@ void ModuleLink::setTrafficLog(QIODevice* log) {
     droppedBeforeLog_.clear();
 }
 
+bool ModuleLink::settledNow() const {
+    return queue_->settledNow();
+}
+
 void ModuleLink::settleThen(std::function<void()> then) {
     afterSettle_ = std::move(then);
     queue_->settle();

@@ -75,8 +75,11 @@ public:
     // Waits, in the event loop, until a late answer can no longer come (see above), then
     // reports the bytes dropped so far: before the port is closed or given back.
     void settle();
-    // The same without waiting: then() runs once the line is settled, inside this call when it
-    // is already. cancelSettle() forgets a then() that has not run.
+    // Whether the line is settled now, with nothing to wait for.
+    bool settledNow() const;
+    // The same as settle() without waiting: then() runs once the line is settled, inside this
+    // call when it is already. It runs inside the queue's own event: it must not delete the
+    // link (defer that). cancelSettle() forgets a then() that has not run.
     void settleThen(std::function<void()> then);
     void cancelSettle();
 

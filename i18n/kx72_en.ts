@@ -1209,6 +1209,10 @@ Search works with one device on the line only<byte value="xd"/>
         <source>%1 已交还串口</source>
         <translation>%1 has handed back the port</translation>
     </message>
+    <message>
+        <source>丢弃 %1 字节(接收缓冲区已满)</source>
+        <translation>Dropped %1 bytes (receive buffer full)</translation>
+    </message>
 </context>
 <context>
     <name>kx72::TrendWidget</name>
@@ -1645,61 +1649,6 @@ Latency timer at %1 ms, above 1 ms: every reply arrives that much later</transla
 </translation>
     </message>
     <message>
-        <source>用法: kx72ctl [全局选项] 子命令 [参数]
-KX72-P 模块的调试: 读取、写入、按配置文件调试并记录。
-
-子命令:
-  ports                        列出串口号、设备及本用户能否打开 (FTDI 适配器另示延迟计时器)
-  search [--ports 1-16] [--rates 300,9600,...]   在各串口和波特率下查找模块
-  read NAME... | read all      读取: ch1 ch2 ntc offset1 offset2 type1 type2 address baud
-  write NAME=VALUE... [--no-verify]   写入并回读: offset1 offset2 type1 type2 address baud
-  apply PROFILE [--record FILE] [--operator TEXT] [--tag TEXT] [--series N [--wait S]]
-                               按配置文件调试一台模块, 或依次调试 N 台
-  watch NAME... [--interval MS] [--count N] [--csv FILE] [--until-settled]
-                               按间隔采样, 每次一行: 毫秒时间, 然后每个名称一列
-  trim CHANNEL=REFERENCE [--band X] [--hold S] [--limit S] [--tolerance X] [--record FILE]
-       [--operator TEXT] [--tag TEXT]   对照参考温度校准一个通道的偏移值 (ch1 或 ch2)
-
-全局选项 (也可写在子命令之后; -- 结束选项):
-  --port PORT      COMn 或设备路径 (如 /dev/ttyUSB0); 除 ports 与 search 外必需
-  --baud RATE      电脑端波特率, 默认 9600
-  --json           标准输出为 JSON Lines, 诊断信息写到标准错误
-  --log FILE       把每一帧连同毫秒时间写入通讯记录文件
-  --retries N      无应答时重发的次数, 默认 1
-  -h, --help       显示帮助; 子命令后加 --help 显示该子命令的帮助
-
-退出码: 0 通过, 1 检查未通过, 2 用法或配置文件错误 (未做任何操作), 3 无应答,
-        4 串口错误, 5 记录未保存, 130 被中断
-</source>
-        <translation>Usage: kx72ctl [global options] subcommand [arguments]
-Commissioning of KX72-P modules: read, write, commission after a profile and record.
-
-Subcommands:
-  ports                        list port numbers, devices and whether this user may open them
-                               (FTDI adapters: the latency timer too)
-  search [--ports 1-16] [--rates 300,9600,...]   search the ports and rates for a module
-  read NAME... | read all      read: ch1 ch2 ntc offset1 offset2 type1 type2 address baud
-  write NAME=VALUE... [--no-verify]   write and read back: offset1 offset2 type1 type2 address baud
-  apply PROFILE [--record FILE] [--operator TEXT] [--tag TEXT] [--series N [--wait S]]
-                               commission one module after the profile, or N in a row
-  watch NAME... [--interval MS] [--count N] [--csv FILE] [--until-settled]
-                               sample at an interval, one line each: time in ms, then a column a name
-  trim CHANNEL=REFERENCE [--band X] [--hold S] [--limit S] [--tolerance X] [--record FILE]
-       [--operator TEXT] [--tag TEXT]   trim a channel&apos;s offset against a reference (ch1 or ch2)
-
-Global options (may also follow the subcommand; -- ends the options):
-  --port PORT      COMn or a device path (such as /dev/ttyUSB0); needed by all but ports and search
-  --baud RATE      the computer&apos;s rate, default 9600
-  --json           JSON Lines on standard output, diagnostics on standard error
-  --log FILE       write every frame with its time in ms to a traffic log
-  --retries N      how often a request without reply is sent again, default 1
-  -h, --help       show the help; --help after a subcommand shows that subcommand&apos;s help
-
-Exit codes: 0 passed, 1 check failed, 2 usage or profile error (nothing done), 3 no reply,
-            4 port error, 5 record not saved, 130 interrupted
-</translation>
-    </message>
-    <message>
         <source>用法: kx72ctl ports [--json]
 列出每个代表设备的串口号 (COMn), 其设备, 本用户能否打开它; FTDI 适配器另示延迟计时器,
 大于 1 ms 时给出警告 (每个应答都会晚到这么久)。
@@ -2007,6 +1956,74 @@ appended to the CSV file, and a JSON file in the same folder.
     <message>
         <source>缺少子命令 (%1)</source>
         <translation>Subcommand missing (%1)</translation>
+    </message>
+    <message>
+        <source>丢弃 %1 字节(接收缓冲区已满)</source>
+        <translation>Dropped %1 bytes (receive buffer full)</translation>
+    </message>
+    <message>
+        <source>用法: kx72ctl [全局选项] 子命令 [参数]
+KX72-P 模块的调试: 读取、写入、按配置文件调试并记录。
+
+子命令:
+  ports                        列出串口号、设备及本用户能否打开 (FTDI 适配器另示延迟计时器)
+  search [--ports 1-16] [--rates 300,9600,...]   在各串口和波特率下查找模块
+  read NAME... | read all      读取: ch1 ch2 ntc offset1 offset2 type1 type2 address baud
+  write NAME=VALUE... [--no-verify]   写入并回读: offset1 offset2 type1 type2 address baud
+  apply PROFILE [--record FILE] [--operator TEXT] [--tag TEXT] [--series N [--wait S]]
+                               按配置文件调试一台模块, 或依次调试 N 台
+  watch NAME... [--interval MS] [--count N] [--csv FILE] [--until-settled]
+                               按间隔采样, 每次一行: 毫秒时间, 然后每个名称一列
+  trim CHANNEL=REFERENCE [--band X] [--hold S] [--limit S] [--tolerance X] [--record FILE]
+       [--operator TEXT] [--tag TEXT]   对照参考温度校准一个通道的偏移值 (ch1 或 ch2)
+
+全局选项 (也可写在子命令之后; -- 结束选项):
+  --port PORT      COMn 或设备路径 (如 /dev/ttyUSB0); 除 ports 与 search 外必需
+  --baud RATE      电脑端波特率, 默认 9600
+  --json           标准输出为 JSON Lines, 诊断信息写到标准错误
+  --log FILE       把每一帧连同毫秒时间写入通讯记录文件
+  --retries N      无应答时重发的次数, 默认 1
+  --timeout MS     模块开始应答的时限, 默认 250; 请求的应答时间为此时限加上请求和应答
+                   在线路上的时间及帧间静默 (3.5 个字符, 至少 20 ms)
+  -h, --help       显示帮助; 子命令后加 --help 显示该子命令的帮助
+
+退出码: 0 通过, 1 检查未通过, 2 用法或配置文件错误 (未做任何操作), 3 无应答,
+        4 串口错误, 5 记录未保存, 130 被中断
+</source>
+        <translation>Usage: kx72ctl [global options] subcommand [arguments]
+Commissioning of KX72-P modules: read, write, commission after a profile and record.
+
+Subcommands:
+  ports                        list port numbers, devices and whether this user may open them
+                               (FTDI adapters: the latency timer too)
+  search [--ports 1-16] [--rates 300,9600,...]   search the ports and rates for a module
+  read NAME... | read all      read: ch1 ch2 ntc offset1 offset2 type1 type2 address baud
+  write NAME=VALUE... [--no-verify]   write and read back: offset1 offset2 type1 type2 address baud
+  apply PROFILE [--record FILE] [--operator TEXT] [--tag TEXT] [--series N [--wait S]]
+                               commission one module after the profile, or N in a row
+  watch NAME... [--interval MS] [--count N] [--csv FILE] [--until-settled]
+                               sample at an interval, one line each: time in ms, then a column a name
+  trim CHANNEL=REFERENCE [--band X] [--hold S] [--limit S] [--tolerance X] [--record FILE]
+       [--operator TEXT] [--tag TEXT]   trim a channel&apos;s offset against a reference (ch1 or ch2)
+
+Global options (may also follow the subcommand; -- ends the options):
+  --port PORT      COMn or a device path (such as /dev/ttyUSB0); needed by all but ports and search
+  --baud RATE      the computer&apos;s rate, default 9600
+  --json           JSON Lines on standard output, diagnostics on standard error
+  --log FILE       write every frame with its time in ms to a traffic log
+  --retries N      how often a request without reply is sent again, default 1
+  --timeout MS     time the module is given to begin its answer, default 250; a request&apos;s answer
+                   time is this plus the line time of the request and its reply and the silence
+                   that ends a reply (3.5 characters, at least 20 ms)
+  -h, --help       show the help; --help after a subcommand shows that subcommand&apos;s help
+
+Exit codes: 0 passed, 1 check failed, 2 usage or profile error (nothing done), 3 no reply,
+            4 port error, 5 record not saved, 130 interrupted
+</translation>
+    </message>
+    <message>
+        <source>--timeout 应为 1..60000 的毫秒数</source>
+        <translation>--timeout must be 1..60000 ms</translation>
     </message>
 </context>
 </TS>

@@ -51,6 +51,14 @@ void RequestQueue::forgetLateAnswer() {
     pump();
 }
 
+bool RequestQueue::settledNow() const {
+    if (outstanding_ || graceRunning_ || !held_.empty())
+        return false;
+    const bool quiet =
+        !line_.busy() && (!quietNeeded_ || line_.silentMs() >= kQuietAfterNoAnswerMs);
+    return quiet || waitedForQuietMs_ >= kLongestWaitForQuietMs;
+}
+
 void RequestQueue::settle() {
     settleWanted_ = true;
     pump();

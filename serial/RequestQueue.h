@@ -67,6 +67,8 @@ public:
     // For a holder about to close the port or give it to another reader.
     void settle();
     bool settling() const { return settleWanted_; }
+    // Whether settle() would say so at once.
+    bool settledNow() const;
     // The port opened anew: an answer to a request sent before can no longer pass for one to
     // come, and what waited was dropped. The wait after an unanswered request ends.
     void forgetLateAnswer();

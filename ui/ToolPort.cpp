@@ -12,12 +12,21 @@
 #include "ReplyCheck.h"
 #include "RequestQueue.h"
 #include "SerialLibrary.h"
+#include "Timer.h"
 #include "cComm.h"
 #include "frmMain.h"
 
 namespace kx72 {
 
-ToolPort::ToolPort(frmMain& window) : window_(window) {}
+ToolPort::ToolPort(frmMain& window)
+    : window_(window), releaseTimer_(window.host().createTimer()) {
+    releaseTimer_->setEnabled(false);
+    releaseTimer_->setInterval(1);
+    connect(releaseTimer_.get(), &Timer::Tick, this, [this] {
+        releaseTimer_->setEnabled(false);
+        finishRelease();
+    });
+}
 
 ToolPort::~ToolPort() = default;
 
@@ -28,6 +37,13 @@ commission::ModuleLink* ToolPort::acquire(const QString& tool, QWidget* window) 
         dialogs.MsgBox(why, title, Dialogs::Icon::Information);
         return nullptr;
     };
+    if (held() && holder_ == tool && releasing_) {
+        // The tool asks again before its release ended: it keeps the port.
+        link_->cancelSettle();
+        releaseTimer_->setEnabled(false);
+        releasing_ = false;
+        return link_.get();
+    }
     if (held())
         return holder_ == tool ? link_.get() : refuse(tr("%1 正在使用串口").arg(holder_));
     if (window_.oAC)
@@ -80,6 +96,10 @@ commission::ModuleLink* ToolPort::acquire(const QString& tool, QWidget* window) 
                         QStringLiteral("\r\n") + QString::fromStdString(BlockHexText(block)));
                 }
             });
+    connect(link_.get(), &commission::ModuleLink::BytesDropped, this, [this](qint64 count) {
+        window_.AppendMonitor(holder_ + QStringLiteral(": ") +
+                              tr("丢弃 %1 字节(接收缓冲区已满)").arg(count));
+    });
     connect(link_.get(), &commission::ModuleLink::Finished, this,
             [this](const Request&, const RequestResult& result) {
                 if (result.end == RequestEnd::NoAnswer && !stopping_)
@@ -111,6 +131,8 @@ void ToolPort::stop() {
 
 void ToolPort::abandon() {
     // The window's port object is about to go: the link lets go of it first, quietly.
+    releaseTimer_->setEnabled(false);
+    releasing_ = false;
     link_.reset();
     log_.close();
     holder_.clear();
@@ -119,8 +141,20 @@ void ToolPort::abandon() {
 }
 
 void ToolPort::release() {
+    if (!held() || releasing_)
+        return;
+    if (link_->settledNow()) {
+        finishRelease();
+        return;
+    }
+    releasing_ = true;
+    link_->settleThen([this] { releaseTimer_->setEnabled(true); });
+}
+
+void ToolPort::finishRelease() {
     if (!held())
         return;
+    releasing_ = false;
     const QString tool = holder_;
     link_.reset();  // the window's poll runs again
     log_.close();

@@ -15,6 +15,7 @@
 namespace kx72 {
 
 class frmMain;
+class Timer;
 
 namespace commission {
 class ModuleLink;
@@ -31,8 +32,11 @@ public:
     // did not open; when it is closed, the tool offers to open the one the window shows.
     // window is the tool's own window (its menu entry stays enabled while it holds the port).
     commission::ModuleLink* acquire(const QString& tool, QWidget* window = nullptr);
-    // The tool gives the port back.
+    // The tool gives the port back: at once, or after a request that went unanswered, once a
+    // late answer to it can no longer come (it would pass for the window's next answer). Until
+    // then the tool still holds the port; asking for it again keeps it.
     void release();
+    bool releasing() const { return releasing_; }
     // The window unloads under a tool: the link goes, nothing else is done.
     void abandon();
     bool held() const { return link_ != nullptr; }
@@ -65,6 +69,10 @@ private:
     QPointer<QWidget> holderWindow_;
     QFile log_;
     bool stopping_ = false;
+    bool releasing_ = false;
+    // Ends a release outside the link's own event, which must not delete the link.
+    std::unique_ptr<Timer> releaseTimer_;
+    void finishRelease();
 };
 
 }  // namespace kx72

@@ -574,7 +574,9 @@ TEST_F(TrimWizardTest, AModuleThatDoesNotAnswerLeavesNoRecord) {
     EXPECT_EQ(time.recordedDialogs().messages[0].text, "模块无应答");
     EXPECT_TRUE(wizard->recordJsonPath().isEmpty());
     EXPECT_FALSE(QFile::exists(settings.dir() + "/records/records.csv"));
-    EXPECT_FALSE(portLent());
+    // The port comes back once an answer to the last request can no longer come late.
+    EXPECT_TRUE(portLent());
+    EXPECT_TRUE(time.advanceUntil([&] { return !portLent(); }, 3000));
     EXPECT_TRUE(deviceButtonsEnabled());
 }
 
