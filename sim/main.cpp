@@ -79,6 +79,10 @@ Faults:
   --hangup-after N      after the Nth reply: once the reader has taken the reply (at
                         most 2 s), close the terminal as an unplugged adapter would
                         (the other side reads end of file), remove the link, exit 0
+  --flood MS            the first request is answered by MS milliseconds of bytes (55 hex)
+                        sent as fast as the terminal takes them, as a faulty device
+                        floods a line; what comes in meanwhile is not heard. Then the
+                        module answers as usual
 
 The module:
   It answers functions 03, 06 and 10 addressed to 0 or to its station address (others:
@@ -132,6 +136,7 @@ struct Options {
     int splitGapMs = 0;  // 0: replies go out whole
     Faults faults;
     int hangupAfter = 0;
+    int floodMs = 0;
 };
 
 struct OptionError {
@@ -352,6 +357,8 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
             ExceptionOption(value(), o.faults);
         } else if (arg == "--hangup-after") {
             o.hangupAfter = IntegerOption(arg, value(), 1, 1000000);
+        } else if (arg == "--flood") {
+            o.floodMs = IntegerOption(arg, value(), 1, 3600000);
         } else {
             throw OptionError{"unknown option \"" + arg + "\""};
         }
@@ -569,7 +576,9 @@ private:
     // One pass of the loop: wait for bytes, a due byte, a silence or a signal, then act.
     bool step() {
         const double now = NowMs();
-        pollfd fds[2] = {{master_, POLLIN, 0}, {gWakePipe[0], POLLIN, 0}};
+        const bool flooding = floodUntilMs_ > now;
+        pollfd fds[2] = {{master_, static_cast<short>(POLLIN | (flooding ? POLLOUT : 0)), 0},
+                         {gWakePipe[0], POLLIN, 0}};
         const int n = ::poll(fds, 2, timeoutMs(now));
         if (n < 0 && errno != EINTR) {
             Fail("poll");
@@ -577,12 +586,18 @@ private:
         }
         if (n > 0 && (fds[1].revents & POLLIN))
             return true;  // a signal: run() stops
+        if (flooding && n > 0 && (fds[0].revents & POLLOUT))
+            flood();
         if (n > 0 && (fds[0].revents & POLLIN)) {
             if (!receive())
                 return false;
         } else if (n > 0 && (fds[0].revents & (POLLHUP | POLLERR))) {
             std::fprintf(stderr, "kx72sim: the pseudo-terminal was hung up\n");
             return false;
+        }
+        if (flooded_ && !floodOverLogged_ && NowMs() >= floodUntilMs_) {
+            floodOverLogged_ = true;
+            logLine("NOTE flood over: " + std::to_string(floodedBytes_) + " bytes");
         }
         logLines(module_.idle(moduleTime(NowMs())).log);
         transmitDue();
@@ -599,6 +614,8 @@ private:
             consider(static_cast<double>(*d) + originMs_);
         if (hangupPending_)
             consider(now + 5);
+        if (floodUntilMs_ > now)
+            consider(floodUntilMs_);
         if (!next)
             return -1;
         return static_cast<int>(std::max(0.0, std::ceil(*next - now)));
@@ -614,7 +631,18 @@ private:
             return false;
         }
         const double now = NowMs();
+        if (floodUntilMs_ > now)
+            return true;  // a flooding device hears nothing
         FeedResult r = module_.feed(ByteArray(buf, buf + n), lineRate(), moduleTime(now));
+        if (options_.floodMs > 0 && !flooded_ && !r.replies.empty()) {
+            flooded_ = true;
+            floodUntilMs_ = now + options_.floodMs;
+            for (const std::string& line : r.log)
+                if (line.rfind("TX ", 0) != 0)  // its reply never goes out
+                    logLine(line);
+            logLine("NOTE flood for " + std::to_string(options_.floodMs) + " ms");
+            return true;
+        }
         if (!r.echo.empty())
             writeNow(r.echo);
         // The log goes out before the bytes it describes, so a reader of the line finds
@@ -687,6 +715,17 @@ private:
         }
     }
 
+    // As much as the terminal takes now, without waiting.
+    void flood() {
+        static const std::vector<std::uint8_t> bytes(4096, 0x55);
+        for (int i = 0; i < 64; ++i) {
+            const ssize_t n = ::write(master_, bytes.data(), bytes.size());
+            if (n <= 0)
+                return;
+            floodedBytes_ += static_cast<std::uint64_t>(n);
+        }
+    }
+
     // Pulls the adapter once the reader has taken the last reply: closing the master drops
     // whatever is still queued on the terminal side.
     void checkHangup() {
@@ -720,6 +759,10 @@ private:
     bool hangupPending_ = false;
     double hangupAtMs_ = 0;
     bool hungUp_ = false;
+    bool flooded_ = false;
+    double floodUntilMs_ = 0;
+    std::uint64_t floodedBytes_ = 0;
+    bool floodOverLogged_ = false;
 };
 
 bool InstallSignals() {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <QDateTime>
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
@@ -290,6 +292,62 @@ TEST_F(Kxctl, ExitCodesForNoAnswerPortErrorsAndFailedChecks) {
     EXPECT_EQ(r.exit, 1);
     EXPECT_EQ(r.objects().at(0).value("reason").toString(), "out_of_range");
     EXPECT_TRUE(simLog("RX 00 06 01 F5").empty());
+}
+
+// A slow module answers after its answer time. Its late answer is taken for nothing: neither
+// by the next request of the same run nor by the next run, which the earlier run did not leave
+// it to; --timeout gives the module the time it needs.
+TEST_F(Kxctl, ALateAnswerIsNeverTakenForAnotherRequest) {
+    startSim({"--reply-delay-ms", "400"});
+    const QString log = home_.path() + "/traffic.log";
+    CtlRun r = run({"--port", link(), "--retries", "0", "--log", log, "read", "address"});
+    EXPECT_EQ(r.exit, 3);
+    r = run({"--port", link(), "--retries", "0", "--log", log, "read", "ch1"});
+    EXPECT_EQ(r.exit, 3) << r.out.toStdString();
+    EXPECT_EQ(r.out, "ch1\t\n");
+    // Within one run: the address's late answer has the length of the channel's.
+    r = run({"--port", link(), "--retries", "0", "--log", log, "read", "address", "ch1"});
+    EXPECT_EQ(r.exit, 3);
+    EXPECT_EQ(r.out, "address\t\nch1\t\n");
+    QFile traffic(log);
+    ASSERT_TRUE(traffic.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(traffic.readAll());
+    EXPECT_EQ(text.count("(answer)"), 0) << text.toStdString();
+    EXPECT_EQ(text.count("(unasked)"), 4) << text.toStdString();
+    // Every request was answered by the module, each late.
+    EXPECT_EQ(simLog("TX ").size(), 4u);
+
+    r = run({"--port", link(), "--retries", "0", "--timeout", "1000", "read", "ch1", "address"});
+    EXPECT_EQ(r.exit, 0);
+    EXPECT_EQ(r.out, "ch1\t25.3\naddress\t1\n");
+    EXPECT_EQ(run({"--port", link(), "--timeout", "0", "read", "ch1"}).exit, 2);
+}
+
+// A device that floods the line: kx72ctl keeps a bounded block, tells what it dropped, ends,
+// and the module is answered again once the flood is over.
+TEST_F(Kxctl, AFloodIsBoundedAndToldAndTheNextReadIsAnswered) {
+    startSim({"--flood", "2000"});
+    const QString log = home_.path() + "/traffic.log";
+    CtlRun r = run({"--port", link(), "--log", log, "read", "all"});
+    // The first request drowned in the flood; its retry, after it, was answered.
+    EXPECT_EQ(r.exit, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains("ch1\t25.3\n")) << r.out.toStdString();
+    EXPECT_TRUE(r.err.contains(QRegularExpression("丢弃 [0-9]+ 字节\\(接收缓冲区已满\\)")))
+        << r.err.toStdString();
+    QFile traffic(log);
+    ASSERT_TRUE(traffic.open(QIODevice::ReadOnly));
+    const QByteArray text = traffic.readAll();
+    EXPECT_TRUE(text.contains(" DROPPED ")) << text.toStdString();
+    EXPECT_TRUE(text.contains("55 55 ... (共 20480 字节) (length)")) << text.toStdString();
+    // What each process held at most (the largest of this test program's children so far).
+    rusage usage{};
+    ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &usage), 0);
+    EXPECT_LT(usage.ru_maxrss, 400L * 1024) << "kB";
+    ASSERT_EQ(simLog("NOTE flood over").size(), 1u);
+
+    r = run({"--port", link(), "read", "ch1"});
+    EXPECT_EQ(r.exit, 0);
+    EXPECT_EQ(r.out, "ch1\t25.3\n");
 }
 
 // SIGINT in the middle of an apply: the outstanding request finishes, nothing new goes out,
