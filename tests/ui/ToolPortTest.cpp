@@ -12,6 +12,7 @@
 #include "Registers.h"
 #include "SimulatedModule.h"
 #include "ToolPort.h"
+#include "cComm.h"
 
 namespace kx72::test {
 namespace {
@@ -129,6 +130,51 @@ TEST_F(ToolPortTest, AToolHoldsThePortAlone) {
     button("Command8")->click();
     time.advance(1000);
     EXPECT_EQ(window->CH1->text(), "25.3");
+}
+
+// A tool whose last request went unanswered gives the port back only once a late answer to it
+// can no longer come: the window's next request then gets its own answer. Asking again before
+// that keeps the port.
+TEST_F(ToolPortTest, TheToolsLateAnswerIsNotTakenByTheWindow) {
+    SimulatedModule module(lib, time, 1);
+    loadAndOpen(5);
+    commission::ModuleLink* link = window->toolPort().acquire("偏移校准");
+    ASSERT_NE(link, nullptr);
+    link->setRetries(0);
+    module.replyDelayMs = 400;  // the station address answers late
+    EXPECT_EQ(link->exchange(ReadRegistersFrame(Register::StationAddress, 1)).end,
+              RequestEnd::NoAnswer);
+    window->toolPort().release();
+    EXPECT_TRUE(window->toolPort().held());
+    EXPECT_TRUE(window->toolPort().releasing());
+    EXPECT_EQ(window->toolPort().acquire("偏移校准"), link);  // asked again: kept
+    EXPECT_FALSE(window->toolPort().releasing());
+    window->toolPort().release();
+    EXPECT_TRUE(time.advanceUntil([&] { return !window->toolPort().held(); }, 3000));
+    EXPECT_TRUE(monitorAfterStart().endsWith("偏移校准 已交还串口\r\n"));
+
+    module.replyDelayMs = 10;
+    button("Command8")->click();
+    time.advance(1000);
+    EXPECT_EQ(window->CH1->text(), "25.3");
+}
+
+// A flood while a tool holds the port: what could not be kept is told under the tool's name.
+TEST_F(ToolPortTest, BytesDroppedByAToolAreShownUnderItsName) {
+    SimulatedModule module(lib, time, 1);
+    loadAndOpen(5);
+    commission::ModuleLink* link = window->toolPort().acquire("实时数据");
+    ASSERT_NE(link, nullptr);
+    link->setRetries(0);
+    for (int i = 0; i < 10; ++i) lib.deliver(1, time.now() + 5 * i, ByteArray(8000, 0x55));
+    EXPECT_EQ(link->exchange(ReadRegistersFrame(Register::Channel1Temperature, 1)).end,
+              RequestEnd::NoAnswer);
+    time.advance(100);
+    EXPECT_TRUE(window->MonitorText().contains(
+        "实时数据: 丢弃 " + QString::number(80000 + 7 - cComm::kRecvBufSize) + " 字节(接收缓冲区已满)"))
+        << window->MonitorText().toStdString();
+    EXPECT_TRUE(window->MonitorText().contains("55 55 ... (共 20480 字节)"));
+    window->toolPort().release();
 }
 
 TEST_F(ToolPortTest, WithThePortClosedAToolOffersToOpenIt) {
