@@ -16,12 +16,15 @@
 //           settling rule allows on its own and on the drift
 //   series  kx72ctl apply --series 3, three sims put on one after the other at one place:
 //           each module from its third answered probe to its object, and the waits between
+//   flood   kx72ctl read all against a module that floods the line for 3 s at its first
+//           request: the run's time and peak resident memory beside a quiet read's, and the
+//           read after it
 //
 // Every program started here is stopped by its own process id; the settings and the records
 // live in temporary folders (XDG_CONFIG_HOME, XDG_DATA_HOME) for the whole run.
 //
 // Run: QT_QPA_PLATFORM=offscreen build/bench/commission/kx72_bench_commission
-//        [--only read,link,apply,search,trim,series] [--reads N] [--exchanges N]
+//        [--only read,link,apply,search,trim,series,flood] [--reads N] [--exchanges N]
 //        [--apply-runs N] [--window-runs N] [--search-runs N] [--trim-runs N] [--ctl PATH]
 //        [--mbpoll PATH] [--sim PATH]
 
@@ -501,9 +504,49 @@ std::string LoadAverage() {
                              : (fields[0] + ' ' + fields[1] + ' ' + fields[2]).toStdString();
 }
 
+// ---- a flood -------------------------------------------------------------------------------
+
+int FloodPart(const Options& o) {
+    constexpr int kFloodMs = 3000;
+    std::printf(
+        "== kx72ctl read all against kx72sim --flood %d (a flood at the first request), then "
+        "read ch1 ==\n",
+        kFloodMs);
+    std::printf("  %-44s %8s %8s %10s\n", "run", "status", "ms", "peak kB");
+    const auto print = [](const char* what, const TimedRun& run) {
+        std::printf("  %-44s %8s %8.1f %10ld\n", what,
+                    run.status ? std::to_string(*run.status).c_str() : "none", run.ms,
+                    run.maxRssKb);
+    };
+    {
+        test::SimProcess quiet(SimOptions(9600));
+        if (!StartSim(quiet))
+            return 2;
+        print("read all, no flood (the idle figure)",
+              RunTimed({o.ctl, "--port", quiet.link(), "read", "all"}, 120000));
+    }
+    for (int i = 0; i < 3; ++i) {
+        std::vector<std::string> args = SimOptions(9600);
+        args.push_back("--flood");
+        args.push_back(std::to_string(kFloodMs));
+        test::SimProcess sim(args);
+        if (!StartSim(sim))
+            return 2;
+        const TimedRun all = RunTimed({o.ctl, "--port", sim.link(), "read", "all"}, 120000);
+        const TimedRun next = RunTimed({o.ctl, "--port", sim.link(), "read", "ch1"}, 120000);
+        print("read all, flooded", all);
+        print("  then read ch1", next);
+        if (next.status != 0 || next.output.find(std::string("ch1\t") + kCh1Text) == std::string::npos)
+            std::printf("  the read after the flood was not answered: %s\n",
+                        OneLine(next.output).c_str());
+        sim.stop();
+    }
+    return 0;
+}
+
 int Usage(int status) {
     std::fprintf(stderr,
-                 "Usage: kx72_bench_commission [--only read,link,apply,search,trim,series]\n"
+                 "Usage: kx72_bench_commission [--only read,link,apply,search,trim,series,flood]\n"
                  "         [--reads N] [--exchanges N] [--apply-runs N] [--window-runs N]\n"
                  "         [--search-runs N] [--trim-runs N] [--ctl PATH] [--mbpoll PATH]\n"
                  "         [--sim PATH]\n");
@@ -529,8 +572,8 @@ int main(int argc, char** argv) {
         if (arg == "--only" && hasValue) {
             const QStringList parts = QString::fromLocal8Bit(argv[++i]).split(',');
             for (const QString& p : parts) o.only.insert(p.trimmed().toStdString());
-            static const std::set<std::string> known = {"read",   "link", "apply",
-                                                        "search", "trim", "series"};
+            static const std::set<std::string> known = {"read",  "link",   "apply", "search",
+                                                        "trim",  "series", "flood"};
             for (const std::string& part : o.only)
                 if (!known.count(part))
                     return Usage(2);
@@ -571,6 +614,8 @@ int main(int argc, char** argv) {
         status = TrimPart(o.ctl, o.trimRuns, home.path());
     if (status == 0 && o.wants("series"))
         status = SeriesPart(o.ctl, home.path());
+    if (status == 0 && o.wants("flood"))
+        status = FloodPart(o);
     // Figures taken beside other work are worth less: say how busy the machine was.
     std::printf("load average at the end: %s\n", LoadAverage().c_str());
     return status;

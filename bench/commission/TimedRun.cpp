@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -45,11 +46,13 @@ TimedRun RunTimed(const std::vector<std::string>& argv, int limitMs) {
         ::close(pidfd);
     }
     int st = 0;
-    if (ended && ::waitpid(pid, &st, 0) == pid) {
+    rusage usage{};
+    if (ended && ::wait4(pid, &st, 0, &usage) == pid) {
         run.ms =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - spawned.at)
                 .count();
         run.status = ExitStatus(st);
+        run.maxRssKb = usage.ru_maxrss;
     } else {
         // Over its limit (or no descriptor to wait on): stopped by its own process id.
         ::kill(pid, SIGKILL);

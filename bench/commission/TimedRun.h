@@ -15,6 +15,7 @@ struct TimedRun {
     double ms = 0;              // spawn to exit
     std::string output;         // stdout and stderr together
     std::string error;          // why it could not be run or waited for
+    long maxRssKb = 0;          // the most resident memory it held (kB), once it ended
 };
 
 TimedRun RunTimed(const std::vector<std::string>& argv, int limitMs);

@@ -6,8 +6,12 @@
 // resident memory and the trend's points as the hour goes on, and the time one paint of the
 // trend takes.
 //
+// With --flood: the real window against kx72sim --flood 3000 instead, sampling at 500 ms: the
+// peak resident memory of this process before and after, and the time from the flood's end to
+// the first sample with values.
+//
 // Run: QT_QPA_PLATFORM=offscreen build/bench/ui/kx72_bench_live [--seconds N] [--sim PATH]
-//      [--virtual-only]
+//      [--virtual-only | --flood]
 
 #include <sys/resource.h>
 
@@ -140,6 +144,59 @@ int RealTime(const std::string& simPath, int seconds) {
     return 0;
 }
 
+long PeakRssKiB() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+int Flood(const std::string& simPath) {
+    constexpr int kFloodMs = 3000;
+    LiveWindow rig(simPath);
+    std::string error;
+    if (!rig.startSim({"--baud", "115200", "--flood", std::to_string(kFloodMs)}, &error)) {
+        std::fprintf(stderr, "kx72_bench_live: %s\n", error.c_str());
+        return 1;
+    }
+    frmMain& window = rig.window();
+    window.ComboPort->setCurrentIndex(window.ComboPort->findText(QStringLiteral("COM3")));
+    window.Combt->setCurrentIndex(window.Combt->findText(QStringLiteral("115200")));
+    window.cmdOpenPort->click();
+    LiveReadingsWindow* live = OpenLive(window);
+    if (!window.cmdClosePort->isEnabled() || !live)
+        return 1;
+    live->resize(800, 600);
+    live->setIntervalMs(500);
+    RunEventsUntil([] { return false; }, 500);
+    const long peak0 = PeakRssKiB(), rss0 = RssKiB();
+    QElapsedTimer wall;
+    wall.start();
+    qint64 answeredAt = -1;
+    QObject::connect(live, &LiveReadingsWindow::Sampled, live, [&] {
+        if (answeredAt < 0 && wall.elapsed() > kFloodMs && live->latest()[commission::Item::Ch1].known())
+            answeredAt = wall.elapsed();
+    });
+    // The flood begins at the first request, which the start sends.
+    if (!live->start())
+        return 1;
+    RunEventsUntil([&] { return answeredAt >= 0; }, 60000);
+    live->stop();
+    RunEventsUntil([&] { return !live->releasing(); }, 5000);
+    std::printf("the live window against kx72sim --flood %d at 115200 bit/s, sampling at 500 ms\n",
+                kFloodMs);
+    std::printf("  resident KiB before %ld, peak before %ld, peak after %ld, now %ld\n", rss0,
+                peak0, PeakRssKiB(), RssKiB());
+    if (answeredAt < 0)
+        std::printf("  no sample with values within 60 s of the flood's end\n");
+    else
+        std::printf("  the flood's end to the first sample with values: %lld ms\n",
+                    static_cast<long long>(answeredAt - kFloodMs));
+    std::printf("  samples %llu, skipped %llu\n", static_cast<unsigned long long>(live->samples()),
+                static_cast<unsigned long long>(live->skipped()));
+    rig.closePort();
+    return answeredAt < 0 ? 1 : 0;
+}
+
 // The median of n paints of the widget into an image of its size, in ms.
 double PaintMs(QWidget& widget, int n) {
     QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
@@ -215,6 +272,7 @@ int main(int argc, char** argv) {
     int seconds = 60;
     std::string simPath = kx72::bench::DefaultSimPath();
     bool realTime = true;
+    bool flood = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc) {
             seconds = std::atoi(argv[++i]);
@@ -222,8 +280,11 @@ int main(int argc, char** argv) {
             simPath = argv[++i];
         } else if (std::strcmp(argv[i], "--virtual-only") == 0) {
             realTime = false;
+        } else if (std::strcmp(argv[i], "--flood") == 0) {
+            flood = true;
         } else {
-            std::fprintf(stderr, "usage: %s [--seconds N] [--sim PATH] [--virtual-only]\n",
+            std::fprintf(stderr,
+                         "usage: %s [--seconds N] [--sim PATH] [--virtual-only | --flood]\n",
                          argv[0]);
             return 2;
         }
@@ -235,6 +296,8 @@ int main(int argc, char** argv) {
     // The tool's traffic logs go to a records folder of this run's own.
     QTemporaryDir data;
     ::setenv("XDG_DATA_HOME", data.path().toLocal8Bit().constData(), 1);
+    if (flood)
+        return kx72::bench::Flood(simPath);
     if (realTime)
         if (const int failed = kx72::bench::RealTime(simPath, seconds))
             return failed;
