@@ -315,8 +315,10 @@ SerialLibrary::OpenFailure OpenInAnotherProcess(const QString& device) {
     if (child == 0) {
         QtSerialLibrary lib(PortMap({{1, device}}, {}));
         const int opened = lib.sio_open(1);
-        // Leaves at once: no destructor may touch what the parent holds.
-        ::_exit(opened == 0 ? 0 : 10 + static_cast<int>(lib.lastOpenFailure(1)));
+        const int code = opened == 0 ? 0 : 10 + static_cast<int>(lib.lastOpenFailure(1));
+        lib.sio_close(1);  // takes its lock file away with it
+        // Leaves at once: no other destructor may touch what the parent holds.
+        ::_exit(code);
     }
     int status = 0;
     if (::waitpid(child, &status, 0) != child || !WIFEXITED(status))
