@@ -495,9 +495,12 @@ int Program::ports() {
         if (global_.json) {
             PrintJson(p.json());
         } else {
-            Out() << QStringLiteral("COM%1\t%2\t%3")
-                         .arg(p.number)
-                         .arg(p.device, p.mayOpen ? tr("可打开") : tr("无权打开"));
+            // A pin that names a device that is gone is told as such: access rights are no
+            // question there.
+            const QString state = !p.present  ? OpenFailureText(SerialLibrary::OpenFailure::Missing)
+                                  : p.mayOpen ? tr("可打开")
+                                              : tr("无权打开");
+            Out() << QStringLiteral("COM%1\t%2\t%3").arg(p.number).arg(p.device, state);
             if (p.latencyMs)
                 Out() << tr("\t延迟 %1 ms").arg(*p.latencyMs);
             Out() << '\n';

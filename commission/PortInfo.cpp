@@ -1,5 +1,6 @@
 #include "PortInfo.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -7,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <cerrno>
 
 #include "PortMap.h"
 
@@ -15,13 +17,21 @@ namespace kx72::commission {
 namespace {
 constexpr int kFirstPort = 1;
 constexpr int kLastPort = 100;
+
+// Only a node that is not there is missing (stat follows a link, so a link whose target went
+// is missing too); a node that cannot be looked at may well be there.
+bool nodePresent(const QByteArray& path) {
+    struct stat st {};
+    return ::stat(path.constData(), &st) == 0 || (errno != ENOENT && errno != ENOTDIR);
+}
 }  // namespace
 
 QJsonObject PortInfo::json() const {
     QJsonObject out;
     out.insert(QStringLiteral("port"), QStringLiteral("COM%1").arg(number));
     out.insert(QStringLiteral("device"), device);
-    out.insert(QStringLiteral("may_open"), mayOpen);
+    out.insert(QStringLiteral("present"), present);
+    out.insert(QStringLiteral("may_open"), present ? QJsonValue(mayOpen) : QJsonValue());
     out.insert(QStringLiteral("latency_ms"), latencyMs ? QJsonValue(*latencyMs) : QJsonValue());
     return out;
 }
@@ -52,7 +62,9 @@ std::vector<PortInfo> ListPorts(const PortMap& map, const QString& sysfsRoot) {
         PortInfo info;
         info.number = number;
         info.device = device;
-        info.mayOpen = ::access(QFile::encodeName(device).constData(), R_OK | W_OK) == 0;
+        const QByteArray path = QFile::encodeName(device);
+        info.present = nodePresent(path);
+        info.mayOpen = info.present && ::access(path.constData(), R_OK | W_OK) == 0;
         info.latencyMs = FtdiLatencyMs(device, sysfsRoot);
         ports.push_back(info);
     }

@@ -1,8 +1,8 @@
 #pragma once
 // The ports a script can name, as kx72ctl lists them: every COM number that stands for a
-// device, whether this user may open it, and for FTDI adapters their latency timer, which
-// holds back every reply by its value (16 ms from the factory; 1 ms is what a Modbus line
-// wants).
+// device, whether that device is there (a pin may name one that is gone), whether this user
+// may open it, and for FTDI adapters their latency timer, which holds back every reply by its
+// value (16 ms from the factory; 1 ms is what a Modbus line wants).
 
 #include <QJsonObject>
 #include <QString>
@@ -18,10 +18,13 @@ namespace kx72::commission {
 struct PortInfo {
     int number = 0;
     QString device;
-    bool mayOpen = false;          // this user has read and write access to the device
+    bool present = false;  // the node exists (for a link: where it leads)
+    // This user has read and write access to the device; says nothing of a device not present.
+    bool mayOpen = false;
     std::optional<int> latencyMs;  // FTDI adapters only
     bool slowLatency() const { return latencyMs && *latencyMs > 1; }
-    QJsonObject json() const;  // "port", "device", "may_open", "latency_ms"
+    // "port", "device", "present", "may_open" (null when not present), "latency_ms"
+    QJsonObject json() const;
 };
 
 // Every number of map that stands for a device, in order. sysfsRoot is where the kernel's

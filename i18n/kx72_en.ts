@@ -1616,6 +1616,10 @@ Latency timer at %1 ms, above 1 ms: every reply arrives that much later</transla
         <translation>Save failed: %1<byte value="xd"/>
 %2</translation>
     </message>
+    <message>
+        <source>上次使用的串口 %1 不可用: %2</source>
+        <translation>Last used port %1 unavailable: %2</translation>
+    </message>
 </context>
 <context>
     <name>kx72::frmSplash</name>

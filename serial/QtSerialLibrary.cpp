@@ -1,6 +1,7 @@
 #include "QtSerialLibrary.h"
 
 #include <QDeadlineTimer>
+#include <QFileInfo>
 #include <QSerialPort>
 #include <algorithm>
 #include <cstring>
@@ -81,11 +82,29 @@ SerialLibrary::OpenFailure classifyOpenFailure(QSerialPort::SerialPortError erro
         return noAccess ? F::NoPermission : F::Busy;
     return F::Other;
 }
+
+// The device node a port name leads to, links followed. QSerialPort names its lock file after
+// the path it opens, and root is not stopped by a terminal's exclusive mode: opened through a
+// link and through its target, one device would open twice. A name that leads nowhere stays
+// as it is, and its open fails as missing.
+QString resolvedDevice(const QString& device) {
+#ifdef Q_OS_UNIX
+    // A bare name is a node in /dev, as QSerialPort reads it.
+    const bool path = device.startsWith(QLatin1Char('/')) ||
+                      device.startsWith(QLatin1String("./")) ||
+                      device.startsWith(QLatin1String("../"));
+    const QString canonical =
+        QFileInfo(path ? device : QStringLiteral("/dev/") + device).canonicalFilePath();
+    return canonical.isEmpty() ? device : canonical;
+#else
+    return device;  // COMn: Windows locks the port itself
+#endif
+}
 }  // namespace
 
 struct QtSerialLibrary::Port {
     QSerialPort serial;
-    QString device;  // what the number stood for when it was opened
+    QString device;  // what the number stood for when it was opened, as the pin or list named it
     std::int32_t writeTimeoutMs = kDefaultWriteTimeoutMs;
     bool lost = false;    // the device went away; the next read reports it
     QByteArray leftover;  // what was received before the device went away, not yet read
@@ -124,7 +143,8 @@ int QtSerialLibrary::sio_open(int port) {
     }
     auto p = std::make_unique<Port>();
     p->device = device;
-    p->serial.setPortName(device);
+    // Opened by the node it is; everything shown and recorded keeps the name it was given.
+    p->serial.setPortName(resolvedDevice(device));
     // Set before the open, so that Qt never takes more than this from the driver.
     p->serial.setReadBufferSize(kReadBufferBytes);
     if (!p->serial.open(QIODevice::ReadWrite)) {

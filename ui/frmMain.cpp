@@ -15,6 +15,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSettings>
 #include <QShowEvent>
@@ -60,7 +61,9 @@ constexpr int kReplyDelayMs = 300;
 // the first poll more than 100 ms after that.
 constexpr int kSilenceOnPollGridMs = 200;
 
+// Earlier versions read only the position, so it is still written; the name goes first.
 const QString kConfigComPort = QStringLiteral("Config/ComPort");
+const QString kConfigPortName = QStringLiteral("Config/PortName");
 const QString kConfigBaudrate = QStringLiteral("Config/Baudrate");
 
 // A stored list position: text that is not a whole number, or a position outside the list,
@@ -69,6 +72,14 @@ int StoredPosition(const QSettings& store, const QString& key, int count) {
     bool whole = false;
     const int position = store.value(key, QStringLiteral("0")).toString().trimmed().toInt(&whole);
     return whole && position >= 0 && position < count ? position : 0;
+}
+
+// The number of a port name such as "COM3" (any case, leading zeros allowed); 0 for none.
+int PortNumberOf(const QString& name) {
+    static const QRegularExpression com(QStringLiteral("^COM([0-9]{1,3})$"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = com.match(name);
+    return match.hasMatch() ? match.captured(1).toInt() : 0;
 }
 
 QString WindowTitle() {
@@ -363,13 +374,23 @@ void frmMain::GetComPortList() {
     std::vector<std::int32_t> ports;
     const std::int32_t found = oComm->GetComPortList(ports);
     const auto store = OpenSettingsStore();
+    const QString remembered = store->value(kConfigPortName).toString().trimmed();
 
-    if (found <= 0) {
-        host_.dialogs().MsgBox(tr("未发现串口!"), tr("警告"), Dialogs::Icon::Information);
-    } else {
+    if (found > 0) {
         FillPortList(ports, found);
-        ComboPort->setCurrentIndex(StoredPosition(*store, kConfigComPort, ComboPort->count()));
+        // The list holds only the ports that opened just now, so a position may have moved on
+        // to another device: the name, when known, is the port last opened, or none at all.
+        int entry = -1;
+        if (remembered.isEmpty())
+            entry = StoredPosition(*store, kConfigComPort, ComboPort->count());
+        else if (const int number = PortNumberOf(remembered); number > 0)
+            entry = ComboPort->findText(QStringLiteral("COM") + QString::number(number));
+        ComboPort->setCurrentIndex(entry);
     }
+    if (!remembered.isEmpty() && ComboPort->currentIndex() < 0)
+        AppendMonitor(RememberedPortLine(remembered));
+    if (found <= 0)
+        host_.dialogs().MsgBox(tr("未发现串口!"), tr("警告"), Dialogs::Icon::Information);
     ReportDeniedDevices();
     Combt->setCurrentIndex(StoredPosition(*store, kConfigBaudrate, Combt->count()));
 }
@@ -444,6 +465,19 @@ QString frmMain::OpenFailureLine(std::int32_t port, std::int32_t result) const {
         .arg(reason);
 }
 
+QString frmMain::RememberedPortLine(const QString& name) const {
+    const int number = PortNumberOf(name);
+    SerialLibrary::OpenFailure kind =
+        number > 0 ? library_.lastOpenFailure(number) : SerialLibrary::OpenFailure::None;
+    // A name that is no port number, or a number the list does not try, stands for no device.
+    if (kind == SerialLibrary::OpenFailure::None)
+        kind = SerialLibrary::OpenFailure::Missing;
+    QString reason = OpenFailureText(kind);
+    if (reason.isEmpty())
+        reason = tr("无法打开");
+    return tr("上次使用的串口 %1 不可用: %2").arg(name, reason);
+}
+
 void frmMain::RebuildPortList() {
     if (!oComm || oComm->PortOpen())
         return;
@@ -498,6 +532,8 @@ void frmMain::FillPortList(const std::vector<std::int32_t>& ports, std::int32_t 
 void frmMain::SaveSettings() {
     const auto store = OpenSettingsStore();
     store->setValue(kConfigComPort, QString::number(ComboPort->currentIndex()));
+    if (oComm && oComm->PortOpen())
+        store->setValue(kConfigPortName, QStringLiteral("COM") + QString::number(oComm->CurPort()));
     store->setValue(kConfigBaudrate, QString::number(Combt->currentIndex()));
     store->sync();
 }

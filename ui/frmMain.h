@@ -187,6 +187,7 @@ private:
     void Timer1_Timer();
     void blankControl(const std::string& name);
     void GetComPortList();
+    // The positions in the port and rate lists, and, when a port is open, its name.
     void SaveSettings();
 
     // The request flow through the queue.
@@ -206,6 +207,9 @@ private:
     // Names in the monitor the devices this user may not open, each once while refused.
     void ReportDeniedDevices();
     QString OpenFailureLine(std::int32_t port, std::int32_t result) const;
+    // The monitor's line for the remembered port (Config/PortName) when it is not in the list
+    // at the load, with the reason its open failed.
+    QString RememberedPortLine(const QString& name) const;
     // While a search runs the port controls and the device buttons rest.
     void SetSearchRunning(bool running);
     void DropRequests();

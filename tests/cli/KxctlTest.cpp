@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -19,7 +20,9 @@
 #include <cmath>
 #include <cstdio>
 #include <iterator>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "SimProcess.h"
@@ -392,11 +395,70 @@ TEST_F(Kxctl, PortsNameTheDevicesAndWarnOfASlowFtdiLatencyTimer) {
             continue;
         seen = true;
         EXPECT_EQ(o.value("device").toString(), "/dev/ttyUSB9");
-        EXPECT_FALSE(o.value("may_open").toBool());
+        // No such node here: the adapter is gone, which says nothing of access rights.
+        EXPECT_EQ(o.value("present"), QJsonValue(false));
+        EXPECT_TRUE(o.value("may_open").isNull());
         EXPECT_EQ(o.value("latency_ms").toInt(), 16);
     }
     EXPECT_TRUE(seen) << r.out.toStdString();
     EXPECT_TRUE(r.err.contains("16 ms")) << r.err.toStdString();
+}
+
+// A pinned device that is gone is told as gone, not as a matter of the dialout group; one that
+// is there says whether it may be opened.
+TEST_F(Kxctl, PortsTellAPinnedDeviceThatIsGoneFromOneThatIsThere) {
+    const QString here = file("ttyHERE", "");
+    const QString gone = home_.path() + "/ttyGONE";
+    QDir().mkpath(home_.path() + "/config/kx72");
+    file("config/kx72/kx72.ini",
+         "[Ports]\nCOM3=" + gone.toUtf8() + "\nCOM4=" + here.toUtf8() + "\n");
+
+    const CtlRun text = run({"ports"});
+    EXPECT_EQ(text.exit, 0) << text.err.toStdString();
+    const QStringList lines = text.out.split('\n');
+    EXPECT_TRUE(lines.contains("COM3\t" + gone + "\t设备不存在")) << text.out.toStdString();
+    EXPECT_TRUE(lines.contains("COM4\t" + here + "\t可打开")) << text.out.toStdString();
+
+    const CtlRun json = run({"ports", "--json"});
+    EXPECT_EQ(json.exit, 0) << json.err.toStdString();
+    std::map<QString, QJsonObject> byPort;
+    for (const QJsonObject& o : json.objects()) byPort[o.value("port").toString()] = o;
+    ASSERT_TRUE(byPort.count("COM3") && byPort.count("COM4")) << json.out.toStdString();
+    EXPECT_EQ(byPort["COM3"].value("device").toString(), gone);
+    EXPECT_EQ(byPort["COM3"].value("present"), QJsonValue(false));
+    EXPECT_TRUE(byPort["COM3"].value("may_open").isNull());
+    EXPECT_TRUE(byPort["COM3"].contains("may_open"));
+    EXPECT_EQ(byPort["COM4"].value("present"), QJsonValue(true));
+    EXPECT_EQ(byPort["COM4"].value("may_open"), QJsonValue(true));
+}
+
+// Two kx72ctl reaching the sim's terminal by two paths, its link and the device it leads to:
+// whichever comes second is refused as busy, and opens once the first has let go.
+TEST_F(Kxctl, ATerminalHeldByOnePathIsBusyByAnother) {
+    startSim({"--baud", "9600"});
+    const QString device = QFileInfo(link()).canonicalFilePath();
+    ASSERT_FALSE(device.isEmpty());
+    ASSERT_NE(device, link());
+    for (const auto& [first, second] : {std::pair{link(), device}, std::pair{device, link()}}) {
+        SCOPED_TRACE((first + " then " + second).toStdString());
+        const std::size_t before = simLog("RX").size();
+        QProcess holder;
+        holder.setProcessEnvironment(env_);
+        holder.start(Program(),
+                     {"--port", first, "watch", "ch1", "--interval", "100", "--count", "100000"});
+        ASSERT_TRUE(holder.waitForStarted(kLimitMs));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return simLog("RX").size() > before; }, kLimitMs));
+
+        const CtlRun refused = run({"--port", second, "--retries", "0", "read", "ch1"});
+        EXPECT_EQ(refused.exit, 4);
+        EXPECT_TRUE(refused.err.contains(second + "): 设备被占用")) << refused.err.toStdString();
+
+        ::kill(static_cast<pid_t>(holder.processId()), SIGINT);
+        ASSERT_TRUE(holder.waitForFinished(kLimitMs));
+        EXPECT_EQ(holder.exitCode(), 130) << holder.readAllStandardError().toStdString();
+        const CtlRun freed = run({"--port", second, "read", "ch1"});
+        EXPECT_EQ(freed.exit, 0) << freed.err.toStdString();
+    }
 }
 
 // watch writes one row a sample to its CSV file: the time in ms since the epoch, then the

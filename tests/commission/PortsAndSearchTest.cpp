@@ -1,12 +1,18 @@
 // kx72ctl's ports: what a name stands for, and the latency timer of FTDI adapters read from a
 // sysfs tree of the test's own; the search on the link, on virtual time.
 
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
+#include <QJsonObject>
 #include <QTemporaryDir>
+#include <map>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -50,10 +56,104 @@ TEST(Ports, TheLatencyTimerOfFtdiAdaptersOnly) {
     EXPECT_EQ(ports[1].device, "/dev/ttyUSB1");
     EXPECT_FALSE(ports[1].slowLatency());
     EXPECT_EQ(ports[3].number, 5);
-    EXPECT_FALSE(ports[3].mayOpen);  // no such file
+    EXPECT_FALSE(ports[3].present);  // no such file: gone, not a matter of access rights
+    EXPECT_TRUE(ports[3].json().value("may_open").isNull());
     EXPECT_EQ(ports[0].json().value("latency_ms").toInt(), 16);
     EXPECT_TRUE(ports[2].json().value("latency_ms").isNull());
     EXPECT_EQ(ports[3].json().value("port").toString(), "COM5");
+}
+
+// A pin may name a device that is gone: that is told as absence, and only a device that is
+// there is judged by its access rights.
+TEST(Ports, APinnedDeviceThatIsGoneIsNotPresentAndNotJudgedForAccess) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString node = dir.filePath("ttyHERE");
+    QFile f(node);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    ASSERT_TRUE(QFile::link(node, dir.filePath("ttyLINK")));
+    ASSERT_TRUE(QFile::link(dir.filePath("gone"), dir.filePath("ttyDANGLING")));
+    struct Case {
+        QString device;
+        bool present;
+    };
+    const std::vector<Case> cases = {
+        {node, true},
+        {dir.filePath("ttyLINK"), true},
+        {dir.filePath("ttyNONE"), false},
+        {dir.filePath("ttyDANGLING"), false},     // a link whose target went away
+        {dir.filePath("no-dir/ttyUSB0"), false},  // not even its folder is there
+        {node + "/ttyUSB0", false},               // a file stands where a folder should
+    };
+    std::map<int, QString> pins;
+    for (std::size_t i = 0; i < cases.size(); ++i) pins[int(i) + 1] = cases[i].device;
+    const std::vector<PortInfo> ports = ListPorts(PortMap(pins, {}), dir.path());
+    ASSERT_EQ(ports.size(), cases.size());
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.device.toStdString());
+        const QJsonObject json = ports[i].json();
+        EXPECT_EQ(ports[i].device, c.device);
+        EXPECT_EQ(ports[i].present, c.present);
+        EXPECT_EQ(json.value("present"), QJsonValue(c.present));
+        // A file of the test's own that is there: this user may read and write it.
+        EXPECT_EQ(json.value("may_open"), c.present ? QJsonValue(true) : QJsonValue());
+        EXPECT_EQ(ports[i].mayOpen, c.present);
+    }
+}
+
+// A device that is there but not this user's to open keeps "may_open": false. Root opens
+// every device, so the look is taken as an ordinary user, in a child that drops to one.
+TEST(Ports, ADeviceThatIsThereWithoutAccessRightsMayNotBeOpened) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(QFile::setPermissions(
+        dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                        QFileDevice::ReadOther | QFileDevice::ExeOther));
+    const QString locked = dir.filePath("ttyLOCKED");
+    QFile f(locked);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    ASSERT_TRUE(f.setPermissions(QFileDevice::Permissions()));
+    const auto look = [&]() -> std::string {
+        const std::vector<PortInfo> ports = ListPorts(PortMap({{2, locked}}, {}), dir.path());
+        if (ports.size() != 1)
+            return "not listed";
+        const QJsonObject json = ports[0].json();
+        if (json.value("present") != QJsonValue(true))
+            return "not present";
+        if (json.value("may_open") != QJsonValue(false))
+            return "may_open is not false";
+        return {};
+    };
+    if (::geteuid() != 0) {
+        EXPECT_EQ(look(), "");
+        return;
+    }
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(pipeFds[0]);
+        std::string result = "could not become an ordinary user";
+        if (::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0)
+            result = look();
+        if (!result.empty() && ::write(pipeFds[1], result.data(), result.size()) < 0)
+            ::_exit(2);
+        ::_exit(result.empty() ? 0 : 1);
+    }
+    ::close(pipeFds[1]);
+    std::string message;
+    char buf[256];
+    for (ssize_t n; (n = ::read(pipeFds[0], buf, sizeof buf)) > 0;)
+        message.append(buf, std::size_t(n));
+    ::close(pipeFds[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << message;
 }
 
 TEST(Ports, ANameIsAComNumberAsTheWindowHasItOrADevicePath) {

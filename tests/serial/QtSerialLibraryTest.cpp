@@ -306,6 +306,70 @@ TEST(QtSerialLibrary, ASuccessfulOpenClearsTheFailure) {
     EXPECT_TRUE(lib.lastOpenError(3).empty());
 }
 
+// How an open of device fares in another process (a child of this one): the kind of its
+// failure, or None when it opened.
+SerialLibrary::OpenFailure OpenInAnotherProcess(const QString& device) {
+    const pid_t child = ::fork();
+    if (child < 0)
+        return SerialLibrary::OpenFailure::Other;
+    if (child == 0) {
+        QtSerialLibrary lib(PortMap({{1, device}}, {}));
+        const int opened = lib.sio_open(1);
+        const int code = opened == 0 ? 0 : 10 + static_cast<int>(lib.lastOpenFailure(1));
+        lib.sio_close(1);  // takes its lock file away with it
+        // Leaves at once: no other destructor may touch what the parent holds.
+        ::_exit(code);
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return SerialLibrary::OpenFailure::Other;
+    const int code = WEXITSTATUS(status);
+    return code == 0 ? SerialLibrary::OpenFailure::None
+                     : static_cast<SerialLibrary::OpenFailure>(code - 10);
+}
+
+// One terminal reached by two paths (a link and the device, two links) is one port: whichever
+// path opens first holds it, and the other is refused as busy, in another library of this
+// process, in the same library under another number and in another process. This must hold
+// for root too, whom a terminal's exclusive mode does not stop.
+TEST(QtSerialLibrary, ALinkAndItsDeviceAreOnePort) {
+    using F = SerialLibrary::OpenFailure;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    Pty pty;
+    ASSERT_TRUE(pty.ok());
+    const QString link = dir.filePath("ttyLINK");
+    const QString chained = dir.filePath("ttyCHAINED");  // a link to the link
+    ASSERT_TRUE(QFile::link(pty.slave, link));
+    ASSERT_TRUE(QFile::link(link, chained));
+    const std::pair<QString, QString> orders[] = {
+        {link, pty.slave}, {pty.slave, link}, {chained, link}, {link, chained}};
+    for (const auto& [first, second] : orders) {
+        SCOPED_TRACE((first + " then " + second).toStdString());
+        QtSerialLibrary holder(PortMap({{1, first}, {2, second}}, {}));
+        ASSERT_EQ(holder.sio_open(1), 0) << holder.lastOpenError(1);
+        EXPECT_NE(holder.sio_open(2), 0);
+        EXPECT_EQ(holder.lastOpenFailure(2), F::Busy) << holder.lastOpenError(2);
+
+        QtSerialLibrary other(PortMap({{5, second}}, {}));
+        EXPECT_NE(other.sio_open(5), 0);
+        EXPECT_EQ(other.lastOpenFailure(5), F::Busy) << other.lastOpenError(5);
+        EXPECT_TRUE(other.permissionDeniedDevices().empty());
+        // What is shown keeps the name the port was given.
+        EXPECT_EQ(other.deviceName(5), second.toStdString());
+        EXPECT_EQ(other.lastOpenError(5).rfind(second.toStdString() + ": ", 0), 0u)
+            << other.lastOpenError(5);
+        EXPECT_EQ(OpenInAnotherProcess(second), F::Busy);
+
+        // Let go, the device opens by the other path.
+        ASSERT_EQ(holder.sio_close(1), 0);
+        EXPECT_EQ(other.sio_open(5), 0) << other.lastOpenError(5);
+        EXPECT_EQ(OpenInAnotherProcess(first), F::Busy);
+        EXPECT_EQ(other.sio_close(5), 0);
+    }
+    EXPECT_EQ(OpenInAnotherProcess(link), F::None);  // nothing left holding it
+}
+
 // Pins are read again at a refresh; a port open at the time keeps its device and stays usable,
 // and a pin changed for its number applies once it is closed.
 TEST(QtSerialLibrary, ARefreshReadsThePinsAgainAndLeavesAnOpenPortAlone) {

@@ -79,6 +79,116 @@ INSTANTIATE_TEST_SUITE_P(
         StoredCase{"LongNumbers", {9, 10, 100}, "2", "3", {"COM9", "COM10", "COM100"}, 2, 3}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The port last opened is remembered by its name. Ports COM1, COM3 and COM5 are there and the
+// old position (1) is COM3's, unless COM3 fails to open at the load: then the list holds
+// COM1 and COM5, and the position alone would choose COM5, another device.
+struct RememberedCase {
+    const char* name;
+    const char* portName;  // Config/PortName as stored
+    SerialLibrary::OpenFailure com3Fails;
+    const char* chosen;  // the entry chosen at load; "" for none
+    const char* line;    // the monitor's line after its start; "" for none
+};
+
+void PrintTo(const RememberedCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RememberedPortTest : public PortControlsTest,
+                           public ::testing::WithParamInterface<RememberedCase> {};
+
+TEST_P(RememberedPortTest, IsChosenByNameOrNotAtAll) {
+    using F = SerialLibrary::OpenFailure;
+    const RememberedCase& c = GetParam();
+    for (int port : {1, 3, 5}) lib.setOpenable(port);
+    if (c.com3Fails == F::Missing)
+        lib.setOpenable(3, false);
+    else
+        lib.setOpenFailure(3, c.com3Fails);
+    settings.set("Config/ComPort", "1");
+    settings.set("Config/PortName", c.portName);
+
+    load();
+
+    const QString chosen = QString::fromUtf8(c.chosen);
+    EXPECT_EQ(window->ComboPort->currentText(), chosen);
+    if (chosen.isEmpty()) {
+        EXPECT_EQ(window->ComboPort->currentIndex(), -1);
+    }
+    const QString line = QString::fromUtf8(c.line);
+    EXPECT_EQ(monitorAfterStart(), line.isEmpty() ? QString() : line + "\r\n");
+    EXPECT_TRUE(time.recordedDialogs().messages.empty());
+    expectPortControls(false);
+
+    window->cmdOpenPort->click();
+    if (chosen.isEmpty()) {
+        // Nothing chosen, nothing opened in its place; the name waits for the next start.
+        EXPECT_EQ(opensAfterLoad(), 0);
+        expectPortControls(false);
+        EXPECT_EQ(settings.get("Config/PortName"), QString::fromUtf8(c.portName));
+    } else {
+        EXPECT_TRUE(lib.isOpen(chosen.mid(3).toInt()));
+        EXPECT_EQ(settings.get("Config/PortName"), chosen);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, RememberedPortTest,
+    ::testing::Values(
+        RememberedCase{"ByName", "COM3", SerialLibrary::OpenFailure::None, "COM3", ""},
+        RememberedCase{"ByNameNotPosition", "COM5", SerialLibrary::OpenFailure::None, "COM5", ""},
+        RememberedCase{"AnyCaseAndSpaces", " com03 ", SerialLibrary::OpenFailure::None, "COM3", ""},
+        RememberedCase{"EmptyNameKeepsThePosition", "", SerialLibrary::OpenFailure::Busy, "COM5",
+                       ""},
+        RememberedCase{"HeldByAnotherProgram", "COM3", SerialLibrary::OpenFailure::Busy, "",
+                       "上次使用的串口 COM3 不可用: 设备被占用"},
+        RememberedCase{"Gone", "COM3", SerialLibrary::OpenFailure::Missing, "",
+                       "上次使用的串口 COM3 不可用: 设备不存在"},
+        RememberedCase{"NoPermission", "COM3", SerialLibrary::OpenFailure::NoPermission, "",
+                       "上次使用的串口 COM3 不可用: 无访问权限"},
+        RememberedCase{"AnotherReason", "COM3", SerialLibrary::OpenFailure::Other, "",
+                       "上次使用的串口 COM3 不可用: 无法打开"},
+        RememberedCase{"NumberNoPortHas", "COM7", SerialLibrary::OpenFailure::None, "",
+                       "上次使用的串口 COM7 不可用: 设备不存在"},
+        RememberedCase{"NumberBeyondTheList", "COM200", SerialLibrary::OpenFailure::None, "",
+                       "上次使用的串口 COM200 不可用: 设备不存在"},
+        RememberedCase{"NotAPortName", "/dev/ttyUSB0", SerialLibrary::OpenFailure::None, "",
+                       "上次使用的串口 /dev/ttyUSB0 不可用: 设备不存在"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The remembered port is the only one, and it is held: the warning of no port, and why.
+TEST_F(PortControlsTest, TheOnlyPortHeldGivesTheWarningAndSaysWhy) {
+    lib.setOpenFailure(3, SerialLibrary::OpenFailure::Busy);
+    settings.set("Config/PortName", "COM3");
+    load();
+    ASSERT_EQ(time.recordedDialogs().messages.size(), 1u);
+    EXPECT_EQ(time.recordedDialogs().messages[0].text, "未发现串口!");
+    EXPECT_EQ(monitorAfterStart(), "上次使用的串口 COM3 不可用: 设备被占用\r\n");
+    window->cmdOpenPort->click();
+    EXPECT_EQ(opensAfterLoad(), 0);
+}
+
+// An open writes the name beside the position; the next start finds the port by its name
+// though the list has changed around it; the position is still written for earlier versions.
+TEST_F(PortControlsTest, TheOpenedPortIsFoundByNameAfterTheListChanged) {
+    lib.setOpenable(1);
+    lib.setOpenable(3);
+    load();
+    window->ComboPort->setCurrentIndex(1);
+    window->cmdOpenPort->click();
+    ASSERT_TRUE(lib.isOpen(3));
+    EXPECT_EQ(settings.get("Config/ComPort"), "1");
+    EXPECT_EQ(settings.get("Config/PortName"), "COM3");
+    window->close();
+    window.reset();
+
+    lib.setOpenable(1, false);
+    lib.setOpenable(4);  // the list is now COM3, COM4: position 1 is COM4
+    load();
+    EXPECT_EQ(window->ComboPort->currentText(), "COM3");
+    EXPECT_EQ(monitorAfterStart(), "");
+}
+
 TEST_F(PortControlsTest, EachPortEntryShowsItsDevice) {
     lib.setOpenable(3);
     load();
@@ -248,6 +358,7 @@ TEST_F(PortControlsTest, OpenAndCloseKeepTheInvariantAndSavePositions) {
     expectPortControls(true);
     EXPECT_FALSE(window->Command1->isEnabled());
     EXPECT_EQ(settings.get("Config/ComPort"), "1");
+    EXPECT_EQ(settings.get("Config/PortName"), "COM100");
     EXPECT_EQ(settings.get("Config/Baudrate"), "5");
 
     window->cmdClosePort->click();
@@ -284,6 +395,7 @@ TEST_P(FailedOpenTest, LeavesThePortClosedSaysWhyAndTheSearchAvailable) {
     EXPECT_TRUE(time.recordedDialogs().messages.empty());
     EXPECT_EQ(window->MonitorText(), kMonitorStart + QString::fromUtf8(c.line) + "\r\n");
     EXPECT_EQ(settings.get("Config/Baudrate"), QString::number(c.baudPosition));
+    EXPECT_EQ(settings.get("Config/PortName"), "");  // only a port that opened is remembered
     // A failed attempt leaves the search available: nothing is open that it would disturb.
     EXPECT_TRUE(window->Command1->isEnabled());
     if (c.portGoneAfterLoad) {
