@@ -424,8 +424,9 @@ int Program::run(const QStringList& arguments) {
             return usage(tr("--timeout 应为 1..60000 的毫秒数"));
     }
 
-    // SIGINT: the outstanding request finishes, the record is written, then the end.
-    OnTerminationSignals([this](int) {
+    // SIGINT: the outstanding request finishes, the record is written, then the end. For as
+    // long as this run: the handler refers to the program.
+    const TerminationSignalScope onSignal([this](int) {
         interrupted_ = true;
         if (line_)
             line_->link().interrupt();
@@ -545,7 +546,9 @@ int Program::search(const QCommandLineParser& parser) {
         if (log.open(QIODevice::Append | QIODevice::Text))
             link.setTrafficLog(&log);
     }
-    OnTerminationSignals([this, &link](int) {
+    // Over run's handler, for as long as this link: a signal read after the search returned
+    // goes to run's handler again.
+    const TerminationSignalScope onSignal([this, &link](int) {
         interrupted_ = true;
         link.interrupt();
     });

@@ -9,6 +9,14 @@
 #include <algorithm>
 #include <map>
 
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#endif
+
 #include "FrameCodec.h"
 #include "Registers.h"
 
@@ -180,6 +188,69 @@ QString TakeValue(Profile& p, const QString& key, const QString& value) {
     return {};
 }
 
+// Why a path that is no regular file is not read.
+QString NotRegular(bool folder) {
+    return folder ? QCoreApplication::translate("Profile", "这是一个文件夹")
+                  : QCoreApplication::translate("Profile", "不是普通文件");
+}
+
+#ifdef Q_OS_UNIX
+// Reads up to kMaxProfileBytes + 1 bytes of a regular file into bytes; "" when done, else why
+// not. The path may be swapped for a FIFO or a device after it was looked at: opened without
+// waiting (a FIFO without a writer would block the open, deaf to signals), the open file is
+// what is judged, and only a regular file is read.
+QString ReadRegularFile(const QString& path, QByteArray& bytes) {
+    const QByteArray name = QFile::encodeName(path);
+    int fd = -1;
+    do {
+        fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == ENOENT)
+            return QCoreApplication::translate("Profile", "文件不存在");
+        if (error == EACCES)
+            return QCoreApplication::translate("Profile", "无读取权限");
+        return qt_error_string(error);
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat status {};
+    if (::fstat(fd, &status) != 0)
+        return qt_error_string(errno);
+    if (!S_ISREG(status.st_mode))
+        return NotRegular(S_ISDIR(status.st_mode));
+    bytes.clear();
+    char chunk[16384];
+    while (bytes.size() <= kMaxProfileBytes) {
+        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return qt_error_string(errno);
+        if (got == 0)
+            break;
+        bytes.append(chunk, static_cast<qsizetype>(got));
+    }
+    return {};
+}
+#else
+QString ReadRegularFile(const QString& path, QByteArray& bytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QFileInfo(path).isReadable() ? file.errorString()
+                                            : QCoreApplication::translate("Profile", "无读取权限");
+    if (file.isSequential())
+        return NotRegular(false);
+    bytes = file.read(kMaxProfileBytes + 1);
+    if (file.error() != QFileDevice::NoError)
+        return file.errorString();
+    return {};
+}
+#endif
+
 }  // namespace
 
 ProfileReading ReadProfile(const QByteArray& bytes, const QString& path) {
@@ -289,7 +360,9 @@ ProfileReading ReadProfile(const QByteArray& bytes, const QString& path) {
     return reading;
 }
 
-ProfileReading ReadProfileFile(const QString& path) {
+ProfileReading ReadProfileFile(const QString& path, QByteArray* bytesRead) {
+    if (bytesRead)
+        bytesRead->clear();
     const QString absolute = QFileInfo(path).absoluteFilePath();
     auto unreadable = [&absolute](const QString& why) {
         ProfileReading reading;
@@ -298,21 +371,21 @@ ProfileReading ReadProfileFile(const QString& path) {
              QCoreApplication::translate("Profile", "无法读取配置文件 %1: %2").arg(absolute, why)});
         return reading;
     };
+    // What the path names now, so that a device is not even opened; what is read is judged
+    // again on the open file.
     const QFileInfo info(absolute);
     if (!info.exists())
         return unreadable(QCoreApplication::translate("Profile", "文件不存在"));
-    if (info.isDir())
-        return unreadable(QCoreApplication::translate("Profile", "这是一个文件夹"));
-    QFile file(absolute);
-    if (!file.open(QIODevice::ReadOnly))
-        return unreadable(info.isReadable() ? file.errorString()
-                                            : QCoreApplication::translate("Profile", "无读取权限"));
-    const QByteArray bytes = file.read(kMaxProfileBytes + 1);
-    if (file.error() != QFileDevice::NoError)
-        return unreadable(file.errorString());
+    if (!info.isFile())
+        return unreadable(NotRegular(info.isDir()));
+    QByteArray bytes;
+    if (const QString why = ReadRegularFile(absolute, bytes); !why.isEmpty())
+        return unreadable(why);
     if (bytes.size() > kMaxProfileBytes)
         return unreadable(QCoreApplication::translate("Profile", "文件过大 (超过 %1 字节)")
                               .arg(kMaxProfileBytes));
+    if (bytesRead)
+        *bytesRead = bytes;
     return ReadProfile(bytes, absolute);
 }
 

@@ -52,9 +52,11 @@ struct ProfileReading {
 
 // Reads the text of a profile; path is only kept in the result.
 ProfileReading ReadProfile(const QByteArray& bytes, const QString& path = {});
-// Reads a profile file; its path is kept as an absolute path. A file that cannot be read (or
-// is too large to be a profile) is one error with line 0.
-ProfileReading ReadProfileFile(const QString& path);
+// Reads a profile file; its path is kept as an absolute path. Only a regular file is read (no
+// FIFO, device or folder, also when the path is swapped for one while it is opened). A file
+// that cannot be read, is no regular file or is too large to be a profile is one error with
+// line 0. bytesRead, when given, gets the bytes read (none when the file could not be read).
+ProfileReading ReadProfileFile(const QString& path, QByteArray* bytesRead = nullptr);
 
 // The value a profile wants for a setting, as a Value of ModuleValues.h (offsets in tenths,
 // baud in bit/s, a type as its code); none when the key is absent or the item is a reading.

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "Csv.h"
 #include "Settings.h"
 
 namespace kx72::commission {
@@ -19,8 +20,7 @@ namespace {
 constexpr std::array<Item, 6> kCsvSettings = {Item::Address, Item::Baud,    Item::Type1,
                                               Item::Type2,   Item::Offset1, Item::Offset2};
 
-// RFC 4180 ends its records with CRLF; the spreadsheets a record is opened in read it, and so
-// does every CSV reader.
+// The line end of CsvLine, for a file whose last line lacks one.
 const QByteArray kLineEnd = QByteArrayLiteral("\r\n");
 
 // A tag may be any text; in a file name it keeps its letters and digits (of any script) and
@@ -64,21 +64,6 @@ QString TimeText(const QDateTime& time) {
                .arg(minutes % 60, 2, 10, QLatin1Char('0'));
 }
 
-QString CsvField(const QString& text) {
-    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) &&
-        !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
-        return text;
-    QString quoted = text;
-    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
-}
-
-QByteArray CsvLine(const QStringList& fields) {
-    QStringList quoted;
-    for (const QString& field : fields) quoted << CsvField(field);
-    return quoted.join(QLatin1Char(',')).toUtf8() + kLineEnd;
-}
-
 const SettingResult* FindSetting(const ModuleRecord& record, Item item) {
     for (const SettingResult& s : record.settings)
         if (s.item == item)
@@ -87,13 +72,15 @@ const SettingResult* FindSetting(const ModuleRecord& record, Item item) {
 }
 
 QStringList CsvRow(const ModuleRecord& record, const QString& jsonName) {
+    // What was typed or named goes in as text cells; the rest are the tool's own words and
+    // numbers.
     QStringList row = {
         TimeText(record.time),
-        record.operatorName,
-        record.tag,
-        record.port,
-        record.device,
-        record.profile ? record.profile->path : QString(),
+        CsvTextCell(record.operatorName),
+        CsvTextCell(record.tag),
+        CsvTextCell(record.port),
+        CsvTextCell(record.device),
+        CsvTextCell(record.profile ? record.profile->path : QString()),
         record.passed ? QStringLiteral("pass") : QStringLiteral("fail"),
         record.baudNow ? QString::number(*record.baudNow) : QString(),
         record.interrupted ? QStringLiteral("true") : QStringLiteral("false"),
@@ -109,7 +96,7 @@ QStringList CsvRow(const ModuleRecord& record, const QString& jsonName) {
         }
     }
     for (Item item : kReadings) row << ValueText(item, record.asLeft[item]);
-    row << jsonName;
+    row << CsvTextCell(jsonName);
     return row;
 }
 
@@ -434,45 +421,6 @@ RecordWritten WriteRecord(const ModuleRecord& given, const QString& csvPath) {
     return out;
 }
 
-namespace {
-
-// One record of a CSV file from pos on (RFC 4180: quotes double, line breaks inside quotes).
-QStringList ParseCsvRecord(const QString& text, int& pos) {
-    QStringList fields;
-    QString field;
-    bool quoted = false;
-    while (pos < text.size()) {
-        const QChar c = text[pos++];
-        if (quoted) {
-            if (c == QLatin1Char('"')) {
-                if (pos < text.size() && text[pos] == QLatin1Char('"')) {
-                    field += c;
-                    ++pos;
-                } else {
-                    quoted = false;
-                }
-            } else {
-                field += c;
-            }
-        } else if (c == QLatin1Char('"')) {
-            quoted = true;
-        } else if (c == QLatin1Char(',')) {
-            fields << field;
-            field.clear();
-        } else if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
-            if (c == QLatin1Char('\r') && pos < text.size() && text[pos] == QLatin1Char('\n'))
-                ++pos;
-            break;
-        } else {
-            field += c;
-        }
-    }
-    fields << field;
-    return fields;
-}
-
-}  // namespace
-
 std::optional<std::vector<std::map<QString, QString>>> ReadRecordRows(const QString& csvPath) {
     QFile file(csvPath);
     if (!file.open(QIODevice::ReadOnly))
@@ -486,7 +434,9 @@ std::optional<std::vector<std::map<QString, QString>>> ReadRecordRows(const QStr
         if (fields.size() == 1 && fields[0].isEmpty())
             continue;
         std::map<QString, QString> row;
-        for (int i = 0; i < header.size() && i < fields.size(); ++i) row[header[i]] = fields[i];
+        // Only a text cell can begin with the mark, so every cell is read as one.
+        for (int i = 0; i < header.size() && i < fields.size(); ++i)
+            row[header[i]] = TextFromCsvCell(fields[i]);
         rows.push_back(std::move(row));
     }
     return rows;

@@ -54,6 +54,8 @@ struct RecordWritten {
 
 // Appends the record's row to csvPath (DefaultRecordFile() when empty), with the header when
 // the file is new or empty, and writes its JSON file beside it under a name not yet taken.
+// The row's texts are written as Csv.h's text cells, so that no spreadsheet runs them; the
+// JSON keeps them as typed.
 // A record without a valid time is written with the time of writing.
 RecordWritten WriteRecord(const ModuleRecord& record, const QString& csvPath);
 
@@ -65,7 +67,8 @@ QJsonObject RecordJson(const ModuleRecord& record);
 // understood keeps the default of ModuleRecord; a setting of an unknown name is passed over.
 ModuleRecord RecordFromJson(const QJsonObject& json);
 
-// The rows of a record CSV, as column name -> value; none when the file cannot be read.
+// The rows of a record CSV, as column name -> value, each text as it was typed (the ' that
+// CsvTextCell put before it taken off); none when the file cannot be read.
 std::optional<std::vector<std::map<QString, QString>>> ReadRecordRows(const QString& csvPath);
 
 // The station address the next module of a profile gets, when it counts up (address_step):

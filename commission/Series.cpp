@@ -12,42 +12,106 @@ namespace {
 constexpr int kMissedForGone = 2;
 constexpr int kAnsweredForNew = 3;
 
+// What one probe came to: an answer, and the station address it shows.
+struct Probe {
+    bool answered = false;
+    std::optional<int> address;
+};
+
 class Prober {
 public:
     Prober(ModuleLink& link, const SeriesOptions& options) : link_(link), options_(options) {}
 
-    // Waits until probes come out count times in a row as wanted (answered or missed); false
-    // when the wait ran out or the work was interrupted.
-    bool waitFor(bool answered, int count) {
+    // Waits until the last module has gone: two probes missed in a row (it was taken off), or
+    // one answered with a station address other than leftAddress, the one the last module was
+    // left with (another module is on already). False when the wait ran out or the work was
+    // interrupted.
+    bool waitForGone(std::optional<int> leftAddress) {
+        int missed = 0;
+        return waitUntil([&](const Probe& p) {
+            missed = p.answered ? 0 : missed + 1;
+            const bool another =
+                p.answered && leftAddress && p.address && *p.address != *leftAddress;
+            return missed >= kMissedForGone || another;
+        });
+    }
+
+    // Waits until a module has answered three probes in a row.
+    bool waitForNew() {
+        int answered = 0;
+        return waitUntil([&](const Probe& p) {
+            answered = p.answered ? answered + 1 : 0;
+            return answered >= kAnsweredForNew;
+        });
+    }
+
+private:
+    // Probes at the interval until done says so; false when the wait ran out or the work was
+    // interrupted.
+    bool waitUntil(const std::function<bool(const Probe&)>& done) {
         const auto limit = static_cast<std::uint64_t>(options_.waitS * 1000.0 + 0.5);
         Pace pace(link_.runtime(), static_cast<std::uint64_t>(options_.probeIntervalMs));
-        for (int inRow = 0;;) {
+        for (;;) {
             if (!pace.next([&] { return link_.interrupted(); }))
                 return false;
-            inRow = probe() == answered ? inRow + 1 : 0;
-            if (inRow >= count)
+            if (done(probe()))
                 return true;
             if (pace.nextBeyond(limit))
                 return false;
         }
     }
 
-private:
     // One probe of the station address at the series' rate; the port opened again when it
     // went away or runs at another rate.
-    bool probe() {
+    Probe probe() {
         cComm& comm = link_.comm();
         if (!comm.PortOpen() || comm.Baudrate() != options_.rate) {
             if (!link_.reopenAt(options_.rate))
-                return false;
+                return {};
         }
-        return link_.exchange(ReadRegistersFrame(Register::StationAddress, 1)).end ==
-               RequestEnd::Answered;
+        const ByteArray frame = ReadRegistersFrame(Register::StationAddress, 1);
+        const RequestResult r = link_.exchange(frame);
+        if (r.end != RequestEnd::Answered)
+            return {};
+        Snapshot shown;
+        TakeReadAnswer(frame, r.reply, shown);
+        Probe p;
+        p.answered = true;
+        if (shown[Item::Address].known())
+            p.address = shown[Item::Address].number;
+        return p;
     }
 
     ModuleLink& link_;
     const SeriesOptions& options_;
 };
+
+// Counts the link's requests that end without an answer after their retries, for as long as
+// it lives.
+class UnansweredRequests {
+public:
+    explicit UnansweredRequests(ModuleLink& link)
+        : connection_(QObject::connect(&link, &ModuleLink::Finished,
+                                       [this](const Request&, const RequestResult& result) {
+                                           if (result.end == RequestEnd::NoAnswer)
+                                               ++count_;
+                                       })) {}
+    ~UnansweredRequests() { QObject::disconnect(connection_); }
+    UnansweredRequests(const UnansweredRequests&) = delete;
+    UnansweredRequests& operator=(const UnansweredRequests&) = delete;
+
+    int count() const { return count_; }
+
+private:
+    int count_ = 0;
+    QMetaObject::Connection connection_;
+};
+
+// The station address the module was left with, when as left shows it.
+std::optional<int> LeftAddress(const ApplyResult& result) {
+    const Value& address = result.asLeft[Item::Address];
+    return address.known() ? std::optional<int>(address.number) : std::nullopt;
+}
 
 }  // namespace
 
@@ -96,10 +160,13 @@ SeriesResult RunSeries(ModuleLink& link, const SeriesOptions& options,
     // A probe is one request: a module that is there answers it.
     const int retries = link.retries();
     std::optional<int> address = options.firstAddress;
+    // Whether the last module has gone already (before the first there is none), and the
+    // address it was left with.
+    bool lastGone = true;
+    std::optional<int> lastAddress;
     for (int n = 1; n <= options.count; ++n) {
         link.setRetries(0);
-        const bool ready = (n == 1 || prober.waitFor(false, kMissedForGone)) &&
-                           prober.waitFor(true, kAnsweredForNew);
+        const bool ready = (lastGone || prober.waitForGone(lastAddress)) && prober.waitForNew();
         link.setRetries(retries);
         if (!ready) {
             series.end = link.interrupted() ? SeriesEnd::Interrupted : SeriesEnd::NoAnswer;
@@ -112,7 +179,16 @@ SeriesResult RunSeries(ModuleLink& link, const SeriesOptions& options,
         WantedSettings wanted = options.wanted;
         if (address)
             wanted.push_back({Item::Address, Value::of(*address)});
-        module.result = Apply(link, wanted, options.apply);
+        {
+            // A request left without an answer after its retries means the module left the
+            // line during its apply. The next one may have been put on before the apply
+            // ended: it answers the probes at once, and the two missed probes that tell the
+            // last one was taken off would never come.
+            const UnansweredRequests unanswered(link);
+            module.result = Apply(link, wanted, options.apply);
+            lastGone = unanswered.count() > 0;
+        }
+        lastAddress = LeftAddress(module.result);
         address = AddressAfter(module.result, address, options.addressStep);
         series.modules.push_back(module);
         if (done)

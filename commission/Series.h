@@ -1,9 +1,12 @@
 #pragma once
 // A series: one profile applied to a tray of modules, connected one at a time. Between two
 // modules the station address register is probed every 500 ms at the series' rate: the next
-// module counts when the last one has missed two probes (it was taken off) and then a module
-// answers three probes in a row. A port that went away (a USB adapter re-plugged) is opened
-// again.
+// module counts when the last one has gone and then a module answers three probes in a row.
+// The last one has gone when it missed two probes (it was taken off), when a probe's answer
+// shows another station address than it was left with (another module is on), or at once when
+// a request of its apply went without an answer after its retries (it left the line while its
+// apply ran, and the next may be on already). A port that went away (a USB adapter
+// re-plugged) is opened again.
 
 #include <QString>
 #include <cstdint>

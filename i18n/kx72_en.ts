@@ -325,6 +325,10 @@ Search works with one device on the line only<byte value="xd"/>
         <source>文件过大 (超过 %1 字节)</source>
         <translation>file too large (over %1 bytes)</translation>
     </message>
+    <message>
+        <source>不是普通文件</source>
+        <translation>not a regular file</translation>
+    </message>
 </context>
 <context>
     <name>Record</name>

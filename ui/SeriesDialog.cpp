@@ -320,18 +320,16 @@ bool SeriesDialog::openProfile(const QString& path) {
 }
 
 bool SeriesDialog::loadProfile(const QString& path, bool quiet) {
-    // Read as kx72ctl reads it, so that a file it refuses is refused here too.
-    const ProfileReading fromFile = ReadProfileFile(path);
+    // Read as kx72ctl reads it, so that a file it refuses (a FIFO, a device) is refused here
+    // too; the editor gets the bytes of that one reading, never of a second open of the path.
+    QByteArray bytes;
+    const ProfileReading fromFile = ReadProfileFile(path, &bytes);
     if (!fromFile.errors.empty() && fromFile.errors.front().line == 0) {
         if (!quiet)
             window_.host().dialogs().MsgBox(fromFile.errors.front().message, ToolName(),
                                             Dialogs::Icon::Information);
         return false;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray bytes = file.readAll();
     QStringDecoder decoder(QStringConverter::Utf8);
     const QString text = decoder.decode(bytes);
     profilePath_ = QFileInfo(path).absoluteFilePath();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <QDateTime>
 #include <QDir>
@@ -272,6 +273,34 @@ TEST_F(Kxctl, UsageErrorsTouchNothing) {
     EXPECT_TRUE(profile.err.contains("第 2 行")) << profile.err.toStdString();
     EXPECT_TRUE(profile.err.contains("第 3 行"));
     EXPECT_TRUE(profile.err.contains("第 4 行"));
+    EXPECT_TRUE(simLog("RX").empty());
+    EXPECT_FALSE(QDir(records()).exists("records.csv"));
+}
+
+// A profile that is no regular file is refused at once with its reason, the module untouched:
+// a FIFO without a writer would otherwise hold kx72ctl in its open for ever, deaf to SIGINT.
+TEST_F(Kxctl, AProfileThatIsNoRegularFileIsRefusedAtOnce) {
+    startSim({"--baud", "9600"});
+    const QString fifo = home_.path() + "/fifo.ini";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    struct Case {
+        QStringList args;
+        QString path, reason;
+    };
+    const Case cases[] = {
+        {{"apply", fifo}, fifo, "不是普通文件"},
+        {{"apply", fifo, "--series", "3"}, fifo, "不是普通文件"},
+        {{"apply", home_.path()}, home_.path(), "这是一个文件夹"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const CtlRun r = run(QStringList{"--port", link()} + c.args);
+        EXPECT_EQ(r.exit, 2);
+        EXPECT_TRUE(r.out.isEmpty());
+        EXPECT_TRUE(r.err.contains(QStringLiteral("无法读取配置文件 %1: %2")
+                                       .arg(QFileInfo(c.path).absoluteFilePath(), c.reason)))
+            << r.err.toStdString();
+    }
     EXPECT_TRUE(simLog("RX").empty());
     EXPECT_FALSE(QDir(records()).exists("records.csv"));
 }

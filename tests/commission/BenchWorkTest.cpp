@@ -363,6 +363,114 @@ TEST(Series, AModuleTakenOffBeforeItWasDoneAndAWaitThatRunsOut) {
     EXPECT_EQ(VerdictOf(r.modules[1].result), Verdict::NoAnswer);
 }
 
+// The last module taken off during its apply and the next put on before the apply ended: a
+// request of the apply went unanswered, so the last one counts as gone, and the next starts
+// after three answered probes, with no wait for two missed ones that would never come. The
+// next module may have another station address or the same.
+TEST(Series, AModuleSwappedInWhileTheLastOnesApplyRanIsTakenNext) {
+    for (const std::uint16_t nextAddress : {std::uint16_t{1}, std::uint16_t{7}}) {
+        SCOPED_TRACE(nextAddress);
+        Rig rig;
+        // Off once its first write is answered; the next on once a request went unanswered.
+        bool swapped = false;
+        QObject::connect(rig.link.get(), &ModuleLink::Finished,
+                         [&](const Request& request, const RequestResult& result) {
+                             if (swapped)
+                                 return;
+                             if (rig.module.present && request.frame[1] == 0x06 &&
+                                 result.end == RequestEnd::Answered) {
+                                 rig.module.present = false;
+                             } else if (!rig.module.present && result.end == RequestEnd::NoAnswer) {
+                                 sim::ModuleState next;
+                                 next.stationAddress = nextAddress;
+                                 rig.module.module() = sim::SimModule(next);
+                                 rig.module.present = true;
+                                 swapped = true;
+                             }
+                         });
+
+        SeriesOptions o;
+        o.count = 2;
+        o.wanted = {{Item::Type1, Value::of(1)}, {Item::Offset1, Value::of(3)}};
+        o.waitS = 60;
+        std::vector<std::uint64_t> doneAt;
+        const SeriesResult r =
+            RunSeries(*rig.link, o, [&](const SeriesModule&) { doneAt.push_back(rig.vt.now()); });
+        ASSERT_TRUE(swapped);
+        ASSERT_EQ(r.end, SeriesEnd::Done);
+        ASSERT_EQ(r.modules.size(), 2u);
+        ASSERT_FALSE(r.modules[0].result.settings.empty());
+        EXPECT_EQ(r.modules[0].result.settings[0].reason, Reason::NoAnswer);  // its read-back
+        EXPECT_TRUE(r.modules[1].result.passed());
+        EXPECT_EQ(r.modules[1].result.asFound[Item::Address], Value::of(nextAddress));
+        EXPECT_EQ(rig.module.state().channel1SensorType, 1);
+        EXPECT_EQ(rig.module.state().channel1Offset, 3);
+        // Three probes and the apply, far from the wait's limit.
+        ASSERT_EQ(doneAt.size(), 2u);
+        EXPECT_LT(doneAt[1] - doneAt[0], 5000u);
+    }
+}
+
+// The last module taken off and another put on between two probes, so that no probe missed:
+// the other station address its answer shows tells it is another module.
+TEST(Series, AModuleSwappedInBetweenTwoProbesIsToldByItsAddress) {
+    Rig rig;
+    SeriesOptions o;
+    o.count = 2;
+    o.wanted = {{Item::Type2, Value::of(1)}};
+    o.firstAddress = 30;
+    o.addressStep = 5;
+    o.waitS = 60;
+    std::vector<std::uint64_t> doneAt;
+    const SeriesResult r = RunSeries(*rig.link, o, [&](const SeriesModule&) {
+        doneAt.push_back(rig.vt.now());
+        if (doneAt.size() == 1)
+            rig.module.module() = sim::SimModule();  // a new one, at the factory's address 1
+    });
+    ASSERT_EQ(r.end, SeriesEnd::Done);
+    ASSERT_EQ(r.modules.size(), 2u);
+    EXPECT_TRUE(r.modules[0].result.passed());
+    EXPECT_TRUE(r.modules[1].result.passed());
+    EXPECT_EQ(r.modules[1].result.asFound[Item::Address], Value::of(1));
+    EXPECT_EQ(r.modules[1].address, 35);
+    EXPECT_EQ(rig.module.state().stationAddress, 35);
+    ASSERT_EQ(doneAt.size(), 2u);
+    EXPECT_LT(doneAt[1] - doneAt[0], 5000u);
+}
+
+// A module that stays on and answers every request is never taken for the next one, whether
+// the series gave it an address or not: the series waits for it to be taken off until its
+// limit.
+TEST(Series, AModuleThatStaysOnIsNotTakenForTheNext) {
+    for (const std::optional<int> firstAddress : {std::optional<int>(30), std::optional<int>()}) {
+        SCOPED_TRACE(firstAddress.value_or(0));
+        Rig rig;
+        int unanswered = 0;
+        QObject::connect(rig.link.get(), &ModuleLink::Finished,
+                         [&](const Request&, const RequestResult& result) {
+                             unanswered += result.end == RequestEnd::NoAnswer;
+                         });
+        std::size_t heardAfterFirst = 0;
+        SeriesOptions o;
+        o.count = 2;
+        o.wanted = {{Item::Type2, Value::of(1)}};
+        o.firstAddress = firstAddress;
+        o.addressStep = 1;
+        o.waitS = 10;
+        const SeriesResult r = RunSeries(
+            *rig.link, o, [&](const SeriesModule&) { heardAfterFirst = rig.module.heard.size(); });
+        EXPECT_EQ(r.end, SeriesEnd::NoAnswer);
+        ASSERT_EQ(r.modules.size(), 1u);
+        EXPECT_TRUE(r.modules[0].result.passed());
+        EXPECT_EQ(unanswered, 0);
+        // Nothing but probes of the station address after its work.
+        const ByteArray probe = ReadRegistersFrame(Register::StationAddress, 1);
+        ASSERT_GT(rig.module.heard.size(), heardAfterFirst);
+        for (std::size_t i = heardAfterFirst; i < rig.module.heard.size(); ++i)
+            EXPECT_EQ(rig.module.heard[i], probe) << i;
+    }
+}
+
 // A window that gives modules their addresses one at a time counts as the series does.
 TEST(Series, TheAddressCountsUpOnlyAfterAModuleWhoseAddressTook) {
     const auto withAddress = [](Outcome outcome) {

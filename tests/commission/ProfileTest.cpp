@@ -4,8 +4,15 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QTemporaryDir>
+#include <chrono>
+#include <future>
 #include <string>
+#include <utility>
 #include <vector>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 #include "EnglishScope.h"
 #include "Profile.h"
@@ -434,6 +441,10 @@ TEST(ProfileMessages, InEnglishWithTheirValuesFilledIn) {
               "Cannot read profile " + missing + ": no such file");
     EXPECT_EQ(ReadProfileFile(folder).errors.at(0).message,
               "Cannot read profile " + folder + ": it is a folder");
+#ifdef Q_OS_UNIX
+    EXPECT_EQ(ReadProfileFile("/dev/null").errors.at(0).message,
+              "Cannot read profile /dev/null: not a regular file");
+#endif
 }
 
 // ---- What a profile wants, and its JSON --------------------------------------------------
@@ -515,6 +526,61 @@ TEST(ProfileFile, ThatCannotBeReadIsOneErrorOnLineZero) {
             << r.errors[0].message.toStdString();
     }
 }
+
+#ifdef Q_OS_UNIX
+// Only a regular file is read. A FIFO without a writer would hold the open for ever, and a
+// device is not even opened; a symbolic link counts as what it leads to.
+TEST(ProfileFile, ThatIsNoRegularFileIsRefusedAtOnceWithItsReason) {
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("fifo.ini");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString toFifo = dir.filePath("link.ini");
+    ASSERT_TRUE(QFile::link(fifo, toFifo));
+    const QString good = dir.filePath("good.ini");
+    {
+        QFile f(good);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[profile]\nbaud = 4800\n");
+    }
+    const QString toGood = dir.filePath("good-link.ini");
+    ASSERT_TRUE(QFile::link(good, toGood));
+
+    struct Case {
+        QString path;
+        const char* reason;
+    };
+    for (const Case& c : {Case{fifo, "不是普通文件"}, Case{toFifo, "不是普通文件"},
+                          Case{"/dev/null", "不是普通文件"}, Case{dir.path(), "这是一个文件夹"}}) {
+        SCOPED_TRACE(c.path.toStdString());
+        // Should the open wait for a writer, this test's own writer ends the wait.
+        auto reading = std::async(std::launch::async, [&] {
+            QByteArray bytes = "left over";
+            ProfileReading r = ReadProfileFile(c.path, &bytes);
+            return std::make_pair(r, bytes);
+        });
+        if (reading.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+            ADD_FAILURE() << "the reading waited";
+            QFile writer(c.path);
+            (void)writer.open(QIODevice::WriteOnly);
+        }
+        const auto [r, bytes] = reading.get();
+        EXPECT_FALSE(r.profile);
+        ASSERT_EQ(r.errors.size(), 1u) << Describe(r);
+        EXPECT_EQ(r.errors[0].line, 0);
+        EXPECT_EQ(r.errors[0].message,
+                  QStringLiteral("无法读取配置文件 %1: %2")
+                      .arg(QFileInfo(c.path).absoluteFilePath(), QString::fromUtf8(c.reason)));
+        EXPECT_TRUE(bytes.isEmpty());
+    }
+
+    // A link to a regular file is read, and its bytes given to the caller.
+    QByteArray bytes;
+    const ProfileReading r = ReadProfileFile(toGood, &bytes);
+    ASSERT_TRUE(r.profile) << Describe(r);
+    EXPECT_EQ(r.profile->baud, 4800);
+    EXPECT_EQ(bytes, "[profile]\nbaud = 4800\n");
+}
+#endif
 
 }  // namespace
 }  // namespace kx72::test

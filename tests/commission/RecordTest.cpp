@@ -10,6 +10,7 @@
 #include <map>
 #include <vector>
 
+#include "Csv.h"
 #include "EnglishScope.h"
 #include "Record.h"
 #include "TempSettings.h"
@@ -330,14 +331,125 @@ TEST_F(RecordFiles, ATagWithCommaQuoteAndLineEndIsQuoted) {
     const RecordWritten w = WriteRecord(r, path("records.csv"));
     ASSERT_TRUE(w.ok) << w.error.toStdString();
     const QByteArray bytes = ReadAll(w.csvPath);
-    EXPECT_TRUE(bytes.contains(",\"\"\"\",\"A,\"\"B\"\"\nC\",COM3,\"\r\",")) << bytes.toStdString();
+    // A cell that begins with a carriage return is a text a spreadsheet would run: it is
+    // marked with ' inside its quotes.
+    EXPECT_TRUE(bytes.contains(",\"\"\"\",\"A,\"\"B\"\"\nC\",COM3,\"'\r\","))
+        << bytes.toStdString();
     const auto rows = ParseCsv(bytes);
     ASSERT_EQ(rows.size(), 2u);
     auto v = RowByColumn(rows[0], rows[1]);
     EXPECT_EQ(v["tag"], r.tag);
     EXPECT_EQ(v["operator"], "\"");
-    EXPECT_EQ(v["device"], "\r");
+    EXPECT_EQ(v["device"], "'\r");
     EXPECT_EQ(v["port"], "COM3");
+    const auto read = ReadRecordRows(w.csvPath);
+    ASSERT_TRUE(read && read->size() == 1u);
+    EXPECT_EQ(read->front().at("tag"), r.tag);
+    EXPECT_EQ(read->front().at("operator"), "\"");
+    EXPECT_EQ(read->front().at("device"), "\r");
+}
+
+// A spreadsheet runs a cell that begins with = + - @, a tab or a CR: such a text goes in after
+// a ', and so does a text that begins with ' itself, so that the reader takes off only the
+// marks it put there.
+TEST(RecordCsv, TextCellsThatASpreadsheetWouldRunAreMarked) {
+    struct Case {
+        QString text, cell;
+    };
+    const Case cases[] = {
+        {"=cmd|' /C calc'!A0", "'=cmd|' /C calc'!A0"},
+        {"+1", "'+1"},
+        {"-1.5", "'-1.5"},  // a text, not a number: a tag may look like one
+        {"@SUM(A1:A9)", "'@SUM(A1:A9)"},
+        {"\t=1", "'\t=1"},
+        {"\r=1", "'\r=1"},
+        {"'", "''"},
+        {"'x", "''x"},
+        {"''=1", "'''=1"},
+        {"'=1", "''=1"},
+        {"", ""},
+        {"A-07", "A-07"},
+        {"x=1+2", "x=1+2"},
+        {" =1", " =1"},
+        {"\n", "\n"},
+        {QStringLiteral("王工"), QStringLiteral("王工")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        EXPECT_EQ(CsvTextCell(c.text), c.cell);
+        EXPECT_EQ(TextFromCsvCell(c.cell), c.text);
+    }
+    // A quote typed by hand into a file (not before a mark) is the user's own and stays.
+    for (const QString& typed : {QString("'"), QString("'x"), QString("'A-07'"), QString("x'")})
+        EXPECT_EQ(TextFromCsvCell(typed), typed) << typed.toStdString();
+}
+
+TEST_F(RecordFiles, FormulaTextsAreMarkedInTheCsvReadBackAsTypedAndKeptInTheJson) {
+    ModuleRecord r = SampleRecord();
+    r.operatorName = QStringLiteral("=cmd|' /C calc'!A0");
+    r.tag = QStringLiteral("@tray-1");
+    r.port = QStringLiteral("+COM3");
+    r.device = QStringLiteral("'/dev/ttyUSB0");
+    r.profile->path = QStringLiteral("-line3.ini");
+    r.asLeft[Item::Offset2] = Value::of(-15);
+    const RecordWritten w = WriteRecord(r, path("records.csv"));
+    ASSERT_TRUE(w.ok) << w.error.toStdString();
+
+    const auto rows = ParseCsv(ReadAll(w.csvPath));
+    ASSERT_EQ(rows.size(), 2u);
+    auto cells = RowByColumn(rows[0], rows[1]);
+    EXPECT_EQ(cells["operator"], "'=cmd|' /C calc'!A0");
+    EXPECT_EQ(cells["tag"], "'@tray-1");
+    EXPECT_EQ(cells["port"], "'+COM3");
+    EXPECT_EQ(cells["device"], "''/dev/ttyUSB0");
+    EXPECT_EQ(cells["profile"], "'-line3.ini");
+    // Numbers stay numbers, a minus and all.
+    EXPECT_EQ(cells["offset1_wanted"], "-0.3");
+    EXPECT_EQ(cells["offset1_left"], "-0.3");
+    EXPECT_EQ(cells["offset2_left"], "-1.5");
+    EXPECT_EQ(cells["json"], QFileInfo(w.jsonPath).fileName());
+
+    const auto read = ReadRecordRows(w.csvPath);
+    ASSERT_TRUE(read && read->size() == 1u);
+    const auto& back = read->front();
+    EXPECT_EQ(back.at("operator"), r.operatorName);
+    EXPECT_EQ(back.at("tag"), r.tag);
+    EXPECT_EQ(back.at("port"), r.port);
+    EXPECT_EQ(back.at("device"), r.device);
+    EXPECT_EQ(back.at("profile"), r.profile->path);
+    EXPECT_EQ(back.at("offset2_left"), "-1.5");
+
+    const QJsonObject json = ReadJson(w.jsonPath);
+    EXPECT_EQ(json.value("operator"), QJsonValue(r.operatorName));
+    EXPECT_EQ(json.value("tag"), QJsonValue(r.tag));
+    EXPECT_EQ(json.value("port"), QJsonValue(r.port));
+    EXPECT_EQ(json.value("device"), QJsonValue(r.device));
+    EXPECT_EQ(json.value("profile").toObject().value("path"), QJsonValue(r.profile->path));
+}
+
+// The count-up finds the last module of the profile by its path as read back: a path that had
+// to be marked is still the profile's, and one that begins with ' is not taken for marked.
+TEST_F(RecordFiles, TheAddressCountsUpFromAProfileWhosePathWasMarked) {
+    int n = 0;
+    for (const QString& profilePath :
+         {QString("=line.ini"), QString("-line.ini"), QString("'line'.ini"), QString("''=x")}) {
+        SCOPED_TRACE(profilePath.toStdString());
+        const QString csvPath = path(QString("%1.csv").arg(++n));
+        const QByteArray text = "[profile]\naddress = 7\naddress_step = 3\n";
+        const ProfileReading reading = ReadProfile(text, profilePath);
+        ASSERT_TRUE(reading.profile);
+        EXPECT_EQ(NextStationAddress(*reading.profile, csvPath), 7);  // no module of it yet
+        ModuleRecord r = SampleRecord();  // its address took: 7, verified
+        r.profile = reading.profile;
+        ASSERT_TRUE(WriteRecord(r, csvPath).ok);
+        EXPECT_EQ(NextStationAddress(*reading.profile, csvPath), 10);
+        // Another profile's modules do not count, however alike its path reads.
+        const QString other =
+            profilePath.startsWith('\'') ? profilePath.mid(1) : QStringLiteral("'") + profilePath;
+        const ProfileReading lookalike = ReadProfile(text, other);
+        ASSERT_TRUE(lookalike.profile);
+        EXPECT_EQ(NextStationAddress(*lookalike.profile, csvPath), 7) << other.toStdString();
+    }
 }
 
 // ---- The JSON file -------------------------------------------------------------------------

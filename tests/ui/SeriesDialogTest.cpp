@@ -2,6 +2,8 @@
 // address counting up, failed settings, the same module put on again, a profile with errors,
 // and the work stopped from the main window.
 
+#include <sys/stat.h>
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QCoreApplication>
@@ -340,6 +342,35 @@ TEST_F(SeriesDialogTest, AProfileWithErrorsIsRefusedLineByLine) {
     EXPECT_TRUE(time.recordedDialogs().messages[0].text.startsWith("无法读取配置文件"));
     EXPECT_EQ(child<QPlainTextEdit>("profileEdit")->toPlainText(), mended);
     EXPECT_EQ(child<QLineEdit>("profilePath")->text(), other);
+}
+
+// A profile that is no regular file is refused with its reason and never blocks the window: a
+// FIFO chosen is told and the editor keeps what it had; a FIFO remembered from the last time
+// leaves the editor empty when the dialog opens.
+TEST_F(SeriesDialogTest, AProfileThatIsNoRegularFileIsRefusedWithItsReason) {
+    const QString fifo = files.path() + "/fifo.ini";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    openWith(kCountingProfile);
+    const QString opened = profilePath;
+    dialog->chooseOpenPath = [&](QWidget*, const QString&) { return fifo; };
+    click("openProfileButton");
+    ASSERT_EQ(time.recordedDialogs().messages.size(), 1u);
+    EXPECT_EQ(time.recordedDialogs().messages[0].text,
+              QStringLiteral("无法读取配置文件 %1: 不是普通文件").arg(fifo));
+    EXPECT_EQ(child<QPlainTextEdit>("profileEdit")->toPlainText(), kCountingProfile);
+    EXPECT_EQ(child<QLineEdit>("profilePath")->text(), opened);
+    EXPECT_EQ(label("profileStatus"), "配置无误");
+
+    // The next start of the dialog finds the FIFO remembered.
+    settings.set("Series/Profile", fifo);
+    window->toolWindow("actSeries")->close();
+    delete window->toolWindow("actSeries");
+    window->actSeries->trigger();
+    auto* again = qobject_cast<SeriesDialog*>(window->toolWindow("actSeries"));
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(again->findChild<QLineEdit*>("profilePath")->text().isEmpty());
+    EXPECT_TRUE(again->findChild<QPlainTextEdit*>("profileEdit")->toPlainText().isEmpty());
+    EXPECT_EQ(time.recordedDialogs().messages.size(), 1u);
 }
 
 // The work stopped while the settings are being written: by "关闭" or the main window's close
