@@ -152,7 +152,8 @@ TEST_F(Kxctl, ReadAllGivesEveryValueAndTheFaults) {
     EXPECT_EQ(o.value("baud").toInt(), 9600);
     EXPECT_EQ(o.value("type1").toString(), "PT100");
     EXPECT_EQ(o.value("offset1").toDouble(), 0.0);
-    EXPECT_EQ(o.keys().size(), 10);
+    EXPECT_EQ(o.value("unread"), QJsonObject());  // everything was read
+    EXPECT_EQ(o.keys().size(), 11);
 
     // Names may come in any order and global options after the subcommand.
     const CtlRun text = run({"read", "baud", "ch1", "--port", link()});
