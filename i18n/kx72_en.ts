@@ -635,6 +635,10 @@ Search works with one device on the line only<byte value="xd"/>
         <source>无法写入 %1: %2</source>
         <translation>Cannot write %1: %2</translation>
     </message>
+    <message>
+        <source>无效</source>
+        <translation>Invalid</translation>
+    </message>
 </context>
 <context>
     <name>ReplyCheck</name>
@@ -823,6 +827,10 @@ Search works with one device on the line only<byte value="xd"/>
     <message>
         <source>实时数据</source>
         <translation>Live readings</translation>
+    </message>
+    <message>
+        <source>异常应答</source>
+        <translation>Exception reply</translation>
     </message>
 </context>
 <context>
@@ -1173,6 +1181,26 @@ Search works with one device on the line only<byte value="xd"/>
     <message>
         <source> (已结束)</source>
         <translation> (ended)</translation>
+    </message>
+    <message>
+        <source>无效</source>
+        <translation>Invalid</translation>
+    </message>
+    <message>
+        <source>无应答</source>
+        <translation>No reply</translation>
+    </message>
+    <message>
+        <source>异常应答</source>
+        <translation>Exception reply</translation>
+    </message>
+    <message>
+        <source>值无效</source>
+        <translation>Invalid value</translation>
+    </message>
+    <message>
+        <source>未能读出</source>
+        <translation>Not read</translation>
     </message>
 </context>
 <context>
