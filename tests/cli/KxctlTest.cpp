@@ -520,6 +520,13 @@ TEST_F(Kxctl, ALostPortStopsWatchAndIsNamed) {
     EXPECT_EQ(read.exit, 3) << read.err.toStdString();
     EXPECT_TRUE(read.err.contains("串口已断开")) << read.err.toStdString();
     EXPECT_FALSE(read.err.contains("模块无应答")) << read.err.toStdString();
+
+    // An apply whose module goes away while as found is read: no answer, and why.
+    startSim({"--baud", "9600", "--hangup-after", "2"});
+    const CtlRun apply = run({"--port", link(), "--retries", "0", "apply",
+                              file("a.ini", "[profile]\ntype1 = PT1000\n")});
+    EXPECT_EQ(apply.exit, 3) << apply.err.toStdString();
+    EXPECT_TRUE(apply.err.contains("串口已断开: " + link())) << apply.err.toStdString();
 }
 
 // A tray of three modules: the sim is stopped and started again at the same place between
