@@ -137,6 +137,7 @@ public:
           poll_(runtime.createTimer()),
           comm_(library_, runtime.ticks()) {
         comm_.InitObject(*poll_);
+        QObject::connect(&comm_, &cComm::PortLost, &comm_, [this] { lost_ = true; });
         link_ = std::make_unique<ModuleLink>(comm_, runtime);
         link_->setRetries(global.retries);
         link_->setAnswerTimeoutMs(global.timeoutMs);
@@ -165,6 +166,15 @@ public:
         return tr("串口打开失败: %1 (%2): %3").arg(portName_, choice_.device, reason);
     }
     void setPortName(const QString& name) { portName_ = name; }
+    // The device went away while open (an adapter pulled out), and the port has not been
+    // opened again since.
+    bool lost() const { return lost_ && !comm_.PortOpen(); }
+    QString lostText() const {
+        const QString port = portName_.isEmpty() || portName_ == choice_.device
+                                 ? choice_.device
+                                 : QStringLiteral("%1 (%2)").arg(portName_, choice_.device);
+        return tr("串口已断开: %1").arg(port);
+    }
     ModuleLink& link() { return *link_; }
     const PortChoice& choice() const { return choice_; }
     ~Line() {
@@ -183,6 +193,7 @@ private:
     std::unique_ptr<ModuleLink> link_;
     QFile log_;
     QString portName_;
+    bool lost_ = false;
 };
 
 class Program {
@@ -210,6 +221,13 @@ private:
     int watch(const QStringList& names, const QCommandLineParser& parser);
     int trim(const QString& pair, const QCommandLineParser& parser);
     void printSettings(const ApplyResult& result);
+    // Says on stderr which values of the work could not be read and why.
+    void reportUnread(const ApplyResult& result);
+    // "模块无应答", or that the port was lost when it was.
+    QString noAnswerText() const;
+    // The items of snapshot that were not read, grouped by why: "ch1, ch2 (异常应答); type2
+    // (无效值 253)"; empty when everything asked for was read.
+    static QString unreadText(const Snapshot& snapshot);
     void printTrim(const TrimResult& trim, const RecordWritten* written);
     // Writes the module's record and prints its last object; the exit code when the record
     // could not be written.
@@ -283,7 +301,12 @@ QString Program::subcommandHelp(const QString& sub) {
             "用法: kx72ctl --port PORT read NAME... | read all\n"
             "NAME: ch1 ch2 ntc (读数, ℃), offset1 offset2 (偏移值, ℃), type1 type2 "
             "(PT100/PT1000),\n"
-            "address (站地址), baud (模块波特率, bit/s)。传感器故障 (-2048) 不作温度读出。\n");
+            "address (站地址), baud (模块波特率, bit/s)。传感器故障 (-2048) 不作温度读出。\n"
+            "传感器类型不是 0 或 1、波特率代码不在 12 个代码之内时, 其值无效: 文本写作 invalid。\n"
+            "--json 时输出一个对象: 各名称的值 (无值为 null), \"faults\" (传感器故障的通道),\n"
+            "\"unread\" (其余值为 null 的名称及原因: invalid 无效, no_answer 无应答, exception "
+            "异常应答; 全部读出时为 {})。\n"
+            "退出码: 0 读出, 1 模块拒绝了请求 (异常应答), 3 无应答 (或串口已断开), 4 串口错误。\n");
     if (sub == QLatin1String("write"))
         return tr("用法: kx72ctl --port PORT write NAME=VALUE... [--no-verify]\n"
                   "NAME: offset1 offset2 (℃, -12.8..12.7), type1 type2 (PT100 或 PT1000),\n"
@@ -297,11 +320,15 @@ QString Program::subcommandHelp(const QString& sub) {
             "用法: kx72ctl --port PORT watch NAME... [--interval MS] [--count N] [--csv FILE]\n"
             "                               [--until-settled]\n"
             "按间隔读取各名称, 每次采样一行 (CSV 形式): 自 1970 年起的毫秒时间, 然后每个名称一列;\n"
-            "传感器故障写作 fault, 无应答留空。--json 时每次采样一个对象。\n"
+            "传感器故障写作 fault, 无效值写作 invalid, 无应答或异常应答留空。\n"
+            "--json 时每次采样一个对象, 含 \"time\"、各名称、\"faults\" 和 \"unread\" (同 read)。\n"
             "  --interval MS    采样间隔, 默认 500\n"
             "  --count N        采样 N 次后结束\n"
             "  --csv FILE       写入 CSV 文件而不是标准输出 (已有的文件追加)\n"
-            "  --until-settled  所有读数稳定后结束 (最近 10 s 的每个采样都在其均值 ±0.1 ℃ 内)\n");
+            "  --until-settled  所有读数稳定后结束 (最近 10 s 的每个采样都在其均值 ±0.1 ℃ 内)\n"
+            "结束时在标准错误上说明失败的采样数及原因。退出码: 0 每次采样都有应答,\n"
+            "1 有采样得到异常应答, 3 失败的采样都是无应答, 4 串口错误或串口已断开 (立即结束),\n"
+            "130 被中断。\n");
     if (sub == QLatin1String("trim"))
         return tr(
             "用法: kx72ctl --port PORT trim CHANNEL=REFERENCE [--band X] [--hold S] [--limit S]\n"
@@ -608,14 +635,46 @@ int Program::read(const QStringList& names) {
     if (interrupted_)
         return kInterrupted;
     if (worst == RequestEnd::NoAnswer) {
-        Diagnose(tr("模块无应答"));
+        Diagnose(noAnswerText());
         return kNoAnswer;
     }
-    if (worst == RequestEnd::Exception) {
+    if (worst == RequestEnd::Exception)
         Diagnose(tr("模块拒绝了请求 (异常应答)"));
-        return kFailedCheck;
+    // A value outside its domain is told, though the module answered.
+    if (const QString unread = unreadText(snapshot); !unread.isEmpty())
+        Diagnose(tr("未能读出: %1").arg(unread));
+    return worst == RequestEnd::Exception ? kFailedCheck : kPass;
+}
+
+QString Program::noAnswerText() const {
+    return line_ && line_->lost() ? line_->lostText() : tr("模块无应答");
+}
+
+QString Program::unreadText(const Snapshot& snapshot) {
+    QStringList refused, silent, parts;
+    for (Item item : kAllItems) {
+        const Value& v = snapshot[item];
+        if (v.kind == Value::Kind::Exception)
+            refused << ItemName(item);
+        else if (v.kind == Value::Kind::NoAnswer)
+            silent << ItemName(item);
+        else if (v.kind == Value::Kind::Invalid)
+            parts << tr("%1 (无效值 %2)").arg(ItemName(item)).arg(v.number);
     }
-    return kPass;
+    if (!refused.isEmpty())
+        parts.prepend(tr("%1 (异常应答)").arg(refused.join(QStringLiteral(", "))));
+    if (!silent.isEmpty())
+        parts.prepend(tr("%1 (无应答)").arg(silent.join(QStringLiteral(", "))));
+    return parts.join(QStringLiteral("; "));
+}
+
+void Program::reportUnread(const ApplyResult& result) {
+    if (const QString found = unreadText(result.asFound); !found.isEmpty())
+        Diagnose(tr("调试前未能读出: %1").arg(found));
+    if (const QString left = unreadText(result.asLeft); !left.isEmpty())
+        Diagnose(tr("调试后未能读出: %1").arg(left));
+    if (line_ && line_->lost())
+        Diagnose(line_->lostText());
 }
 
 void Program::printSettings(const ApplyResult& result) {
@@ -663,6 +722,7 @@ int Program::write(const QStringList& pairs, bool verify) {
     options.readEverything = false;
     const ApplyResult result = Apply(line_->link(), wanted, options);
     printSettings(result);
+    reportUnread(result);
     return exitOf(VerdictOf(result));
 }
 
@@ -742,6 +802,7 @@ std::optional<int> Program::fileRecord(ModuleRecord& record, const ApplyResult& 
             Out() << tr("记录\t%1\n").arg(written.jsonPath);
         Out().flush();
     }
+    reportUnread(result);
     if (!written.ok) {
         Diagnose(written.error);
         return kRecordNotWritten;
@@ -896,16 +957,23 @@ int Program::watch(const QStringList& names, const QCommandLineParser& parser) {
     ModuleLink& link = line_->link();
     Pace pace(runtime_, static_cast<std::uint64_t>(intervalMs));
     std::map<Item, std::vector<Sample>> history;
-    bool silent = false;
+    // Samples with an item refused, and those with an item unanswered but none refused.
+    int refused = 0, silent = 0;
+    bool lost = false;
     for (std::uint64_t n = 0; !count || n < static_cast<std::uint64_t>(*count); ++n) {
-        if (!pace.next([&] { return interrupted_; }))
+        if (!pace.next([&] { return interrupted_ || line_->lost(); }))
             break;
         const std::int64_t at = QDateTime::currentMSecsSinceEpoch();
         std::optional<RequestEnd> worst;
         const Snapshot sample = ReadItems(link, items, &worst);
-        if (interrupted_ && worst == RequestEnd::NoAnswer)
-            break;  // the sample the signal cut short
-        silent = silent || worst == RequestEnd::NoAnswer;
+        // The sample the signal or the loss of the port cut short.
+        lost = line_->lost();
+        if ((interrupted_ || lost) && worst == RequestEnd::NoAnswer)
+            break;
+        if (sample.holds(Value::Kind::Exception))
+            ++refused;
+        else if (sample.holds(Value::Kind::NoAnswer))
+            ++silent;
         if (global_.json) {
             QJsonObject o = sample.json(items);
             o.insert(QStringLiteral("time"), static_cast<qint64>(at));
@@ -926,10 +994,25 @@ int Program::watch(const QStringList& names, const QCommandLineParser& parser) {
             if (all)
                 break;
         }
+        if (lost)
+            break;
+    }
+    lost = line_->lost();
+    if (refused + silent > 0) {
+        QStringList why;
+        if (silent > 0)
+            why << tr("%1 次无应答").arg(silent);
+        if (refused > 0)
+            why << tr("%1 次异常应答").arg(refused);
+        Diagnose(tr("%1 次采样失败: %2").arg(refused + silent).arg(why.join(QStringLiteral(", "))));
     }
     if (interrupted_)
         return kInterrupted;
-    return silent ? kNoAnswer : kPass;
+    if (lost) {
+        Diagnose(line_->lostText());
+        return kPortError;
+    }
+    return refused > 0 ? kFailedCheck : silent > 0 ? kNoAnswer : kPass;
 }
 
 int Program::trim(const QString& pair, const QCommandLineParser& parser) {
@@ -952,7 +1035,7 @@ int Program::trim(const QString& pair, const QCommandLineParser& parser) {
     std::optional<RequestEnd> worst;
     record.asFound = ReadItems(link, {kAllItems.begin(), kAllItems.end()}, &worst);
     if (worst == RequestEnd::NoAnswer) {
-        Diagnose(tr("模块无应答"));
+        Diagnose(noAnswerText());
         return interrupted_ ? kInterrupted : kNoAnswer;
     }
     // The write's own result, which may be written but not verified.
@@ -971,6 +1054,8 @@ int Program::trim(const QString& pair, const QCommandLineParser& parser) {
     record.interrupted = interrupted_;
     const RecordWritten written = WriteRecord(record, csv);
     printTrim(t, &written);
+    if (line_->lost())
+        Diagnose(line_->lostText());
     if (!written.ok) {
         Diagnose(written.error);
         return kRecordNotWritten;

@@ -64,15 +64,21 @@ Value Decode(Item item, std::uint16_t word) {
         case Item::Offset2:
             return Value::of(signedWord);
         case Item::Baud: {
+            // A code outside the list of rates is no rate, whatever the module runs at.
             const std::int32_t rate = ModuleBaudRate(word);
-            return rate > 0 ? Value::of(rate) : Value::none();
+            return rate > 0 ? Value::of(rate) : Value::invalid(word);
         }
-        case Item::Address:
         case Item::Type1:
         case Item::Type2:
+            return word <= 1 ? Value::of(word) : Value::invalid(word);
+        case Item::Address:
             break;
     }
     return Value::of(word);
+}
+
+bool Contains(const std::vector<Item>& items, Item item) {
+    return std::find(items.begin(), items.end(), item) != items.end();
 }
 
 bool Worse(RequestEnd a, RequestEnd b) {
@@ -318,7 +324,7 @@ std::vector<ByteArray> ReadFrames(const std::vector<Item>& items) {
         // asks one register, as short on the line as it can be.
         std::optional<std::uint16_t> lo, hi;
         for (const auto& [item, offset] : group.items) {
-            if (std::find(items.begin(), items.end(), item) == items.end())
+            if (!Contains(items, item))
                 continue;
             lo = lo ? std::min(*lo, offset) : offset;
             hi = hi ? std::max(*hi, offset) : offset;
@@ -329,6 +335,25 @@ std::vector<ByteArray> ReadFrames(const std::vector<Item>& items) {
         frames.push_back(ReadRegistersFrame(static_cast<std::uint16_t>(group.first + *lo), count));
     }
     return frames;
+}
+
+void TakeReadEnd(const ByteArray& request, const RequestResult& result,
+                 const std::vector<Item>& items, Snapshot& snapshot) {
+    if (result.end == RequestEnd::Answered) {
+        TakeReadAnswer(request, result.reply, snapshot);
+        return;
+    }
+    if (request.size() < 6)
+        return;
+    const int first = request[2] << 8 | request[3];
+    const int count = request[4] << 8 | request[5];
+    const Value why = result.end == RequestEnd::Exception ? Value::exception() : Value::noAnswer();
+    for (const Group& group : Groups())
+        for (const auto& [item, offset] : group.items) {
+            const int at = group.first + offset - first;
+            if (at >= 0 && at < count && Contains(items, item))
+                snapshot[item] = why;
+        }
 }
 
 void TakeReadAnswer(const ByteArray& request, const ByteArray& answer, Snapshot& snapshot) {
@@ -359,14 +384,20 @@ Snapshot ReadItems(ModuleLink& link, const std::vector<Item>& items,
         const RequestResult r = link.exchange(frame);
         if (worst && (!*worst || Worse(r.end, **worst)))
             *worst = r.end;
-        if (r.end == RequestEnd::Answered)
-            TakeReadAnswer(frame, r.reply, snapshot);
+        TakeReadEnd(frame, r, items, snapshot);
     }
     return snapshot;
 }
 
 bool ApplyResult::passed() const {
     if (!foundRead || !leftRead || interrupted || !asLeft.faults().empty())
+        return false;
+    // Every value of the record was read. An invalid value as found may have been put right
+    // by a setting; as left it is what the module keeps.
+    for (const Snapshot* s : {&asFound, &asLeft})
+        if (s->holds(Value::Kind::NoAnswer) || s->holds(Value::Kind::Exception))
+            return false;
+    if (asLeft.holds(Value::Kind::Invalid))
         return false;
     return std::all_of(settings.begin(), settings.end(),
                        [](const SettingResult& s) { return s.passed(); }) &&
@@ -376,9 +407,15 @@ bool ApplyResult::passed() const {
 Verdict VerdictOf(const ApplyResult& result) {
     if (result.passed())
         return Verdict::Pass;
+    const auto unread = [&](Value::Kind kind) {
+        return result.asFound.holds(kind) || result.asLeft.holds(kind);
+    };
+    // A module that refused a read has answered: a failed check, whatever else went silent.
+    if (unread(Value::Kind::Exception))
+        return Verdict::FailedCheck;
     if (!result.foundRead)
         return Verdict::NoAnswer;
-    const bool silentAtTheEnd = !result.leftRead;
+    const bool silentAtTheEnd = !result.leftRead || unread(Value::Kind::NoAnswer);
     // A setting that failed only for want of an answer is a module that went silent.
     const bool silent =
         std::any_of(result.settings.begin(), result.settings.end(),
@@ -388,6 +425,7 @@ Verdict VerdictOf(const ApplyResult& result) {
         std::any_of(result.trims.begin(), result.trims.end(),
                     [](const TrimResult& t) { return t.end == TrimEnd::NoAnswer; });
     const bool refused =
+        result.asLeft.holds(Value::Kind::Invalid) ||
         std::any_of(result.settings.begin(), result.settings.end(),
                     [](const auto& s) {
                         return s.outcome == Outcome::Failed && s.reason != Reason::NoAnswer;

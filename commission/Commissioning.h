@@ -16,8 +16,9 @@ namespace kx72::commission {
 class ModuleLink;
 
 // The items asked for, read in as few requests as the registers allow (the station address,
-// the rate and the module temperature in one). What got no answer stays none. worst, when
-// given, tells the worst end of the requests: an exception or no answer.
+// the rate and the module temperature in one). An item whose request got no answer or an
+// exception holds that as its value; a type or rate code outside its domain is invalid.
+// worst, when given, tells the worst end of the requests: an exception or no answer.
 Snapshot ReadItems(ModuleLink& link, const std::vector<Item>& items,
                    std::optional<RequestEnd>* worst = nullptr);
 
@@ -27,6 +28,11 @@ std::vector<ByteArray> ReadFrames(const std::vector<Item>& items);
 // What the answer to one of those requests holds, put into snapshot: the items among its
 // registers, a broken sensor as a fault.
 void TakeReadAnswer(const ByteArray& request, const ByteArray& answer, Snapshot& snapshot);
+// How one of those requests ended, put into snapshot as ReadItems puts it: an answer as
+// TakeReadAnswer takes it; without an answer, or refused, each of the items asked for among
+// its registers holds the reason.
+void TakeReadEnd(const ByteArray& request, const RequestResult& result,
+                 const std::vector<Item>& items, Snapshot& snapshot);
 // The shortest interval at which the items can be read one sample after another at the rate:
 // the line time of each request and its answer, and for each the gap that parts frames on the
 // line (3.5 characters, at least 20 ms for the bursts of a USB adapter) as the module's turn.
@@ -53,13 +59,15 @@ struct ApplyResult {
     bool foundRead = false;  // the module answered as found
     bool leftRead = false;   // and as left (or as left was not to be read)
     bool interrupted = false;
-    // Every setting unchanged, written or verified, every trim passed, and no sensor fault
-    // as left.
+    // Every setting unchanged, written or verified, every trim passed, every item as found
+    // and as left answered (no exception, no item without an answer), and as left no sensor
+    // fault and no invalid value.
     bool passed() const;
 };
 
 // What a piece of work comes to, for a script's exit code: every check passed; a check failed
-// (a setting, a sensor fault); the module did not answer.
+// (a setting, a sensor fault, an invalid value as left, any exception reply); the module did
+// not answer.
 enum class Verdict { Pass, FailedCheck, NoAnswer };
 Verdict VerdictOf(const ApplyResult& result);
 

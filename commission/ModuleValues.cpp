@@ -81,16 +81,42 @@ bool IsUsableRate(std::int32_t rate) {
     return std::find(rates.begin(), rates.end(), rate) != rates.end();
 }
 
+QString UnreadName(const Value& value) {
+    switch (value.kind) {
+        case Value::Kind::Invalid:
+            return QStringLiteral("invalid");
+        case Value::Kind::NoAnswer:
+            return QStringLiteral("no_answer");
+        case Value::Kind::Exception:
+            return QStringLiteral("exception");
+        case Value::Kind::None:
+        case Value::Kind::Fault:
+        case Value::Kind::Number:
+            break;
+    }
+    return {};
+}
+
+std::optional<Value> UnreadFromName(const QString& name) {
+    for (const Value v : {Value::invalid(0), Value::noAnswer(), Value::exception()})
+        if (UnreadName(v) == name)
+            return v;
+    return std::nullopt;
+}
+
 QString ValueText(Item item, const Value& value) {
-    if (value.kind == Value::Kind::None)
-        return {};
     if (value.kind == Value::Kind::Fault)
         return QStringLiteral("fault");
+    if (value.kind == Value::Kind::Invalid)
+        return QStringLiteral("invalid");
+    if (!value.known())
+        return {};
     switch (item) {
         case Item::Type1:
         case Item::Type2:
             if (value.number == 0 || value.number == 1)
                 return SensorTypeName(static_cast<SensorType>(value.number));
+            // A wanted code that is no type, as a person wrote it.
             return QString::number(value.number);
         case Item::Offset1:
         case Item::Offset2:
@@ -134,7 +160,17 @@ QJsonObject Snapshot::json(const std::vector<Item>& items) const {
         if (std::find(items.begin(), items.end(), item) != items.end())
             faulty.append(ItemName(item));
     out.insert(QStringLiteral("faults"), faulty);
+    QJsonObject unread;
+    for (Item item : items)
+        if (const QString why = UnreadName((*this)[item]); !why.isEmpty())
+            unread.insert(ItemName(item), why);
+    out.insert(QStringLiteral("unread"), unread);
     return out;
+}
+
+bool Snapshot::holds(Value::Kind kind) const {
+    return std::any_of(values.begin(), values.end(),
+                       [kind](const Value& v) { return v.kind == kind; });
 }
 
 QJsonObject SettingResult::json() const {

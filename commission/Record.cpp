@@ -214,20 +214,24 @@ std::int32_t Tenths(double degrees) {
     return static_cast<std::int32_t>(std::lround(degrees * 10.0));
 }
 
-// The inverse of JsonValue: null is none (a sensor fault is told by the "faults" list).
+// The inverse of JsonValue: null is none (a sensor fault is told by the "faults" list, why a
+// value is missing by "unread").
 Value ValueFromJson(Item item, const QJsonValue& v) {
+    const auto type = [](int code) {
+        return code == 0 || code == 1 ? Value::of(code) : Value::invalid(code);
+    };
     switch (item) {
         case Item::Type1:
         case Item::Type2:
             if (v.isString()) {
-                if (const auto type = SensorTypeFromName(v.toString()))
-                    return Value::of(static_cast<std::int32_t>(*type));
-                // A code that is no type is written as its number.
+                if (const auto named = SensorTypeFromName(v.toString()))
+                    return Value::of(static_cast<std::int32_t>(*named));
+                // Older records wrote a code that is no type as its number.
                 bool ok = false;
                 const int code = v.toString().toInt(&ok);
-                return ok ? Value::of(code) : Value::none();
+                return ok ? type(code) : Value::none();
             }
-            return v.isDouble() ? Value::of(v.toInt()) : Value::none();
+            return v.isDouble() ? type(v.toInt()) : Value::none();
         case Item::Offset1:
         case Item::Offset2:
         case Item::Ch1:
@@ -245,9 +249,14 @@ Value ValueFromJson(Item item, const QJsonValue& v) {
 Snapshot SnapshotFromJson(const QJsonObject& o) {
     Snapshot s;
     const QJsonArray faults = o.value(QStringLiteral("faults")).toArray();
-    for (Item item : kAllItems)
-        s[item] = faults.contains(ItemName(item)) ? Value::fault()
-                                                  : ValueFromJson(item, o.value(ItemName(item)));
+    const QJsonObject unread = o.value(QStringLiteral("unread")).toObject();
+    for (Item item : kAllItems) {
+        const QString name = ItemName(item);
+        s[item] = faults.contains(name) ? Value::fault() : ValueFromJson(item, o.value(name));
+        // A reason is kept only for what is not a value.
+        if (s[item].kind == Value::Kind::None)
+            s[item] = UnreadFromName(unread.value(name).toString()).value_or(Value::none());
+    }
     return s;
 }
 

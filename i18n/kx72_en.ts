@@ -639,6 +639,10 @@ Search works with one device on the line only<byte value="xd"/>
         <source>无法写入 %1: %2</source>
         <translation>Cannot write %1: %2</translation>
     </message>
+    <message>
+        <source>无效</source>
+        <translation>Invalid</translation>
+    </message>
 </context>
 <context>
     <name>ReplyCheck</name>
@@ -827,6 +831,10 @@ Search works with one device on the line only<byte value="xd"/>
     <message>
         <source>实时数据</source>
         <translation>Live readings</translation>
+    </message>
+    <message>
+        <source>异常应答</source>
+        <translation>Exception reply</translation>
     </message>
 </context>
 <context>
@@ -1177,6 +1185,26 @@ Search works with one device on the line only<byte value="xd"/>
     <message>
         <source> (已结束)</source>
         <translation> (ended)</translation>
+    </message>
+    <message>
+        <source>无效</source>
+        <translation>Invalid</translation>
+    </message>
+    <message>
+        <source>无应答</source>
+        <translation>no reply</translation>
+    </message>
+    <message>
+        <source>异常应答</source>
+        <translation>Exception reply</translation>
+    </message>
+    <message>
+        <source>值无效</source>
+        <translation>Invalid value</translation>
+    </message>
+    <message>
+        <source>未能读出</source>
+        <translation>Not read</translation>
     </message>
 </context>
 <context>
@@ -1681,17 +1709,6 @@ first module that answers.
 </translation>
     </message>
     <message>
-        <source>用法: kx72ctl --port PORT read NAME... | read all
-NAME: ch1 ch2 ntc (读数, ℃), offset1 offset2 (偏移值, ℃), type1 type2 (PT100/PT1000),
-address (站地址), baud (模块波特率, bit/s)。传感器故障 (-2048) 不作温度读出。
-</source>
-        <translation>Usage: kx72ctl --port PORT read NAME... | read all
-NAME: ch1 ch2 ntc (readings, °C), offset1 offset2 (offsets, °C), type1 type2 (PT100/PT1000),
-address (station address), baud (module&apos;s rate, bit/s). A sensor fault (-2048) is never read
-as a temperature.
-</translation>
-    </message>
-    <message>
         <source>用法: kx72ctl --port PORT write NAME=VALUE... [--no-verify]
 NAME: offset1 offset2 (℃, -12.8..12.7), type1 type2 (PT100 或 PT1000),
 address (1..247), baud (%1)。
@@ -1704,29 +1721,6 @@ address (1..247), baud (%1).
 Writes only what differs from the module, in the order sensor types, offsets, address, rate
 (last), and reads each back.
   --no-verify    no read-back after the write
-</translation>
-    </message>
-    <message>
-        <source>用法: kx72ctl --port PORT watch NAME... [--interval MS] [--count N] [--csv FILE]
-                               [--until-settled]
-按间隔读取各名称, 每次采样一行 (CSV 形式): 自 1970 年起的毫秒时间, 然后每个名称一列;
-传感器故障写作 fault, 无应答留空。--json 时每次采样一个对象。
-  --interval MS    采样间隔, 默认 500
-  --count N        采样 N 次后结束
-  --csv FILE       写入 CSV 文件而不是标准输出 (已有的文件追加)
-  --until-settled  所有读数稳定后结束 (最近 10 s 的每个采样都在其均值 ±0.1 ℃ 内)
-</source>
-        <translation>Usage: kx72ctl --port PORT watch NAME... [--interval MS] [--count N] [--csv FILE]
-                               [--until-settled]
-Reads the names at an interval, one line a sample (CSV form): time in ms since 1970, then a
-column a name; a sensor fault is written fault, no reply is left empty. With --json one object
-a sample.
-  --interval MS    sample interval, default 500
-  --count N        end after N samples
-  --csv FILE       write to a CSV file instead of standard output (a file that exists is
-                   appended to)
-  --until-settled  end when every reading has settled (every sample of the last 10 s within
-                   ±0.1 °C of their mean)
 </translation>
     </message>
     <message>
@@ -2032,6 +2026,98 @@ Exit codes: 0 passed, 1 check failed, 2 usage or profile error (nothing done), 3
     <message>
         <source>--timeout 应为 1..60000 的毫秒数</source>
         <translation>--timeout must be 1..60000 ms</translation>
+    </message>
+    <message>
+        <source>串口已断开: %1</source>
+        <translation>Port lost: %1</translation>
+    </message>
+    <message>
+        <source>用法: kx72ctl --port PORT read NAME... | read all
+NAME: ch1 ch2 ntc (读数, ℃), offset1 offset2 (偏移值, ℃), type1 type2 (PT100/PT1000),
+address (站地址), baud (模块波特率, bit/s)。传感器故障 (-2048) 不作温度读出。
+传感器类型不是 0 或 1、波特率代码不在 12 个代码之内时, 其值无效: 文本写作 invalid。
+--json 时输出一个对象: 各名称的值 (无值为 null), &quot;faults&quot; (传感器故障的通道),
+&quot;unread&quot; (其余值为 null 的名称及原因: invalid 无效, no_answer 无应答, exception 异常应答; 全部读出时为 {})。
+退出码: 0 读出, 1 模块拒绝了请求 (异常应答), 3 无应答 (或串口已断开), 4 串口错误。
+</source>
+        <translation>Usage: kx72ctl --port PORT read NAME... | read all
+NAME: ch1 ch2 ntc (readings, °C), offset1 offset2 (offsets, °C), type1 type2 (PT100/PT1000),
+address (station address), baud (module&apos;s rate, bit/s). A sensor fault (-2048) is never read
+as a temperature. A sensor type other than 0 or 1, or a rate code outside the twelve codes, is
+invalid: written invalid in text.
+With --json one object: the value of each name (null when there is none), &quot;faults&quot; (the
+channels with a sensor fault), &quot;unread&quot; (each other name whose value is null, with its reason:
+invalid, no_answer or exception; {} when everything was read).
+Exit codes: 0 read, 1 the module refused a request (exception reply), 3 no reply (or the port
+was lost), 4 port error.
+</translation>
+    </message>
+    <message>
+        <source>用法: kx72ctl --port PORT watch NAME... [--interval MS] [--count N] [--csv FILE]
+                               [--until-settled]
+按间隔读取各名称, 每次采样一行 (CSV 形式): 自 1970 年起的毫秒时间, 然后每个名称一列;
+传感器故障写作 fault, 无效值写作 invalid, 无应答或异常应答留空。
+--json 时每次采样一个对象, 含 &quot;time&quot;、各名称、&quot;faults&quot; 和 &quot;unread&quot; (同 read)。
+  --interval MS    采样间隔, 默认 500
+  --count N        采样 N 次后结束
+  --csv FILE       写入 CSV 文件而不是标准输出 (已有的文件追加)
+  --until-settled  所有读数稳定后结束 (最近 10 s 的每个采样都在其均值 ±0.1 ℃ 内)
+结束时在标准错误上说明失败的采样数及原因。退出码: 0 每次采样都有应答,
+1 有采样得到异常应答, 3 失败的采样都是无应答, 4 串口错误或串口已断开 (立即结束),
+130 被中断。
+</source>
+        <translation>Usage: kx72ctl --port PORT watch NAME... [--interval MS] [--count N] [--csv FILE]
+                               [--until-settled]
+Reads the names at an interval, one line a sample (CSV form): time in ms since 1970, then a
+column a name; a sensor fault is written fault, an invalid value invalid, no reply or an
+exception reply is left empty. With --json one object a sample, with &quot;time&quot;, the names,
+&quot;faults&quot; and &quot;unread&quot; (as for read).
+  --interval MS    sample interval, default 500
+  --count N        end after N samples
+  --csv FILE       write to a CSV file instead of standard output (a file that exists is
+                   appended to)
+  --until-settled  end when every reading has settled (every sample of the last 10 s within
+                   ±0.1 °C of their mean)
+At the end, standard error tells how many samples failed and why. Exit codes: 0 every sample
+answered, 1 a sample got an exception reply, 3 the samples that failed got no reply, 4 port
+error or the port was lost (ends at once), 130 interrupted.
+</translation>
+    </message>
+    <message>
+        <source>未能读出: %1</source>
+        <translation>Not read: %1</translation>
+    </message>
+    <message>
+        <source>%1 (无效值 %2)</source>
+        <translation>%1 (invalid value %2)</translation>
+    </message>
+    <message>
+        <source>%1 (异常应答)</source>
+        <translation>%1 (exception reply)</translation>
+    </message>
+    <message>
+        <source>%1 (无应答)</source>
+        <translation>%1 (no reply)</translation>
+    </message>
+    <message>
+        <source>调试前未能读出: %1</source>
+        <translation>Not read as found: %1</translation>
+    </message>
+    <message>
+        <source>调试后未能读出: %1</source>
+        <translation>Not read as left: %1</translation>
+    </message>
+    <message>
+        <source>%1 次无应答</source>
+        <translation>%1 without a reply</translation>
+    </message>
+    <message>
+        <source>%1 次异常应答</source>
+        <translation>%1 with an exception reply</translation>
+    </message>
+    <message>
+        <source>%1 次采样失败: %2</source>
+        <translation>%1 sample(s) failed: %2</translation>
     </message>
 </context>
 </TS>

@@ -84,6 +84,8 @@ SimModule::SimModule(ModuleState initial, Faults faults)
     : state_(initial), faults_(faults), noiseState_(initial.noiseSeed ? initial.noiseSeed : 1) {}
 
 std::optional<std::uint16_t> SimModule::readRegister(std::uint16_t reg) const {
+    if (const auto held = faults_.heldWords.find(reg); held != faults_.heldWords.end())
+        return held->second;
     switch (reg) {
         case 0:
         case 2:
@@ -356,6 +358,7 @@ std::uint8_t SimModule::checkWrite(std::uint16_t reg, std::uint16_t value) const
 }
 
 void SimModule::write(std::uint16_t reg, std::uint16_t value, PendingChange& change) {
+    faults_.heldWords.erase(reg);  // a write puts the setting right
     switch (reg) {
         case kRegStationAddress:
             change.stationAddress = value;  // the reply still goes out under the old address

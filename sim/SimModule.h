@@ -85,6 +85,10 @@ struct Faults {
     // whose registers include one of these is answered with that exception (the code of the
     // lowest such register), before the module's own checks, and writes nothing.
     std::map<std::uint16_t, std::uint8_t> exceptions;
+    // Register -> the word a read of it gives instead of the setting, until the register is
+    // written: a setting memory gone bad (a sensor type of 253, a rate code of 40) while the
+    // module goes on at its own rate and address.
+    std::map<std::uint16_t, std::uint16_t> heldWords;
 };
 
 // Settings written by a request that take effect only after its reply has gone out.

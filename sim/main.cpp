@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -76,6 +77,11 @@ Faults:
                         exceptions; the other faults still apply to the reply. Give it
                         again for other registers; when a request covers several, the
                         lowest one's code is used
+  --holds REG:WORD      a read of setting register REG (1, 3, 500, 501, 600 or 601) gives
+                        WORD (0 to 65535, decimal or 0x hex) until the register is
+                        written: a setting memory gone bad, such as --holds 600:253 or
+                        --holds 3:40; the module still runs at --baud and --address.
+                        Give it again for other registers
   --hangup-after N      after the Nth reply: once the reader has taken the reply (at
                         most 2 s), close the terminal as an unplugged adapter would
                         (the other side reads end of file), remove the link, exit 0
@@ -209,6 +215,30 @@ void ExceptionOption(const std::string& text, Faults& faults) {
         throw OptionError{"--exception: register " + std::to_string(*reg) +
                           " is given more than once"};
     }
+}
+
+// --holds REG:WORD, added to the faults; a register may be named once.
+void HoldsOption(const std::string& text, Faults& faults) {
+    static const std::uint16_t kSettings[] = {kRegStationAddress,     kRegBaudCode,
+                                              kRegChannel1Offset,     kRegChannel2Offset,
+                                              kRegChannel1SensorType, kRegChannel2SensorType};
+    const auto colon = text.find(':');
+    const auto reg =
+        colon == std::string::npos ? std::nullopt : ParseUnsigned(text.substr(0, colon), false);
+    const auto word =
+        colon == std::string::npos ? std::nullopt : ParseUnsigned(text.substr(colon + 1), true);
+    const bool setting =
+        reg && std::find(std::begin(kSettings), std::end(kSettings), *reg) != std::end(kSettings);
+    if (!setting || !word || *word > 0xFFFF) {
+        throw OptionError{
+            "--holds wants REG:WORD (a setting register 1, 3, 500, 501, 600 or 601, a word 0 "
+            "to 65535), not \"" +
+            text + "\""};
+    }
+    if (!faults.heldWords
+             .emplace(static_cast<std::uint16_t>(*reg), static_cast<std::uint16_t>(*word))
+             .second)
+        throw OptionError{"--holds: register " + std::to_string(*reg) + " is given more than once"};
 }
 
 // START:TARGET:TAU:NOISE in degrees and seconds.
@@ -355,6 +385,8 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
             o.faults.noiseEvery = IntegerOption(arg, value(), 1, 1000000);
         } else if (arg == "--exception") {
             ExceptionOption(value(), o.faults);
+        } else if (arg == "--holds") {
+            HoldsOption(value(), o.faults);
         } else if (arg == "--hangup-after") {
             o.hangupAfter = IntegerOption(arg, value(), 1, 1000000);
         } else if (arg == "--flood") {

@@ -410,8 +410,7 @@ void LiveReadingsWindow::onFinished(const Request& request, const RequestResult&
     }
     if (!link_ || outstanding_ == 0 || request.key.rfind(kKeyPrefix, 0) != 0)
         return;
-    if (result.end == RequestEnd::Answered)
-        commission::TakeReadAnswer(request.frame, result.reply, gathering_);
+    commission::TakeReadEnd(request.frame, result, kLiveItems, gathering_);
     if (--outstanding_ == 0)
         sampleEnded();
 }
@@ -461,9 +460,10 @@ void LiveReadingsWindow::showReading(std::size_t index) {
         r.value->setText(tr("故障"));
         SetStyleSheet(r.value, QStringLiteral("color: #c00000"));
     } else {
-        r.value->setText(v.known()       ? TenthsText(v.number)
-                         : samples_ == 0 ? QStringLiteral("--")
-                                         : tr("无应答"));
+        r.value->setText(v.known()                          ? TenthsText(v.number)
+                         : v.kind == Value::Kind::Exception ? tr("异常应答")
+                         : samples_ == 0                    ? QStringLiteral("--")
+                                                            : tr("无应答"));
         SetStyleSheet(r.value, QString());
     }
     r.stable->setText(r.settled ? tr("稳定") : tr("未稳定"));

@@ -81,8 +81,19 @@ bool IsFault(Item item, const Value& value) {
 QString ValueCell(Item item, const Value& value) {
     if (IsFault(item, value))
         return QCoreApplication::translate("RecordReport", "故障");
-    if (!value.known())
-        return kNoValue;
+    switch (value.kind) {
+        case Value::Kind::Invalid:
+            return QCoreApplication::translate("RecordReport", "无效");
+        case Value::Kind::NoAnswer:
+            return QCoreApplication::translate("RecordReport", "无应答");
+        case Value::Kind::Exception:
+            return QCoreApplication::translate("RecordReport", "异常应答");
+        case Value::Kind::None:
+            return kNoValue;
+        case Value::Kind::Fault:
+        case Value::Kind::Number:
+            break;
+    }
     const QString text = ValueText(item, value);
     switch (item) {
         case Item::Ch1:
@@ -223,13 +234,15 @@ Table ItemsTable(const ModuleRecord& record) {
         const Value left = record.asLeft[item];
         const auto cell = [&](const Value& v) {
             Cell c{ValueCell(item, v)};
-            if (IsFault(item, v))
+            if (IsFault(item, v) || v.unread())
                 c.color = kFail;
             else if (!v.known())
                 c.color = kMuted;
             return c;
         };
-        const bool changed = found != left && found.known() && left.known();
+        // An invalid value put right was changed too.
+        const bool changed =
+            found != left && left.known() && (found.known() || found.kind == Value::Kind::Invalid);
         const bool isSetting = !IsReading(item);
         t.rows.push_back(
             {{ItemLabel(item)},

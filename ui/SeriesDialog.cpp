@@ -82,10 +82,20 @@ QString ItemCaption(Item item) {
 }
 
 QString Shown(Item item, const Value& value) {
-    if (value.kind == Value::Kind::None)
-        return QStringLiteral("—");
-    if (value.kind == Value::Kind::Fault)
-        return SeriesDialog::tr("故障");
+    switch (value.kind) {
+        case Value::Kind::None:
+            return QStringLiteral("—");
+        case Value::Kind::Fault:
+            return SeriesDialog::tr("故障");
+        case Value::Kind::Invalid:
+            return SeriesDialog::tr("无效");
+        case Value::Kind::NoAnswer:
+            return SeriesDialog::tr("无应答");
+        case Value::Kind::Exception:
+            return SeriesDialog::tr("异常应答");
+        case Value::Kind::Number:
+            break;
+    }
     return ValueText(item, value);
 }
 
@@ -702,6 +712,11 @@ void SeriesDialog::showModule(const WantedSettings& wanted, const ApplyOptions& 
                     color = kBad;
             } else if (IsReading(item) && result->asLeft[item].kind == Value::Kind::Fault) {
                 outcome = tr("传感器故障");
+                color = kBad;
+            } else if (result->asLeft[item].unread()) {
+                // Left so, it fails the module as a failed setting does.
+                outcome = result->asLeft[item].kind == Value::Kind::Invalid ? tr("值无效")
+                                                                            : tr("未能读出");
                 color = kBad;
             }
         }

@@ -158,7 +158,8 @@ TEST_F(Kxctl, ReadAllGivesEveryValueAndTheFaults) {
     EXPECT_EQ(o.value("baud").toInt(), 9600);
     EXPECT_EQ(o.value("type1").toString(), "PT100");
     EXPECT_EQ(o.value("offset1").toDouble(), 0.0);
-    EXPECT_EQ(o.keys().size(), 10);
+    EXPECT_EQ(o.value("unread"), QJsonObject());  // everything was read
+    EXPECT_EQ(o.keys().size(), 11);
 
     // Names may come in any order and global options after the subcommand.
     const CtlRun text = run({"read", "baud", "ch1", "--port", link()});
@@ -528,6 +529,155 @@ TEST_F(Kxctl, WatchWritesItsSamplesToCsvAtTheInterval) {
     EXPECT_EQ(QString::fromUtf8(f.readAll()).count("time,"), 1);
 }
 
+QJsonObject ReadRecord(const QString& path) {
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+    return QJsonDocument::fromJson(f.readAll()).object();
+}
+
+// A module whose channels answer every read with an exception: the settings take, but the
+// module fails, and its record says why each channel is null.
+TEST_F(Kxctl, ApplyFailsAModuleWhoseChannelsAreRefused) {
+    startSim({"--baud", "9600", "--exception", "40:4"});
+    const QString profile = file("p.ini", "[profile]\ntype1 = PT1000\n");
+    const CtlRun r = run({"--port", link(), "--json", "apply", profile, "--tag", "X1"});
+    EXPECT_EQ(r.exit, 1) << r.err.toStdString();
+    const auto objects = r.objects();
+    ASSERT_EQ(objects.size(), 2u);
+    EXPECT_EQ(objects[0].value("result").toString(), "verified");
+    EXPECT_EQ(objects[1].value("result").toString(), "fail");
+    const QJsonObject rec = ReadRecord(objects[1].value("record").toString());
+    EXPECT_EQ(rec.value("result").toString(), "fail");
+    for (const char* snapshot : {"as_found", "as_left"}) {
+        SCOPED_TRACE(snapshot);
+        const QJsonObject o = rec.value(snapshot).toObject();
+        EXPECT_TRUE(o.value("ch1").isNull());
+        EXPECT_TRUE(o.value("ch2").isNull());
+        EXPECT_EQ(o.value("faults"), QJsonArray());
+        EXPECT_EQ(o.value("unread"), (QJsonObject{{"ch1", "exception"}, {"ch2", "exception"}}));
+        EXPECT_EQ(o.value("ntc").toDouble(), 31.5);
+    }
+    EXPECT_TRUE(r.err.contains("调试前未能读出: ch1, ch2 (异常应答)")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("调试后未能读出: ch1, ch2 (异常应答)")) << r.err.toStdString();
+}
+
+// A sensor type of 253 and a rate code of 40 are no values: null with their reason, "invalid"
+// in text and CSV. Left so, they fail an apply; put right by it, they do not.
+TEST_F(Kxctl, TypeAndRateCodesOutsideTheirDomainAreInvalid) {
+    startSim({"--baud", "9600", "--holds", "600:253", "--holds", "3:40"});
+    CtlRun r = run({"--port", link(), "--json", "read", "type1", "type2", "baud", "address"});
+    EXPECT_EQ(r.exit, 0) << r.err.toStdString();
+    ASSERT_EQ(r.objects().size(), 1u);
+    const QJsonObject o = r.objects()[0];
+    EXPECT_TRUE(o.value("type1").isNull());
+    EXPECT_TRUE(o.value("baud").isNull());
+    EXPECT_EQ(o.value("type2").toString(), "PT100");
+    EXPECT_EQ(o.value("address").toInt(), 1);
+    EXPECT_EQ(o.value("unread"), (QJsonObject{{"type1", "invalid"}, {"baud", "invalid"}}));
+    EXPECT_TRUE(r.err.contains("type1 (无效值 253); baud (无效值 40)")) << r.err.toStdString();
+
+    r = run({"--port", link(), "read", "type1", "baud", "type2"});
+    EXPECT_EQ(r.out.toStdString(), "type1\tinvalid\nbaud\tinvalid\ntype2\tPT100\n");
+    const QString csv = home_.path() + "/w.csv";
+    EXPECT_EQ(run({"--port", link(), "watch", "type1", "ch1", "--count", "1", "--csv", csv}).exit,
+              0);
+    QFile f(csv);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList rows = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_TRUE(rows[1].endsWith(",invalid,25.3")) << rows[1].toStdString();
+
+    // type2 is set, type1 and the rate are left as they are: the module fails.
+    r = run({"--port", link(), "--json", "apply", file("t2.ini", "[profile]\ntype2 = PT1000\n")});
+    EXPECT_EQ(r.exit, 1) << r.err.toStdString();
+    QJsonObject rec = ReadRecord(r.objects().back().value("record").toString());
+    EXPECT_EQ(rec.value("result").toString(), "fail");
+    EXPECT_EQ(rec.value("as_left").toObject().value("unread"),
+              (QJsonObject{{"type1", "invalid"}, {"baud", "invalid"}}));
+    EXPECT_TRUE(r.err.contains("调试后未能读出: type1 (无效值 253); baud (无效值 40)"))
+        << r.err.toStdString();
+
+    // Both written and read back: as found keeps what the module held, and the module passes.
+    r = run({"--port", link(), "--json", "apply",
+             file("fix.ini", "[profile]\ntype1 = PT100\nbaud = 9600\n")});
+    EXPECT_EQ(r.exit, 0) << r.err.toStdString();
+    rec = ReadRecord(r.objects().back().value("record").toString());
+    EXPECT_EQ(rec.value("result").toString(), "pass");
+    EXPECT_EQ(rec.value("as_found").toObject().value("unread"),
+              (QJsonObject{{"type1", "invalid"}, {"baud", "invalid"}}));
+    EXPECT_EQ(rec.value("as_left").toObject().value("unread"), QJsonObject());
+    EXPECT_EQ(rec.value("as_left").toObject().value("baud").toInt(), 9600);
+}
+
+// watch counts a sample refused as failed, as one without an answer: it says how many and
+// why, and an exception ends it with 1, only unanswered ones with 3.
+TEST_F(Kxctl, WatchTellsItsFailedSamplesAndWhy) {
+    struct Case {
+        std::vector<std::string> sim;
+        int exit;
+        const char* says;  // on stderr; nullptr: nothing
+        int failed;        // a sample that failed, its reason in "unread"
+        const char* reason;
+    };
+    const Case cases[] = {
+        {{"--exception", "40:4"}, 1, "3 次采样失败: 3 次异常应答", 0, "exception"},
+        {{"--silent-every", "2"}, 3, "1 次采样失败: 1 次无应答", 1, "no_answer"},
+        {{"--exception", "40:4", "--silent-every", "3"},
+         1,
+         "3 次采样失败: 1 次无应答, 2 次异常应答",
+         2,
+         "no_answer"},
+        {{}, 0, nullptr, -1, nullptr},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"--baud", "9600"};
+        args.insert(args.end(), c.sim.begin(), c.sim.end());
+        SCOPED_TRACE(testing::PrintToString(args));
+        startSim(args);
+        const CtlRun r = run({"--port", link(), "--retries", "0", "--json", "watch", "ch1",
+                              "--count", "3", "--interval", "50"});
+        EXPECT_EQ(r.exit, c.exit) << r.err.toStdString();
+        const auto objects = r.objects();
+        ASSERT_EQ(objects.size(), 3u);  // every sample has its row
+        if (!c.says) {
+            EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+            for (const QJsonObject& o : objects) EXPECT_EQ(o.value("unread"), QJsonObject());
+            continue;
+        }
+        EXPECT_TRUE(r.err.contains(c.says)) << r.err.toStdString();
+        const QJsonObject& failed = objects[static_cast<std::size_t>(c.failed)];
+        EXPECT_TRUE(failed.value("ch1").isNull());
+        EXPECT_EQ(failed.value("unread"), (QJsonObject{{"ch1", c.reason}}));
+    }
+}
+
+// The module's port goes away under watch (the adapter pulled out): it stops at once with 4
+// and says so, instead of printing empty rows; read says so too and keeps its 3.
+TEST_F(Kxctl, ALostPortStopsWatchAndIsNamed) {
+    startSim({"--baud", "9600", "--hangup-after", "3"});
+    const CtlRun r = run({"--port", link(), "watch", "ch1", "--interval", "100"});
+    EXPECT_EQ(r.exit, 4) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("串口已断开: " + link())) << r.err.toStdString();
+    const QStringList rows = r.out.split('\n', Qt::SkipEmptyParts);
+    // The header and the three samples answered; none after them.
+    ASSERT_EQ(rows.size(), 4) << r.out.toStdString();
+    EXPECT_EQ(rows[0], "time,ch1");
+    for (int i = 1; i < rows.size(); ++i) EXPECT_TRUE(rows[i].endsWith(",25.3")) << i;
+
+    startSim({"--baud", "9600", "--hangup-after", "1"});
+    const CtlRun read = run({"--port", link(), "--retries", "0", "read", "all"});
+    EXPECT_EQ(read.exit, 3) << read.err.toStdString();
+    EXPECT_TRUE(read.err.contains("串口已断开")) << read.err.toStdString();
+    EXPECT_FALSE(read.err.contains("模块无应答")) << read.err.toStdString();
+
+    // An apply whose module goes away while as found is read: no answer, and why.
+    startSim({"--baud", "9600", "--hangup-after", "2"});
+    const CtlRun apply = run({"--port", link(), "--retries", "0", "apply",
+                              file("a.ini", "[profile]\ntype1 = PT1000\n")});
+    EXPECT_EQ(apply.exit, 3) << apply.err.toStdString();
+    EXPECT_TRUE(apply.err.contains("串口已断开: " + link())) << apply.err.toStdString();
+}
+
 // A tray of three modules: the sim is stopped and started again at the same place between
 // them, as modules are taken off and put on (its terminal goes away and comes back).
 TEST_F(Kxctl, ASeriesOfThreeModulesOneAfterTheOther) {
@@ -756,6 +906,12 @@ TEST_F(KxctlLanguage, MessagesAreEnglishWithTheirValues) {
          "address\tunchanged\tfound 7\twanted 7\tleft 7\n",
          "address\tunchanged\t原值 7\t目标 7\t现值 7\n"},
         {{"--help"}, 0, true, "Exit codes: 0 passed, 1 check failed", "退出码: 0 通过"},
+        // The module at another rate: the sample gets no answer.
+        {{"--port", link(), "--baud", "19200", "--retries", "0", "watch", "ch1", "--count", "1"},
+         3,
+         false,
+         "kx72ctl: 1 sample(s) failed: 1 without a reply\n",
+         "kx72ctl: 1 次采样失败: 1 次无应答\n"},
     };
     // Each subcommand's usage; those of search and write give the rates.
     const QString rates = "300, 600, 1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200";

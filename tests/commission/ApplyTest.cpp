@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QJsonArray>
+#include <QJsonObject>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -87,7 +90,7 @@ TEST(ReadItems, EveryItemInFourRequestsWithTheFaultKeptAsSuch) {
     EXPECT_EQ(s[Item::Type2], Value::of(1));
     EXPECT_EQ(s.faults(), (std::vector<Item>{Item::Ch2}));
 
-    // One item asks one request; an item without an answer stays none.
+    // One item asks one request; an item without an answer holds that.
     rig.module.heard.clear();
     EXPECT_EQ(ReadItems(*rig.link, {Item::Offset2})[Item::Offset2], Value::of(-3));
     ASSERT_EQ(rig.module.heard.size(), 1u);
@@ -101,8 +104,82 @@ TEST(ReadItems, EveryItemInFourRequestsWithTheFaultKeptAsSuch) {
     EXPECT_EQ(rig.module.heard[0], ReadRegistersFrame(Register::StationAddress, 5));
     rig.module.present = false;
     const Snapshot none = ReadItems(*rig.link, {Item::Ch1}, &worst);
-    EXPECT_EQ(none[Item::Ch1], Value::none());
+    EXPECT_EQ(none[Item::Ch1], Value::noAnswer());
     EXPECT_EQ(worst, RequestEnd::NoAnswer);
+}
+
+// A sensor type other than 0 or 1 and a rate code outside the list of twelve are no values;
+// every other word of those registers is one, 43000 and 56000 among them.
+TEST(ReadItems, TypeAndRateCodesOutsideTheirDomainAreInvalid) {
+    struct Case {
+        Item item;
+        std::uint16_t reg, word;
+        Value expected;
+        const char* text;
+    };
+    const Case cases[] = {
+        {Item::Type1, 600, 0, Value::of(0), "PT100"},
+        {Item::Type2, 601, 1, Value::of(1), "PT1000"},
+        {Item::Type1, 600, 2, Value::invalid(2), "invalid"},
+        {Item::Type2, 601, 253, Value::invalid(253), "invalid"},
+        {Item::Type1, 600, 0xFFFF, Value::invalid(0xFFFF), "invalid"},
+        {Item::Baud, 3, 0, Value::of(300), "300"},
+        {Item::Baud, 3, 8, Value::of(43000), "43000"},
+        {Item::Baud, 3, 9, Value::of(56000), "56000"},
+        {Item::Baud, 3, 11, Value::of(115200), "115200"},
+        {Item::Baud, 3, 12, Value::invalid(12), "invalid"},
+        {Item::Baud, 3, 40, Value::invalid(40), "invalid"},
+        // As the module holds them.
+        {Item::Address, 1, 0, Value::of(0), "0"},
+        {Item::Address, 1, 1000, Value::of(1000), "1000"},
+        {Item::Offset1, 500, 0x8000, Value::of(-32768), "-3276.8"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(ItemName(c.item).toStdString() + " " + std::to_string(c.word));
+        sim::Faults faults;
+        faults.heldWords = {{c.reg, c.word}};
+        Rig rig(Module(), faults);
+        std::optional<RequestEnd> worst;
+        const Snapshot s = ReadItems(*rig.link, {c.item, Item::Ch1}, &worst);
+        EXPECT_EQ(worst, RequestEnd::Answered);
+        EXPECT_EQ(s[c.item], c.expected);
+        EXPECT_EQ(s[c.item].number, c.expected.number);  // the word, for a person to read
+        EXPECT_EQ(ValueText(c.item, s[c.item]), c.text);
+        const QJsonObject json = s.json({c.item, Item::Ch1});
+        const bool invalid = c.expected.kind == Value::Kind::Invalid;
+        EXPECT_EQ(json.value(ItemName(c.item)).isNull(), invalid);
+        EXPECT_EQ(json.value("unread").toObject(),
+                  (invalid ? QJsonObject{{ItemName(c.item), "invalid"}} : QJsonObject()));
+        EXPECT_EQ(json.value("ch1").toDouble(), 25.5);
+    }
+}
+
+// Why an item holds nothing: its request got an exception or no answer. Only the items
+// asked for have a reason, and the JSON names only those.
+TEST(ReadItems, AnItemNotReadHoldsWhyAndOnlyItemsAskedForAreNamed) {
+    sim::Faults faults;
+    faults.exceptions = {{Register::Channel1Temperature, 0x04}};
+    Rig rig(Module(), faults);
+    std::optional<RequestEnd> worst;
+    const std::vector<Item> asked{Item::Ch1, Item::Ntc, Item::Type2};
+    Snapshot s = ReadItems(*rig.link, asked, &worst);
+    EXPECT_EQ(worst, RequestEnd::Exception);
+    EXPECT_EQ(s[Item::Ch1], Value::exception());
+    EXPECT_EQ(s[Item::Ch2], Value::none());  // not asked, though next to ch1
+    EXPECT_EQ(s[Item::Ntc], Value::of(315));
+    EXPECT_EQ(s.json(asked), (QJsonObject{{"ch1", QJsonValue::Null},
+                                          {"ntc", 31.5},
+                                          {"type2", "PT1000"},
+                                          {"faults", QJsonArray{}},
+                                          {"unread", QJsonObject{{"ch1", "exception"}}}}));
+    EXPECT_EQ(ValueText(Item::Ch1, s[Item::Ch1]), "");
+
+    rig.module.present = false;
+    s = ReadItems(*rig.link, asked, &worst);
+    EXPECT_EQ(worst, RequestEnd::NoAnswer);
+    for (Item item : asked) EXPECT_EQ(s[item], Value::noAnswer()) << ItemName(item).toStdString();
+    EXPECT_EQ(s.json({Item::Ntc}).value("unread"), (QJsonObject{{"ntc", "no_answer"}}));
+    EXPECT_EQ(s.json({}), (QJsonObject{{"faults", QJsonArray{}}, {"unread", QJsonObject{}}}));
 }
 
 // The same reads sent without waiting, as the window's live readings send them: the frames
@@ -328,6 +405,122 @@ TEST(Apply, ASensorFaultAsLeftFailsTheModule) {
     EXPECT_EQ(r.asLeft.faults(), (std::vector<Item>{Item::Ch1}));
     EXPECT_FALSE(r.passed());
 }
+
+// A module passes only when every value of its record was read: an exception or no answer as
+// found or as left fails it, and so does an invalid value as left. An invalid value as found
+// that the work puts right does not.
+struct UnreadCase {
+    const char* name;
+    sim::Faults faults;
+    // Reads of this register lose their replies once something was written (as left).
+    std::optional<std::uint16_t> silentAsLeft;
+    WantedSettings wanted;
+    bool passed;
+    Verdict verdict;
+    std::vector<std::pair<Item, Value>> asFound, asLeft;
+};
+
+void PrintTo(const UnreadCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+sim::Faults Refusing(std::uint16_t reg) {
+    sim::Faults f;
+    f.exceptions = {{reg, 0x04}};
+    return f;
+}
+
+sim::Faults Holding(std::uint16_t reg, std::uint16_t word) {
+    sim::Faults f;
+    f.heldWords = {{reg, word}};
+    return f;
+}
+
+class UnreadValues : public ::testing::TestWithParam<UnreadCase> {};
+
+TEST_P(UnreadValues, DecideTheModule) {
+    const UnreadCase& c = GetParam();
+    Rig rig(Module(), c.faults);
+    if (c.silentAsLeft)
+        rig.module.loseReply = [&rig, reg = *c.silentAsLeft](const ByteArray& request,
+                                                             sim::PendingChange&) {
+            return request[1] == 0x03 && (request[2] << 8 | request[3]) == reg &&
+                   !rig.written().empty();
+        };
+    const ApplyResult r = rig.apply(c.wanted);
+    EXPECT_EQ(r.passed(), c.passed);
+    EXPECT_EQ(VerdictOf(r), c.verdict);
+    for (const auto& [item, value] : c.asFound)
+        EXPECT_EQ(r.asFound[item], value) << "as found " << ItemName(item).toStdString();
+    for (const auto& [item, value] : c.asLeft)
+        EXPECT_EQ(r.asLeft[item], value) << "as left " << ItemName(item).toStdString();
+    // The settings themselves went through.
+    for (const SettingResult& s : r.settings)
+        EXPECT_EQ(s.outcome, Outcome::Verified) << ItemName(s.item).toStdString();
+}
+
+const Value kRefused = Value::exception();
+
+INSTANTIATE_TEST_SUITE_P(
+    Apply, UnreadValues,
+    ::testing::Values(
+        UnreadCase{"ChannelsRefused",
+                   Refusing(Register::Channel1Temperature),
+                   std::nullopt,
+                   {{Item::Type1, Value::of(1)}},
+                   false,
+                   Verdict::FailedCheck,
+                   {{Item::Ch1, kRefused}, {Item::Ch2, kRefused}, {Item::Ntc, Value::of(315)}},
+                   {{Item::Ch1, kRefused}, {Item::Ch2, kRefused}, {Item::Type1, Value::of(1)}}},
+        UnreadCase{"ChannelsSilentAsLeft",
+                   {},
+                   Register::Channel1Temperature,
+                   {{Item::Type1, Value::of(1)}},
+                   false,
+                   Verdict::NoAnswer,
+                   {{Item::Ch1, Value::of(255)}},
+                   {{Item::Ch1, Value::noAnswer()}, {Item::Offset1, Value::of(2)}}},
+        UnreadCase{"RefusedAndSilent",
+                   Refusing(Register::Channel1Temperature),
+                   Register::Channel1Offset,
+                   {{Item::Type1, Value::of(1)}},
+                   false,
+                   Verdict::FailedCheck,
+                   {{Item::Ch1, kRefused}},
+                   {{Item::Ch1, kRefused}, {Item::Offset1, Value::noAnswer()}}},
+        UnreadCase{"InvalidTypeAsFoundPutRight",
+                   Holding(Register::Channel1SensorType, 253),
+                   std::nullopt,
+                   {{Item::Type1, Value::of(1)}},
+                   true,
+                   Verdict::Pass,
+                   {{Item::Type1, Value::invalid(253)}},
+                   {{Item::Type1, Value::of(1)}}},
+        UnreadCase{"InvalidTypeLeftAsItWas",
+                   Holding(Register::Channel2SensorType, 253),
+                   std::nullopt,
+                   {{Item::Type1, Value::of(1)}},
+                   false,
+                   Verdict::FailedCheck,
+                   {{Item::Type2, Value::invalid(253)}},
+                   {{Item::Type2, Value::invalid(253)}}},
+        UnreadCase{"InvalidRateCodeLeftAsItWas",
+                   Holding(Register::BaudCode, 40),
+                   std::nullopt,
+                   {{Item::Offset1, Value::of(7)}},
+                   false,
+                   Verdict::FailedCheck,
+                   {{Item::Baud, Value::invalid(40)}},
+                   {{Item::Baud, Value::invalid(40)}, {Item::Offset1, Value::of(7)}}},
+        UnreadCase{"InvalidRateCodePutRight",
+                   Holding(Register::BaudCode, 40),
+                   std::nullopt,
+                   {{Item::Baud, Value::of(9600)}},
+                   true,
+                   Verdict::Pass,
+                   {{Item::Baud, Value::invalid(40)}},
+                   {{Item::Baud, Value::of(9600)}}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Apply, AModuleThatDoesNotAnswerIsNotWrittenTo) {
     Rig rig;

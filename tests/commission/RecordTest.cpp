@@ -618,7 +618,7 @@ TEST(RecordFromJson, GivesBackWhatRecordJsonWrote) {
                         "/srv/bench.ini")
                         .profile;
     ASSERT_TRUE(bench.profile);
-    bench.asFound[Item::Type2] = Value::of(7);  // a code that is no sensor type
+    bench.asFound[Item::Type2] = Value::invalid(7);  // a code that is no sensor type
     bench.asLeft[Item::Ch1] = Value::of(-2048);
     bench.asLeft[Item::Ch2] = Value::of(-1);
     bench.trims = {QJsonObject{{"channel", "ch1"},
@@ -632,7 +632,7 @@ TEST(RecordFromJson, GivesBackWhatRecordJsonWrote) {
                                {"written", true}}};
     bench.settings.push_back({Item::Type2,
                               Outcome::Skipped,
-                              Value::of(7),
+                              Value::invalid(7),
                               Value::of(0),
                               Value::none(),
                               Reason::Skipped,
@@ -680,6 +680,79 @@ TEST(RecordFromJson, GivesBackWhatRecordJsonWrote) {
     EXPECT_EQ(back.profile->entries.size(), 3u);
     EXPECT_EQ(back.baudNow, 9600);
     EXPECT_FALSE(back.passed);
+}
+
+// A module whose channels were refused, whose type and rate codes were no values and which
+// went silent as left: each item's reason goes into its snapshot's "unread", beside "faults",
+// and comes back with it.
+ModuleRecord UnreadRecord() {
+    ModuleRecord r = SampleRecord();
+    r.asFound[Item::Ch1] = Value::exception();
+    r.asFound[Item::Type2] = Value::invalid(253);
+    r.asFound[Item::Baud] = Value::invalid(40);
+    r.asLeft = r.asFound;
+    r.asLeft[Item::Baud] = Value::of(9600);
+    r.asLeft[Item::Ntc] = Value::noAnswer();
+    r.asLeft[Item::Offset2] = Value::none();  // not asked for: no reason
+    return r;
+}
+
+TEST(RecordJson, SaysWhyEachValueWasNotReadAndReadsItBack) {
+    const QJsonObject json = RecordJson(UnreadRecord());
+    const QJsonObject found = json.value("as_found").toObject();
+    const QJsonObject left = json.value("as_left").toObject();
+    EXPECT_EQ(
+        found.value("unread"),
+        QJsonValue(QJsonObject{{"ch1", "exception"}, {"type2", "invalid"}, {"baud", "invalid"}}));
+    EXPECT_EQ(
+        left.value("unread"),
+        QJsonValue(QJsonObject{{"ch1", "exception"}, {"type2", "invalid"}, {"ntc", "no_answer"}}));
+    for (const char* name : {"ch1", "type2", "baud"})
+        EXPECT_TRUE(found.value(name).isNull()) << name;
+    EXPECT_EQ(left.value("baud"), QJsonValue(9600));
+    EXPECT_EQ(found.value("faults"), QJsonValue(QJsonArray{"ch2"}));  // faults keep their place
+    // Nothing unread: an empty object, always there.
+    EXPECT_EQ(RecordJson(SampleRecord()).value("as_found").toObject().value("unread"),
+              QJsonValue(QJsonObject()));
+    EXPECT_EQ(RecordJson(ModuleRecord{}).value("as_left").toObject().value("unread"),
+              QJsonValue(QJsonObject()));
+
+    const ModuleRecord back = RecordFromJson(json);
+    EXPECT_EQ(back.asFound[Item::Ch1], Value::exception());
+    EXPECT_EQ(back.asFound[Item::Type2].kind, Value::Kind::Invalid);
+    EXPECT_EQ(back.asFound[Item::Baud].kind, Value::Kind::Invalid);
+    EXPECT_EQ(back.asLeft[Item::Ntc], Value::noAnswer());
+    EXPECT_EQ(back.asLeft[Item::Offset2], Value::none());
+    EXPECT_EQ(back.asLeft[Item::Ch2], Value::fault());
+    EXPECT_EQ(RecordJson(back), json);
+
+    // A reason beside a value, or one that is none, is passed over; an older record that
+    // wrote a type code as its number reads it as invalid.
+    QJsonObject odd = json;
+    odd.insert("as_found",
+               QJsonObject{{"ch1", 20.5},
+                           {"type1", "253"},
+                           {"ntc", QJsonValue::Null},
+                           {"unread", QJsonObject{{"ch1", "exception"}, {"ntc", "tired"}}}});
+    const ModuleRecord r = RecordFromJson(odd);
+    EXPECT_EQ(r.asFound[Item::Ch1], Value::of(205));
+    EXPECT_EQ(r.asFound[Item::Ntc], Value::none());
+    EXPECT_EQ(r.asFound[Item::Type1].kind, Value::Kind::Invalid);
+}
+
+// In the CSV an invalid value is written "invalid", as a sensor fault is "fault"; a value not
+// answered stays empty.
+TEST_F(RecordFiles, TheCsvWritesAnInvalidValueAsInvalid) {
+    const RecordWritten w = WriteRecord(UnreadRecord(), path("records.csv"));
+    ASSERT_TRUE(w.ok) << w.error.toStdString();
+    const auto rows = ParseCsv(ReadAll(w.csvPath));
+    ASSERT_EQ(rows.size(), 2u);
+    auto v = RowByColumn(rows[0], rows[1]);
+    EXPECT_EQ(v["type2_found"], "invalid");
+    EXPECT_EQ(v["type2_left"], "invalid");
+    EXPECT_EQ(v["ch1"], "");  // refused
+    EXPECT_EQ(v["ntc"], "");  // no answer
+    EXPECT_EQ(v["ch2"], "fault");
 }
 
 TEST_F(RecordFiles, AWrittenFileReadsBackAsTheRecord) {

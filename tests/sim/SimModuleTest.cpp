@@ -290,6 +290,28 @@ TEST(SimModuleFaults, ForcedExceptionTakesBadCrcNoiseAndEchoLikeAnyReply) {
                                                  "FF 00 FF " + bad}));
 }
 
+// A setting memory gone bad: reads give the held word, the module still answers at its own
+// rate, and a write puts the register right.
+TEST(SimModuleFaults, AHeldWordIsReadUntilTheRegisterIsWritten) {
+    sim::Faults f;
+    f.heldWords = {{600, 253}, {3, 40}};
+    SimModule module(ModuleState{}, f);
+    EXPECT_EQ(module.readRegister(600), 253);
+    EXPECT_EQ(module.readRegister(3), 40);
+    EXPECT_EQ(module.readRegister(601), 0);
+    EXPECT_EQ(module.ownRate(), 9600);
+    const auto reply = [&](const char* request, std::int64_t at) {
+        const auto r = module.feed(Hex(request), 9600, at);
+        return r.replies.size() == 1 ? GetHEXString(r.replies[0].bytes) : std::string("none");
+    };
+    // Registers 600 and 601: 253 and 0.
+    EXPECT_EQ(reply("00 03 02 58 00 02 45 B1", 1000), "00 03 04 00 FD 00 00 7B 03");
+    // Type 1 written: read as written from then on.
+    EXPECT_EQ(reply("00 06 02 58 00 01 C9 B0", 1100), "00 06 02 58 00 01 C9 B0");
+    EXPECT_EQ(module.readRegister(600), 1);
+    EXPECT_EQ(module.readRegister(3), 40);
+}
+
 TEST(SimModuleFaults, SilentEveryWithholdsForcedExceptionsToo) {
     sim::Faults f;
     f.exceptions = {{40, 0x04}};

@@ -389,9 +389,10 @@ TEST_F(SimCommandLine, RefusesToReplaceAFileThatIsNoLink) {
 TEST_F(SimCommandLine, HelpDescribesTheOptionsAndTheLog) {
     const RunResult r = RunProgram(command({"--help"}), kLimitMs);
     EXPECT_EQ(r.status, 0);
-    for (const char* text : {"Usage: kx72sim --link PATH", "--hangup-after N", "RX <bytes>",
-                             "TX <bytes>", "--bad-crc-every N", "--exception REG:CODE",
-                             "--offset1 T, --offset2 T", "--type1 S, --type2 S"}) {
+    for (const char* text :
+         {"Usage: kx72sim --link PATH", "--hangup-after N", "RX <bytes>", "TX <bytes>",
+          "--bad-crc-every N", "--exception REG:CODE", "--offset1 T, --offset2 T",
+          "--type1 S, --type2 S", "--holds REG:WORD"}) {
         EXPECT_NE(r.output.find(text), std::string::npos) << text;
     }
 }
@@ -436,6 +437,11 @@ TEST_F(SimCommandLine, BadOptionsExitWith2AndSayWhy) {
         {{"--exception", "40:4:5"}, "the code wants a number from 1 to 255"},
         {{"--exception", "40:4", "--exception", "40:0x06"},
          "--exception: register 40 is given more than once"},
+        {{"--holds", "600"}, "--holds wants REG:WORD"},
+        {{"--holds", "40:1"}, "--holds wants REG:WORD"},  // a reading, not a setting
+        {{"--holds", "600:65536"}, "--holds wants REG:WORD"},
+        {{"--holds", "600:x"}, "--holds wants REG:WORD"},
+        {{"--holds", "600:2", "--holds", "600:0x03"}, "--holds: register 600 is given more"},
         {{"--offset1", "12.8"}, "--offset1 wants an offset in degrees from -12.8 to 12.7"},
         {{"--offset2", "-12.9"}, "--offset2 wants an offset in degrees from -12.8 to 12.7"},
         // Taken to tenths first: 12.75 is 12.8, -12.86 is -12.9.

@@ -34,12 +34,12 @@ class LiveReadingsTest : public MainWindowTest {
 protected:
     // The window at the rate, the module there answering at it, and the live window opened
     // from the menu with its clock on virtual time.
-    LiveReadingsWindow& open(int rate = 9600) {
+    LiveReadingsWindow& open(int rate = 9600, sim::Faults faults = {}) {
         // The tool's traffic log goes into the records folder: one of the test's own.
         settings.set("Config/RecordsFolder", dir.path());
         sim::ModuleState state;
         state.baudCode = sim::BaudCodeOf(rate).value();
-        module = std::make_unique<SimulatedModule>(lib, time, 1, state);
+        module = std::make_unique<SimulatedModule>(lib, time, 1, state, faults);
         lib.setOpenable(1);
         load();
         window->Combt->setCurrentIndex(window->Combt->findText(QString::number(rate)));
@@ -240,6 +240,28 @@ TEST_F(LiveReadingsTest, ASensorFaultIsAGapNeverANumber) {
     EXPECT_FALSE(csv.contains("-204"));
     EXPECT_EQ(csv.count(",fault,"), 20);  // the 20 samples of the ten seconds
     EXPECT_TRUE(csv.contains(",,,\n"));
+}
+
+// The channels' registers refused with an exception: their values say so, not that the
+// module is silent; the module temperature, read apart, goes on. The log leaves them empty.
+TEST_F(LiveReadingsTest, ARefusedReadingSaysSo) {
+    sim::Faults faults;
+    faults.exceptions = {{40, 0x04}};
+    LiveReadingsWindow& live = open(9600, faults);
+    const QString log = dir.filePath("refused.csv");
+    live.setLogFile(log);
+    ASSERT_TRUE(live.start());
+    time.advance(1200);
+    EXPECT_EQ(live.samples(), 3u);
+    EXPECT_EQ(label(live, "ch1Value"), "异常应答");
+    EXPECT_EQ(label(live, "ch2Value"), "异常应答");
+    EXPECT_EQ(label(live, "ntcValue"), "31.5");
+    EXPECT_EQ(live.latest()[Item::Ch1], commission::Value::exception());
+    EXPECT_EQ(live.stats(Item::Ch1).count, 0);
+    live.stop();
+    const QStringList lines = logLines(log);
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_TRUE(lines[1].endsWith(",,,31.5")) << lines[1].toStdString();
 }
 
 // Lowest, highest and mean of each reading over the samples with a value since 开始; a new

@@ -167,6 +167,36 @@ protected:
         return {};
     }
 
+    // The items table's row of a label: its label, its name, as found, then as left.
+    QString itemRow(const QString& laidOut, const char* label) {
+        for (const QString& l : laidOut.split('\n'))
+            if (l.trimmed().startsWith(QString::fromUtf8(label)) &&
+                QRegularExpression(R"(\s(ch1|ch2|ntc|offset\d|type\d|address|baud)\s)")
+                    .match(l)
+                    .hasMatch())
+                return l;  // the items table comes first; the settings name their items too
+        return {};
+    }
+
+    // Each row of the items table shows its values as found and as left, in this order.
+    struct ItemCells {
+        const char* label;
+        const char* found;
+        const char* left;
+    };
+    void expectItemRows(const QString& laidOut, const std::vector<ItemCells>& cases) {
+        for (const ItemCells& c : cases) {
+            SCOPED_TRACE(c.label);
+            const QString row = itemRow(laidOut, c.label);
+            ASSERT_FALSE(row.isEmpty()) << laidOut.toStdString();
+            const QRegularExpression order(
+                QStringLiteral(R"(\s%1\s{2,}%2(\s|$))")
+                    .arg(QRegularExpression::escape(QString::fromUtf8(c.found)),
+                         QRegularExpression::escape(QString::fromUtf8(c.left))));
+            EXPECT_TRUE(order.match(row).hasMatch()) << row.toStdString();
+        }
+    }
+
     int pages(const QString& pdf) {
         const QString info = QString::fromStdString(Run({"pdfinfo", pdf.toStdString()}));
         const auto m = QRegularExpression(R"(Pages:\s+(\d+))").match(info);
@@ -248,38 +278,44 @@ TEST_F(RecordReport, EveryItemAsFoundAndAsLeftInItsOwnRow) {
     r.asFound[Item::Ntc] = Value::of(300);  // a whole degree keeps its tenth
     const QString laidOut = text(write(r), true);
 
-    struct Case {
-        const char* label;
-        const char* found;
-        const char* left;
-    };
-    const Case cases[] = {
-        {"通道1温度", "25.3 °C", "故障"},       {"通道2温度", "故障", "故障"},
-        {"模块温度", "30.0 °C", "—"},           {"通道1偏移", "0.0 °C", "-0.3 °C"},
-        {"通道2偏移", "0.5 °C", "0.5 °C"},      {"通道1传感器", "PT100", "PT1000"},
-        {"通道2传感器", "PT1000", "PT1000"},    {"站地址", "1", "7"},
-        {"波特率", "9600 bit/s", "9600 bit/s"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.label);
-        // The items table's row: its label, its name, as found, then as left.
-        QString row;
-        for (const QString& l : laidOut.split('\n'))
-            if (l.trimmed().startsWith(QString::fromUtf8(c.label)) &&
-                QRegularExpression(R"(\s(ch1|ch2|ntc|offset\d|type\d|address|baud)\s)")
-                    .match(l)
-                    .hasMatch()) {
-                row = l;
-                break;  // the items table comes first; the settings name their items too
-            }
-        ASSERT_FALSE(row.isEmpty()) << laidOut.toStdString();
-        const QRegularExpression order(
-            QStringLiteral(R"(\s%1\s{2,}%2(\s|$))")
-                .arg(QRegularExpression::escape(c.found), QRegularExpression::escape(c.left)));
-        EXPECT_TRUE(order.match(row).hasMatch()) << row.toStdString();
-    }
+    expectItemRows(laidOut, {
+                                {"通道1温度", "25.3 °C", "故障"},
+                                {"通道2温度", "故障", "故障"},
+                                {"模块温度", "30.0 °C", "—"},
+                                {"通道1偏移", "0.0 °C", "-0.3 °C"},
+                                {"通道2偏移", "0.5 °C", "0.5 °C"},
+                                {"通道1传感器", "PT100", "PT1000"},
+                                {"通道2传感器", "PT1000", "PT1000"},
+                                {"站地址", "1", "7"},
+                                {"波特率", "9600 bit/s", "9600 bit/s"},
+                            });
     EXPECT_FALSE(laidOut.contains("204.8")) << laidOut.toStdString();
     EXPECT_FALSE(laidOut.contains("-2048"));
+}
+
+// A code that is no value reads 无效, never its number; a value not read says why. A type put
+// right from an invalid code counts as changed.
+TEST_F(RecordReport, ValuesNotReadSayWhy) {
+    ModuleRecord r = FailedRecord();
+    r.asFound[Item::Type1] = Value::invalid(253);
+    r.asFound[Item::Baud] = Value::invalid(40);
+    r.asLeft[Item::Baud] = Value::invalid(40);
+    r.asFound[Item::Ch1] = Value::exception();
+    r.asLeft[Item::Ntc] = Value::noAnswer();
+    r.settings.front().found = Value::invalid(253);
+    const QString laidOut = text(write(r), true);
+    expectItemRows(laidOut, {
+                                {"通道1温度", "异常应答", "25.1 °C"},
+                                {"模块温度", "30.1 °C", "无应答"},
+                                {"通道1传感器", "无效", "PT1000"},
+                                {"波特率", "无效", "无效"},
+                            });
+    EXPECT_TRUE(itemRow(laidOut, "通道1传感器").contains("已更改"));
+    EXPECT_FALSE(itemRow(laidOut, "波特率").contains("已更改"));
+    EXPECT_FALSE(laidOut.contains("253")) << laidOut.toStdString();
+    // The setting's own row shows what it found the same way.
+    EXPECT_TRUE(line(laidOut, "通道1传感器 type1").contains(QRegularExpression(R"(无效\s+PT1000)")))
+        << laidOut.toStdString();
 }
 
 TEST_F(RecordReport, EachSettingWithItsResultValuesAndReason) {

@@ -61,9 +61,9 @@ protected:
     }
 
     // A module put on in place of the one before.
-    SimulatedModule& putOn(sim::ModuleState state = {}) {
+    SimulatedModule& putOn(sim::ModuleState state = {}, sim::Faults faults = {}) {
         previous.push_back(std::move(module));
-        module = std::make_unique<SimulatedModule>(lib, time, 1, state);
+        module = std::make_unique<SimulatedModule>(lib, time, 1, state, faults);
         return *module;
     }
 
@@ -205,6 +205,39 @@ TEST_F(SeriesDialogTest, TwoModulesTheSecondRefusingAWrite) {
     putOn();
     click("nextButton");
     EXPECT_EQ(label("moduleTitle"), "第 3 台, 地址 21");
+}
+
+// A module whose type 1 and rate registers hold codes that are no values and whose channels
+// are refused: they show as such, not as numbers; the type the profile sets is put right, the
+// rest fail the module.
+TEST_F(SeriesDialogTest, ValuesNotReadShowWhyAndFailTheModule) {
+    openWith("[profile]\ntype1 = PT1000\n");
+    sim::Faults faults;
+    faults.heldWords = {{Register::Channel1SensorType, 253}, {Register::BaudCode, 40}};
+    faults.exceptions = {{Register::Channel1Temperature, 0x04}};
+    putOn({}, faults);
+    click("nextButton");
+    ASSERT_EQ(dialog->stage(), SeriesDialog::Stage::Previewed);
+    EXPECT_EQ(moduleRow("通道1 类型")[1], "无效 → PT1000");
+    EXPECT_EQ(moduleRow("波特率")[1], "无效 (不变)");
+    EXPECT_EQ(moduleRow("通道1 温度")[1], "异常应答");
+    EXPECT_EQ(moduleRow("模块温度")[1], "31.5");
+
+    click("applyButton");
+    EXPECT_EQ(moduleRow("通道1 类型"),
+              (QStringList{"通道1 类型", "无效 → PT1000", "PT1000", "已校验"}));
+    EXPECT_NE(moduleRowColor("通道1 类型"), kRed);
+    EXPECT_EQ(moduleRow("波特率"), (QStringList{"波特率", "无效 (不变)", "无效", "值无效"}));
+    EXPECT_EQ(moduleRowColor("波特率"), kRed);
+    EXPECT_EQ(moduleRow("通道2 温度"),
+              (QStringList{"通道2 温度", "异常应答", "异常应答", "未能读出"}));
+    EXPECT_EQ(moduleRowColor("通道2 温度"), kRed);
+    EXPECT_TRUE(label("moduleStatus").startsWith("不合格")) << label("moduleStatus").toStdString();
+    const auto rows = csvRows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].at("result"), "fail");
+    EXPECT_EQ(rows[0].at("baud_left"), "invalid");
+    EXPECT_EQ(rows[0].at("type1_found"), "invalid");
 }
 
 // The record names the device the port stands for, not the port list's tooltip, which for
