@@ -222,7 +222,8 @@ void ModuleLink::settle() {
 }
 
 void ModuleLink::submit(const ByteArray& frame, const std::string& key) {
-    if (interrupted_) {
+    // A port that is closed (its device went away) answers nothing: no wait for it.
+    if (interrupted_ || !comm_.PortOpen()) {
         Request request{key, frame, 0};
         RequestResult result;
         emit Finished(request, result);
@@ -236,7 +237,7 @@ void ModuleLink::onEnded(const Request& request, const RequestResult& result) {
     if (result.end == RequestEnd::NoAnswer) {
         logLine("NOANSWER", request.frame);
         int& tried = attempts_[request.key];
-        if (tried < retries_ && !interrupted_) {
+        if (tried < retries_ && !interrupted_ && comm_.PortOpen()) {
             ++tried;
             queue_->submit(request);
             return;

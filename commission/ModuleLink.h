@@ -55,7 +55,8 @@ public:
     int answerTimeoutMs() const { return queue_->moduleMarginMs(); }
 
     // Sends the frame (CRC included) and waits, in the event loop, until it is answered,
-    // refused by the module, or without an answer after its retries.
+    // refused by the module, or without an answer after its retries. On a closed port it
+    // ends at once without an answer.
     RequestResult exchange(const ByteArray& frame);
     // The same without waiting: Finished comes when it has ended.
     void submit(const ByteArray& frame, const std::string& key);

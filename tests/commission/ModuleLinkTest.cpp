@@ -340,4 +340,17 @@ TEST(ModuleLink, ASlowModuleIsAnsweredWithinALongerTimeout) {
     }
 }
 
+// A port whose device went away answers nothing: a request ends at once, nothing is sent.
+TEST(ModuleLink, OnALostPortARequestEndsAtOnce) {
+    LinkRig rig(9600);
+    rig.lib.setPortLostAt(1, rig.vt.now() + 5);
+    rig.vt.advance(10);
+    EXPECT_EQ(rig.exchange(kReadCh1).end, RequestEnd::NoAnswer);  // the read that finds it gone
+    ASSERT_FALSE(rig.comm.PortOpen());
+    const std::size_t writes = rig.lib.callsNamed("sio_write").size();
+    EXPECT_EQ(rig.exchange(kReadCh1).end, RequestEnd::NoAnswer);
+    EXPECT_EQ(rig.tookMs, 0u);
+    EXPECT_EQ(rig.lib.callsNamed("sio_write").size(), writes);
+}
+
 }  // namespace kx72::test
