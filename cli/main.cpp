@@ -358,9 +358,9 @@ QString Program::subcommandHelp(const QString& sub) {
 int Program::run(const QStringList& arguments) {
     // The subcommand is the first argument that is neither an option nor an option's value.
     static const QStringList valueOptions = {
-        "--port",   "--baud",     "--log",  "--retries", "--timeout", "--ports", "--rates",
-        "--record", "--operator", "--tag",  "--series",  "--wait",  "--interval",
-        "--count",  "--csv",      "--band", "--hold",    "--limit", "--tolerance"};
+        "--port",   "--baud",     "--log",  "--retries", "--timeout",  "--ports",    "--rates",
+        "--record", "--operator", "--tag",  "--series",  "--wait",     "--interval", "--count",
+        "--csv",    "--band",     "--hold", "--limit",   "--tolerance"};
     QString sub;
     for (int i = 1; i < arguments.size(); ++i) {
         const QString& a = arguments[i];

@@ -171,9 +171,8 @@ void ModuleLink::reportDropped() {
     if (dropped <= 0)
         return;
     if (log_) {
-        const QByteArray line = QByteArray::number(static_cast<qlonglong>(clock_())) +
-                                " DROPPED " + QByteArray::number(static_cast<qlonglong>(dropped)) +
-                                '\n';
+        const QByteArray line = QByteArray::number(static_cast<qlonglong>(clock_())) + " DROPPED " +
+                                QByteArray::number(static_cast<qlonglong>(dropped)) + '\n';
         log_->write(line);
         if (auto* file = qobject_cast<QFileDevice*>(log_.data()))
             file->flush();
@@ -213,8 +212,8 @@ void ModuleLink::settle() {
     bool settled = false;
     settleThen([&settled] { settled = true; });
     if (!settled) {
-        const int limit = queue_->moduleMarginMs() + 2 * RequestQueue::kLongestWaitForQuietMs +
-                          kWaitSlackMs;
+        const int limit =
+            queue_->moduleMarginMs() + 2 * RequestQueue::kLongestWaitForQuietMs + kWaitSlackMs;
         runtime_.events().waitFor([&] { return settled; }, limit);
     }
     if (!settled)

@@ -18,8 +18,7 @@
 
 namespace kx72 {
 
-ToolPort::ToolPort(frmMain& window)
-    : window_(window), releaseTimer_(window.host().createTimer()) {
+ToolPort::ToolPort(frmMain& window) : window_(window), releaseTimer_(window.host().createTimer()) {
     releaseTimer_->setEnabled(false);
     releaseTimer_->setInterval(1);
     connect(releaseTimer_.get(), &Timer::Tick, this, [this] {

@@ -536,7 +536,8 @@ int FloodPart(const Options& o) {
         const TimedRun next = RunTimed({o.ctl, "--port", sim.link(), "read", "ch1"}, 120000);
         print("read all, flooded", all);
         print("  then read ch1", next);
-        if (next.status != 0 || next.output.find(std::string("ch1\t") + kCh1Text) == std::string::npos)
+        if (next.status != 0 ||
+            next.output.find(std::string("ch1\t") + kCh1Text) == std::string::npos)
             std::printf("  the read after the flood was not answered: %s\n",
                         OneLine(next.output).c_str());
         sim.stop();
@@ -572,8 +573,8 @@ int main(int argc, char** argv) {
         if (arg == "--only" && hasValue) {
             const QStringList parts = QString::fromLocal8Bit(argv[++i]).split(',');
             for (const QString& p : parts) o.only.insert(p.trimmed().toStdString());
-            static const std::set<std::string> known = {"read",  "link",   "apply", "search",
-                                                        "trim",  "series", "flood"};
+            static const std::set<std::string> known = {"read", "link",   "apply", "search",
+                                                        "trim", "series", "flood"};
             for (const std::string& part : o.only)
                 if (!known.count(part))
                     return Usage(2);

@@ -173,7 +173,8 @@ int Flood(const std::string& simPath) {
     wall.start();
     qint64 answeredAt = -1;
     QObject::connect(live, &LiveReadingsWindow::Sampled, live, [&] {
-        if (answeredAt < 0 && wall.elapsed() > kFloodMs && live->latest()[commission::Item::Ch1].known())
+        if (answeredAt < 0 && wall.elapsed() > kFloodMs &&
+            live->latest()[commission::Item::Ch1].known())
             answeredAt = wall.elapsed();
     });
     // The flood begins at the first request, which the start sends.

@@ -213,8 +213,7 @@ TEST(ModuleLink, AFloodIsBoundedCountedAndTheNextRequestIsAnswered) {
     rig.link->setTrafficLog(&log);
     rig.link->setRetries(0);
     qint64 dropped = 0;
-    QObject::connect(rig.link.get(), &ModuleLink::BytesDropped,
-                     [&](qint64 n) { dropped += n; });
+    QObject::connect(rig.link.get(), &ModuleLink::BytesDropped, [&](qint64 n) { dropped += n; });
     // 64 KiB every 10 ms for 3 s, from now on: far more than any serial line carries.
     const ByteArray chunk(64 * 1024, 0x5A);
     const std::uint64_t floodEnd = rig.vt.now() + 3000;
@@ -285,9 +284,8 @@ TEST(ModuleLink, ALateAnswerIsNotTakenForTheNextRequest) {
     EXPECT_GE(rig.vt.now() - sentAt, static_cast<std::uint64_t>(answerTime));
     EXPECT_EQ(rig.lib.readableCount(1), 0u);
     std::size_t unasked = 0;
-    for (std::size_t at = text.size(); (at = log.data().toStdString().find("(unasked)", at)) !=
-                                       std::string::npos;
-         ++at)
+    for (std::size_t at = text.size();
+         (at = log.data().toStdString().find("(unasked)", at)) != std::string::npos; ++at)
         ++unasked;
     EXPECT_EQ(unasked, 1u);
 }

@@ -170,8 +170,9 @@ TEST_F(ToolPortTest, BytesDroppedByAToolAreShownUnderItsName) {
     EXPECT_EQ(link->exchange(ReadRegistersFrame(Register::Channel1Temperature, 1)).end,
               RequestEnd::NoAnswer);
     time.advance(100);
-    EXPECT_TRUE(window->MonitorText().contains(
-        "实时数据: 丢弃 " + QString::number(80000 + 7 - cComm::kRecvBufSize) + " 字节(接收缓冲区已满)"))
+    EXPECT_TRUE(window->MonitorText().contains("实时数据: 丢弃 " +
+                                               QString::number(80000 + 7 - cComm::kRecvBufSize) +
+                                               " 字节(接收缓冲区已满)"))
         << window->MonitorText().toStdString();
     EXPECT_TRUE(window->MonitorText().contains("55 55 ... (共 20480 字节)"));
     window->toolPort().release();
