@@ -82,12 +82,14 @@ void CountSamples(LiveReadingsWindow& live, Counts& counts) {
     });
 }
 
-int RealTime(const std::string& simPath, int seconds) {
-    LiveWindow rig(simPath);
+// Starts the simulator at 115200 bit/s with the options added, and opens COM3 at its rate in
+// the window; false, said on stderr, when either failed.
+bool StartAndOpen(LiveWindow& rig, std::vector<std::string> simOptions) {
+    simOptions.insert(simOptions.begin(), {"--baud", "115200"});
     std::string error;
-    if (!rig.startSim({"--baud", "115200"}, &error)) {
+    if (!rig.startSim(simOptions, &error)) {
         std::fprintf(stderr, "kx72_bench_live: %s\n", error.c_str());
-        return 1;
+        return false;
     }
     frmMain& window = rig.window();
     window.ComboPort->setCurrentIndex(window.ComboPort->findText(QStringLiteral("COM3")));
@@ -95,8 +97,16 @@ int RealTime(const std::string& simPath, int seconds) {
     window.cmdOpenPort->click();
     if (!window.cmdClosePort->isEnabled()) {
         std::fprintf(stderr, "kx72_bench_live: COM3 did not open at 115200\n");
-        return 1;
+        return false;
     }
+    return true;
+}
+
+int RealTime(const std::string& simPath, int seconds) {
+    LiveWindow rig(simPath);
+    if (!StartAndOpen(rig, {}))
+        return 1;
+    frmMain& window = rig.window();
     LiveReadingsWindow* live = OpenLive(window);
     if (!live)
         return 1;
@@ -153,17 +163,10 @@ long PeakRssKiB() {
 int Flood(const std::string& simPath) {
     constexpr int kFloodMs = 3000;
     LiveWindow rig(simPath);
-    std::string error;
-    if (!rig.startSim({"--baud", "115200", "--flood", std::to_string(kFloodMs)}, &error)) {
-        std::fprintf(stderr, "kx72_bench_live: %s\n", error.c_str());
+    if (!StartAndOpen(rig, {"--flood", std::to_string(kFloodMs)}))
         return 1;
-    }
-    frmMain& window = rig.window();
-    window.ComboPort->setCurrentIndex(window.ComboPort->findText(QStringLiteral("COM3")));
-    window.Combt->setCurrentIndex(window.Combt->findText(QStringLiteral("115200")));
-    window.cmdOpenPort->click();
-    LiveReadingsWindow* live = OpenLive(window);
-    if (!window.cmdClosePort->isEnabled() || !live)
+    LiveReadingsWindow* live = OpenLive(rig.window());
+    if (!live)
         return 1;
     live->resize(800, 600);
     live->setIntervalMs(500);
