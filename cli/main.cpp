@@ -132,7 +132,8 @@ class Line {
 
 public:
     Line(const PortChoice& choice, QtRuntime& runtime, const Global& global)
-        : choice_(choice),
+        : runtime_(runtime),
+          choice_(choice),
           library_(PortMap({{choice.number, choice.device}}, {})),
           poll_(runtime.createTimer()),
           comm_(library_, runtime.ticks()) {
@@ -180,12 +181,13 @@ public:
     ~Line() {
         // A late answer to the last request must not be left in the port for the next program.
         if (comm_.PortOpen())
-            link_->settle();
+            RunToEnd(runtime_, link_->settle());
         link_.reset();
         comm_.CloseComm();
     }
 
 private:
+    QtRuntime& runtime_;
     PortChoice choice_;
     QtSerialLibrary library_;
     std::unique_ptr<Timer> poll_;
@@ -579,7 +581,7 @@ int Program::search(const QCommandLineParser& parser) {
         interrupted_ = true;
         link.interrupt();
     });
-    const SearchResult result = Search(link, options, [this](const SearchTrial& t) {
+    const SearchResult result = RunToEnd(runtime_, Search(link, options, [this](const SearchTrial& t) {
         if (global_.json)
             return;
         Err() << QStringLiteral("COM%1 %2: %3\n")
@@ -589,9 +591,9 @@ int Program::search(const QCommandLineParser& parser) {
                           : t.answered ? tr("有应答")
                                        : tr("无应答"));
         Err().flush();
-    });
+    }));
     if (comm.PortOpen())
-        link.settle();
+        RunToEnd(runtime_, link.settle());
     comm.CloseComm();
     const QString device = result.port ? map.device(*result.port) : QString();
     if (global_.json) {
@@ -624,7 +626,7 @@ int Program::read(const QStringList& names) {
     if (const auto failed = openLine())
         return *failed;
     std::optional<RequestEnd> worst;
-    const Snapshot snapshot = ReadItems(line_->link(), items, &worst);
+    const Snapshot snapshot = RunToEnd(runtime_, ReadItems(line_->link(), items, &worst));
     if (global_.json) {
         PrintJson(snapshot.json(items));
     } else {
@@ -720,7 +722,7 @@ int Program::write(const QStringList& pairs, bool verify) {
     ApplyOptions options;
     options.verify = verify;
     options.readEverything = false;
-    const ApplyResult result = Apply(line_->link(), wanted, options);
+    const ApplyResult result = RunToEnd(runtime_, Apply(line_->link(), wanted, options));
     printSettings(result);
     reportUnread(result);
     return exitOf(VerdictOf(result));
@@ -870,7 +872,7 @@ int Program::apply(const QString& profilePath, const QCommandLineParser& parser)
     if (count == 0) {
         if (address)
             wanted.push_back({Item::Address, Value::of(*address)});
-        const ApplyResult result = Apply(line_->link(), wanted, options);
+        const ApplyResult result = RunToEnd(runtime_, Apply(line_->link(), wanted, options));
         ModuleRecord record = recordOf(SeriesTag(tagTemplate, 1, address));
         if (const auto failed = fileRecord(record, result, csv))
             return *failed;
@@ -887,13 +889,13 @@ int Program::apply(const QString& profilePath, const QCommandLineParser& parser)
     so.apply = options;
     so.tagTemplate = tagTemplate;
     std::optional<int> firstFailure;
-    const SeriesResult series = RunSeries(line_->link(), so, [&](const SeriesModule& m) {
+    const SeriesResult series = RunToEnd(runtime_, RunSeries(line_->link(), so, [&](const SeriesModule& m) {
         ModuleRecord record = recordOf(m.tag);
         const auto failed = fileRecord(record, m.result, csv);
         const int code = failed ? *failed : exitOf(VerdictOf(m.result));
         if (code != kPass && !firstFailure)
             firstFailure = code;
-    });
+    }));
     if (series.end == SeriesEnd::NoAnswer) {
         Diagnose(
             tr("等待下一台模块超时 (%1 s): 已调试 %2 台").arg(waitS).arg(series.modules.size()));
@@ -955,17 +957,17 @@ int Program::watch(const QStringList& names, const QCommandLineParser& parser) {
         Out().flush();
     }
     ModuleLink& link = line_->link();
-    Pace pace(runtime_, static_cast<std::uint64_t>(intervalMs));
+    Pace pace(link, static_cast<std::uint64_t>(intervalMs));
     std::map<Item, std::vector<Sample>> history;
     // Samples with an item refused, and those with an item unanswered but none refused.
     int refused = 0, silent = 0;
     bool lost = false;
     for (std::uint64_t n = 0; !count || n < static_cast<std::uint64_t>(*count); ++n) {
-        if (!pace.next([&] { return interrupted_ || line_->lost(); }))
+        if (!RunToEnd(runtime_, pace.next()) || interrupted_ || line_->lost())
             break;
         const std::int64_t at = QDateTime::currentMSecsSinceEpoch();
         std::optional<RequestEnd> worst;
-        const Snapshot sample = ReadItems(link, items, &worst);
+        const Snapshot sample = RunToEnd(runtime_, ReadItems(link, items, &worst));
         // The sample the signal or the loss of the port cut short.
         lost = line_->lost();
         if ((interrupted_ || lost) && worst == RequestEnd::NoAnswer)
@@ -1033,21 +1035,22 @@ int Program::trim(const QString& pair, const QCommandLineParser& parser) {
     ModuleLink& link = line_->link();
     ModuleRecord record = newRecord(parser, parser.value(QStringLiteral("tag")));
     std::optional<RequestEnd> worst;
-    record.asFound = ReadItems(link, {kAllItems.begin(), kAllItems.end()}, &worst);
+    const std::vector<Item> all(kAllItems.begin(), kAllItems.end());
+    record.asFound = RunToEnd(runtime_, ReadItems(link, all, &worst));
     if (worst == RequestEnd::NoAnswer) {
         Diagnose(noAnswerText());
         return interrupted_ ? kInterrupted : kNoAnswer;
     }
     // The write's own result, which may be written but not verified.
     TrimResult t;
-    if (MeasureTrim(link, *channel, *reference, *options, t)) {
+    if (RunToEnd(runtime_, MeasureTrim(link, *channel, *reference, *options, t))) {
         // Every write that went out is recorded, failed ones too, as the window's trim does.
-        const SettingResult s = WriteTrim(link, t, *options);
+        const SettingResult s = RunToEnd(runtime_, WriteTrim(link, t, *options));
         if (s.outcome != Outcome::Skipped)
             record.settings.push_back(s);
     }
     if (!link.interrupted())
-        record.asLeft = ReadItems(link, {kAllItems.begin(), kAllItems.end()});
+        record.asLeft = RunToEnd(runtime_, ReadItems(link, all));
     for (SettingResult& s : record.settings) s.left = record.asLeft[s.item];
     record.trims.append(t.json());
     record.passed = t.passed() && record.asLeft.faults().empty() && !link.interrupted();

@@ -131,7 +131,7 @@ class Applier {
 public:
     Applier(ModuleLink& link, const ApplyOptions& options) : link_(link), options_(options) {}
 
-    ApplyResult run(const WantedSettings& wanted) {
+    Work<ApplyResult> run(WantedSettings wanted) {
         ApplyResult result;
         std::vector<Item> items;
         if (options_.readEverything) {
@@ -140,7 +140,7 @@ public:
             for (const auto& [item, value] : wanted) items.push_back(item);
         }
         std::optional<RequestEnd> worst;
-        result.asFound = ReadItems(link_, items, &worst);
+        result.asFound = co_await ReadItems(link_, items, &worst);
         result.foundRead = worst != RequestEnd::NoAnswer;
         baudNow_ = link_.comm().Baudrate();
 
@@ -163,7 +163,7 @@ public:
                 s.reason = !result.foundRead ? Reason::NoAnswer : Reason::Skipped;
                 s.left = s.found;
             } else {
-                apply(s);
+                co_await apply(s);
             }
             if (s.outcome == Outcome::Failed) {
                 anyFailed = true;
@@ -193,7 +193,7 @@ public:
                 result.trims.push_back(skipped);
                 continue;
             }
-            result.trims.push_back(Trim(link_, channel, reference, options_.trim));
+            result.trims.push_back(co_await Trim(link_, channel, reference, options_.trim));
         }
         result.interrupted = link_.interrupted();
         // A plain write that is not to be read back is not read as left either.
@@ -201,7 +201,7 @@ public:
         result.leftRead = !readLeft;
         if (!result.interrupted && readLeft) {
             std::optional<RequestEnd> leftWorst;
-            result.asLeft = ReadItems(link_, items, &leftWorst);
+            result.asLeft = co_await ReadItems(link_, items, &leftWorst);
             // A module that went silent shows nothing, and so no sensor fault either.
             result.leftRead = leftWorst != RequestEnd::NoAnswer;
         }
@@ -209,56 +209,58 @@ public:
             if (!result.interrupted && readLeft && s.outcome != Outcome::Skipped)
                 s.left = result.asLeft[s.item];
         result.baudNow = baudNow_;
-        return result;
+        co_return result;
     }
 
 private:
-    void apply(SettingResult& s) {
+    Work<> apply(SettingResult& s) {
         const std::optional<std::uint16_t> word = Encode(s.item, s.wanted);
         if (!word) {
             s.outcome = Outcome::Failed;
             s.reason = Reason::OutOfRange;
             s.left = s.found;
-            return;
+            co_return;
         }
         if (s.found == s.wanted) {
             s.outcome = Outcome::Unchanged;
             s.left = s.found;
-            return;
+            co_return;
         }
-        const RequestResult written = link_.exchange(WriteRegisterFrame(RegisterOf(s.item), *word));
+        const RequestResult written = co_await link_.exchange(WriteRegisterFrame(RegisterOf(s.item), *word));
         if (written.end == RequestEnd::Exception) {
             s.outcome = Outcome::Failed;
             s.reason = Reason::Exception;
             s.detail = ExceptionDetail(written);
             s.left = s.found;
-            return;
+            co_return;
         }
         if (s.item == Item::Baud) {
-            applyRate(s, written);
-            return;
+            co_await applyRate(s, written);
+            co_return;
         }
         if (written.end == RequestEnd::NoAnswer) {
             s.outcome = Outcome::Failed;
             s.reason = Reason::NoAnswer;
-            return;
+            co_return;
         }
         if (!options_.verify) {
             s.outcome = Outcome::Written;
-            return;
+            co_return;
         }
         if (link_.interrupted()) {
             // The write stands; its read-back would not go out, and is no silent module.
             s.outcome = Outcome::Written;
             s.detail = QCoreApplication::translate("Commissioning", "已中断, 未回读");
-            return;
+            co_return;
         }
-        verify(s);
+        co_await verify(s);
     }
 
-    void verify(SettingResult& s) {
+    Work<> verify(SettingResult& s) {
         std::optional<RequestEnd> worst;
-        const Snapshot back = ReadItems(link_, {s.item}, &worst);
+        // Named, not braced in the call: g++ 12 cannot keep an initializer list over a wait.
+        const std::vector<Item> items(1, s.item);
+        const Snapshot back = co_await ReadItems(link_, items, &worst);
         s.left = back[s.item];
         if (worst == RequestEnd::NoAnswer) {
             // The write was answered; only the read-back was not.
@@ -276,20 +278,22 @@ private:
     // The module answers the write at the old rate and takes the new one after: the new rate
     // is tried first (its answer may have been lost and the rate taken all the same), then the
     // old rate once.
-    void applyRate(SettingResult& s, const RequestResult& written) {
+    Work<> applyRate(SettingResult& s, RequestResult written) {
         const std::int32_t oldRate = link_.comm().Baudrate();
         const std::int32_t newRate = s.wanted.number;
         if (!options_.verify && written.end == RequestEnd::Answered) {
             s.outcome = Outcome::Written;
             baudNow_ = newRate;
             link_.reopenAt(newRate);
-            return;
+            co_return;
         }
-        for (const std::int32_t rate : {newRate, oldRate}) {
+        const std::array<std::int32_t, 2> rates = {newRate, oldRate};
+        for (const std::int32_t rate : rates) {
             if (!link_.reopenAt(rate))
                 continue;
             std::optional<RequestEnd> worst;
-            const Snapshot back = ReadItems(link_, {Item::Baud}, &worst);
+            const std::vector<Item> baud(1, Item::Baud);
+            const Snapshot back = co_await ReadItems(link_, baud, &worst);
             if (worst == RequestEnd::NoAnswer)
                 continue;
             baudNow_ = rate;
@@ -302,7 +306,7 @@ private:
                 s.detail =
                     QCoreApplication::translate("Commissioning", "模块仍在 %1 bit/s").arg(rate);
             }
-            return;
+            co_return;
         }
         baudNow_.reset();
         s.outcome = Outcome::Failed;
@@ -377,16 +381,16 @@ int ShortestReadIntervalMs(const std::vector<Item>& items, std::int32_t rate) {
     return ms;
 }
 
-Snapshot ReadItems(ModuleLink& link, const std::vector<Item>& items,
-                   std::optional<RequestEnd>* worst) {
+Work<Snapshot> ReadItems(ModuleLink& link, std::vector<Item> items,
+                         std::optional<RequestEnd>* worst) {
     Snapshot snapshot;
     for (const ByteArray& frame : ReadFrames(items)) {
-        const RequestResult r = link.exchange(frame);
+        const RequestResult r = co_await link.exchange(frame);
         if (worst && (!*worst || Worse(r.end, **worst)))
             *worst = r.end;
         TakeReadEnd(frame, r, items, snapshot);
     }
-    return snapshot;
+    co_return snapshot;
 }
 
 bool ApplyResult::passed() const {
@@ -435,8 +439,9 @@ Verdict VerdictOf(const ApplyResult& result) {
     return (silent || silentAtTheEnd) && !refused ? Verdict::NoAnswer : Verdict::FailedCheck;
 }
 
-ApplyResult Apply(ModuleLink& link, const WantedSettings& wanted, const ApplyOptions& options) {
-    return Applier(link, options).run(wanted);
+Work<ApplyResult> Apply(ModuleLink& link, WantedSettings wanted, ApplyOptions options) {
+    Applier applier(link, options);
+    co_return co_await applier.run(std::move(wanted));
 }
 
 }  // namespace kx72::commission

@@ -10,6 +10,7 @@
 #include "ModuleValues.h"
 #include "RequestQueue.h"
 #include "Trim.h"
+#include "Work.h"
 
 namespace kx72::commission {
 
@@ -19,8 +20,8 @@ class ModuleLink;
 // the rate and the module temperature in one). An item whose request got no answer or an
 // exception holds that as its value; a type or rate code outside its domain is invalid.
 // worst, when given, tells the worst end of the requests: an exception or no answer.
-Snapshot ReadItems(ModuleLink& link, const std::vector<Item>& items,
-                   std::optional<RequestEnd>* worst = nullptr);
+Work<Snapshot> ReadItems(ModuleLink& link, std::vector<Item> items,
+                         std::optional<RequestEnd>* worst = nullptr);
 
 // The requests ReadItems makes for the items, in its order, for a caller that sends them
 // without waiting (ModuleLink::submit).
@@ -77,6 +78,6 @@ Verdict VerdictOf(const ApplyResult& result);
 // A failed type skips its channel's offset; any failure skips the address and the rate.
 // After a rate write the new rate is tried first, then the old one once. Values outside what
 // the module takes fail as out of range without a write.
-ApplyResult Apply(ModuleLink& link, const WantedSettings& wanted, const ApplyOptions& options);
+Work<ApplyResult> Apply(ModuleLink& link, WantedSettings wanted, ApplyOptions options);
 
 }  // namespace kx72::commission

@@ -10,6 +10,7 @@
 
 #include "ReplyCheck.h"
 #include "Runtime.h"
+#include "ScopedConnection.h"
 #include "Timer.h"
 #include "cComm.h"
 
@@ -208,16 +209,38 @@ void ModuleLink::onSettled() {
     }
 }
 
-void ModuleLink::settle() {
-    bool settled = false;
-    settleThen([&settled] { settled = true; });
-    if (!settled) {
-        const int limit =
-            queue_->moduleMarginMs() + 2 * RequestQueue::kLongestWaitForQuietMs + kWaitSlackMs;
-        runtime_.events().waitFor([&] { return settled; }, limit);
-    }
-    if (!settled)
-        cancelSettle();
+Work<> ModuleLink::settle() {
+    Waiting<bool> settled;
+    // A settle that goes before it ended takes its callback with it.
+    struct Forget {
+        QPointer<ModuleLink> link;
+        ~Forget() {
+            if (link)
+                link->cancelSettle();
+        }
+    } forget{this};
+    settleThen([&settled] { settled.finish(true); });
+    co_await settled;
+}
+
+Work<bool> ModuleLink::pause(int ms) {
+    if (interrupted_)
+        co_return false;
+    if (ms <= 0)
+        co_return true;
+    Waiting<bool> wait;
+    const std::unique_ptr<Timer> timer = runtime_.createTimer();
+    const ScopedConnection due = connect(timer.get(), &Timer::Tick, this, [&] {
+        timer->setEnabled(false);
+        wait.finish(true);
+    });
+    const ScopedConnection stopped =
+        connect(this, &ModuleLink::Interrupted, this, [&] { wait.finish(false); });
+    const ScopedConnection lost =
+        connect(&comm_, &cComm::PortLost, this, [&] { wait.finish(false); });
+    timer->setInterval(ms);
+    timer->setEnabled(true);
+    co_return co_await wait;
 }
 
 void ModuleLink::submit(const ByteArray& frame, const std::string& key) {
@@ -246,22 +269,18 @@ void ModuleLink::onEnded(const Request& request, const RequestResult& result) {
     emit Finished(request, result);
 }
 
-RequestResult ModuleLink::exchange(const ByteArray& frame) {
+Work<RequestResult> ModuleLink::exchange(ByteArray frame) {
     const std::string key = "exchange " + std::to_string(nextKey_++);
-    std::optional<RequestResult> ended;
-    const auto connection = connect(this, &ModuleLink::Finished, this,
-                                    [&](const Request& request, const RequestResult& result) {
-                                        if (request.key == key)
-                                            ended = result;
-                                    });
-    submit(frame, key);
-    const Request probe{key, frame, 0};
-    const int limit =
-        (2 * queue_->answerTimeMs(probe) + RequestQueue::kLongestWaitForQuietMs + kWaitSlackMs) *
-        (retries_ + 1);
-    runtime_.events().waitFor([&] { return ended.has_value(); }, limit);
-    disconnect(connection);
-    return ended.value_or(RequestResult{});
+    // The queue ends every request by its answer time: the wait needs no limit of its own.
+    Waiting<RequestResult> ended;
+    const ScopedConnection connection =
+        connect(this, &ModuleLink::Finished, this,
+                [&](const Request& request, const RequestResult& result) {
+                    if (request.key == key)
+                        ended.finish(result);
+                });
+    submit(std::move(frame), key);
+    co_return co_await ended;
 }
 
 bool ModuleLink::reopenAt(std::int32_t rate) {
@@ -283,6 +302,7 @@ bool ModuleLink::reopenAt(std::int32_t rate) {
 void ModuleLink::interrupt() {
     interrupted_ = true;
     queue_->dropHeld();
+    emit Interrupted();
 }
 
 void ModuleLink::logLine(const char* what, const ByteArray& bytes, const char* note) {

@@ -23,6 +23,7 @@
 
 #include "FrameCodec.h"
 #include "RequestQueue.h"
+#include "Work.h"
 
 namespace kx72 {
 class Runtime;
@@ -54,15 +55,16 @@ public:
     void setAnswerTimeoutMs(int ms) { queue_->setModuleMarginMs(ms); }
     int answerTimeoutMs() const { return queue_->moduleMarginMs(); }
 
-    // Sends the frame (CRC included) and waits, in the event loop, until it is answered,
-    // refused by the module, or without an answer after its retries. On a closed port it
-    // ends at once without an answer.
-    RequestResult exchange(const ByteArray& frame);
+    // Sends the frame (CRC included); the work goes on once it is answered, refused by the
+    // module, or without an answer after its retries. On a closed port, or once interrupted,
+    // it ends at once without an answer.
+    Work<RequestResult> exchange(ByteArray frame);
     // The same without waiting: Finished comes when it has ended.
     void submit(const ByteArray& frame, const std::string& key);
 
     // Once set, no new request goes out: what is outstanding ends, what is held is dropped
-    // (kx72ctl's SIGINT, a tool's stop). exchange() then ends at once with no answer.
+    // (kx72ctl's SIGINT, a tool's stop). exchange() then ends at once with no answer, and a
+    // pause() ends at once.
     void interrupt();
     bool interrupted() const { return interrupted_; }
     // After an interrupt, requests go out again: a tool whose operator cancelled a step may
@@ -73,9 +75,13 @@ public:
     // false when it did not open. What waited and what was gathered are dropped.
     bool reopenAt(std::int32_t rate);
 
-    // Waits, in the event loop, until a late answer can no longer come (see above), then
-    // reports the bytes dropped so far: before the port is closed or given back.
-    void settle();
+    // Lets ms pass; true when they passed, false when the link was (or got) interrupted or the
+    // port's device went away meanwhile.
+    Work<bool> pause(int ms);
+
+    // Goes on once a late answer can no longer come (see above), having reported the bytes
+    // dropped so far: before the port is closed or given back.
+    Work<> settle();
     // Whether the line is settled now, with nothing to wait for.
     bool settledNow() const;
     // The same as settle() without waiting: then() runs once the line is settled, inside this
@@ -99,6 +105,8 @@ signals:
     void Finished(const kx72::Request& request, const kx72::RequestResult& result);
     // Bytes that came faster than they could be kept (a flooded line), since the last report.
     void BytesDropped(qint64 count);
+    // interrupt() was called.
+    void Interrupted();
 
 private:
     // RequestLine

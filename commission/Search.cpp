@@ -27,8 +27,8 @@ QJsonObject SearchResult::json(const QString& device) const {
     return out;
 }
 
-SearchResult Search(ModuleLink& link, const SearchOptions& options,
-                    const std::function<void(const SearchTrial&)>& trial) {
+Work<SearchResult> Search(ModuleLink& link, SearchOptions options,
+                          std::function<void(const SearchTrial&)> trial) {
     std::vector<int> ports = options.ports;
     if (ports.empty())
         for (int p = 1; p <= kLastSearchPort; ++p) ports.push_back(p);
@@ -49,12 +49,12 @@ SearchResult Search(ModuleLink& link, const SearchOptions& options,
     for (int port : ports) {
         for (std::int32_t rate : rates) {
             if (link.interrupted())
-                return result;
+                co_return result;
             SearchTrial t{port, rate, false, false};
             comm.CloseComm();
             t.opened = comm.OpenComm(port, rate) == 0;
             if (t.opened) {
-                const RequestResult r = link.exchange(probe);
+                const RequestResult r = co_await link.exchange(probe);
                 t.answered = r.end != RequestEnd::NoAnswer;
                 if (t.answered) {
                     result.port = port;
@@ -70,14 +70,14 @@ SearchResult Search(ModuleLink& link, const SearchOptions& options,
             if (trial)
                 trial(t);
             if (t.answered)
-                return result;
+                co_return result;
             // A port that does not open at a rate it supports is absent or held: leave it.
             if (!t.opened && GetBaudCode(rate) != -1)
                 break;
         }
     }
     comm.CloseComm();
-    return result;
+    co_return result;
 }
 
 }  // namespace kx72::commission

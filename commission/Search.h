@@ -10,6 +10,8 @@
 #include <optional>
 #include <vector>
 
+#include "Work.h"
+
 namespace kx72::commission {
 
 class ModuleLink;
@@ -40,7 +42,7 @@ std::vector<std::int32_t> DefaultSearchRates();
 
 // Runs the search over the link's port object; trial is told of each trial as it ends. The
 // port is left closed when nothing answered, and open at the rate found otherwise.
-SearchResult Search(ModuleLink& link, const SearchOptions& options,
-                    const std::function<void(const SearchTrial&)>& trial = {});
+Work<SearchResult> Search(ModuleLink& link, SearchOptions options,
+                          std::function<void(const SearchTrial&)> trial = {});
 
 }  // namespace kx72::commission

@@ -26,9 +26,9 @@ public:
     // one answered with a station address other than leftAddress, the one the last module was
     // left with (another module is on already). False when the wait ran out or the work was
     // interrupted.
-    bool waitForGone(std::optional<int> leftAddress) {
+    Work<bool> waitForGone(std::optional<int> leftAddress) {
         int missed = 0;
-        return waitUntil([&](const Probe& p) {
+        co_return co_await waitUntil([&](const Probe& p) {
             missed = p.answered ? 0 : missed + 1;
             const bool another =
                 p.answered && leftAddress && p.address && *p.address != *leftAddress;
@@ -37,9 +37,9 @@ public:
     }
 
     // Waits until a module has answered three probes in a row.
-    bool waitForNew() {
+    Work<bool> waitForNew() {
         int answered = 0;
-        return waitUntil([&](const Probe& p) {
+        co_return co_await waitUntil([&](const Probe& p) {
             answered = p.answered ? answered + 1 : 0;
             return answered >= kAnsweredForNew;
         });
@@ -48,38 +48,38 @@ public:
 private:
     // Probes at the interval until done says so; false when the wait ran out or the work was
     // interrupted.
-    bool waitUntil(const std::function<bool(const Probe&)>& done) {
+    Work<bool> waitUntil(std::function<bool(const Probe&)> done) {
         const auto limit = static_cast<std::uint64_t>(options_.waitS * 1000.0 + 0.5);
-        Pace pace(link_.runtime(), static_cast<std::uint64_t>(options_.probeIntervalMs));
+        Pace pace(link_, static_cast<std::uint64_t>(options_.probeIntervalMs));
         for (;;) {
-            if (!pace.next([&] { return link_.interrupted(); }))
-                return false;
-            if (done(probe()))
-                return true;
+            if (!co_await pace.next())
+                co_return false;
+            if (done(co_await probe()))
+                co_return true;
             if (pace.nextBeyond(limit))
-                return false;
+                co_return false;
         }
     }
 
     // One probe of the station address at the series' rate; the port opened again when it
     // went away or runs at another rate.
-    Probe probe() {
+    Work<Probe> probe() {
         cComm& comm = link_.comm();
         if (!comm.PortOpen() || comm.Baudrate() != options_.rate) {
             if (!link_.reopenAt(options_.rate))
-                return {};
+                co_return Probe{};
         }
         const ByteArray frame = ReadRegistersFrame(Register::StationAddress, 1);
-        const RequestResult r = link_.exchange(frame);
+        const RequestResult r = co_await link_.exchange(frame);
         if (r.end != RequestEnd::Answered)
-            return {};
+            co_return Probe{};
         Snapshot shown;
         TakeReadAnswer(frame, r.reply, shown);
         Probe p;
         p.answered = true;
         if (shown[Item::Address].known())
             p.address = shown[Item::Address].number;
-        return p;
+        co_return p;
     }
 
     ModuleLink& link_;
@@ -153,8 +153,8 @@ std::optional<int> AddressAfter(const ApplyResult& result, std::optional<int> ad
     return address;
 }
 
-SeriesResult RunSeries(ModuleLink& link, const SeriesOptions& options,
-                       const std::function<void(const SeriesModule&)>& done) {
+Work<SeriesResult> RunSeries(ModuleLink& link, SeriesOptions options,
+                             std::function<void(const SeriesModule&)> done) {
     SeriesResult series;
     Prober prober(link, options);
     // A probe is one request: a module that is there answers it.
@@ -166,7 +166,9 @@ SeriesResult RunSeries(ModuleLink& link, const SeriesOptions& options,
     std::optional<int> lastAddress;
     for (int n = 1; n <= options.count; ++n) {
         link.setRetries(0);
-        const bool ready = (lastGone || prober.waitForGone(lastAddress)) && prober.waitForNew();
+        bool ready = lastGone || co_await prober.waitForGone(lastAddress);
+        if (ready)
+            ready = co_await prober.waitForNew();
         link.setRetries(retries);
         if (!ready) {
             series.end = link.interrupted() ? SeriesEnd::Interrupted : SeriesEnd::NoAnswer;
@@ -185,7 +187,7 @@ SeriesResult RunSeries(ModuleLink& link, const SeriesOptions& options,
             // ended: it answers the probes at once, and the two missed probes that tell the
             // last one was taken off would never come.
             const UnansweredRequests unanswered(link);
-            module.result = Apply(link, wanted, options.apply);
+            module.result = co_await Apply(link, wanted, options.apply);
             lastGone = unanswered.count() > 0;
         }
         lastAddress = LeftAddress(module.result);
@@ -198,7 +200,7 @@ SeriesResult RunSeries(ModuleLink& link, const SeriesOptions& options,
             break;
         }
     }
-    return series;
+    co_return series;
 }
 
 }  // namespace kx72::commission

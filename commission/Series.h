@@ -61,7 +61,7 @@ std::optional<int> AddressAfter(const ApplyResult& result, std::optional<int> ad
 
 // Runs the series; done is told of each module as soon as it is done (its record can then be
 // written before the next module is put on).
-SeriesResult RunSeries(ModuleLink& link, const SeriesOptions& options,
-                       const std::function<void(const SeriesModule&)>& done = {});
+Work<SeriesResult> RunSeries(ModuleLink& link, SeriesOptions options,
+                             std::function<void(const SeriesModule&)> done = {});
 
 }  // namespace kx72::commission

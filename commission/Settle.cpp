@@ -65,18 +65,20 @@ SettleWindow JudgeSettling(const std::vector<Sample>& samples, const SettleOptio
     return w;
 }
 
-SettleResult Settle(ModuleLink& link, Item item, const SettleOptions& options,
-                    const std::function<void(const Sample&, const SettleWindow&)>& sampled) {
+Work<SettleResult> Settle(ModuleLink& link, Item item, SettleOptions options,
+                          std::function<void(const Sample&, const SettleWindow&)> sampled) {
     SettleResult result;
     const auto limitMs = static_cast<std::uint64_t>(options.limitS * 1000.0 + 0.5);
-    Pace pace(link.runtime(), static_cast<std::uint64_t>(std::max(1, options.intervalMs)));
+    Pace pace(link, static_cast<std::uint64_t>(std::max(1, options.intervalMs)));
     std::vector<Sample> samples;
     for (;;) {
-        if (!pace.next([&] { return link.interrupted(); })) {
+        if (!co_await pace.next()) {
             result.end = SettleEnd::Interrupted;
             break;
         }
-        const Value v = ReadItems(link, {item})[item];
+        // Named, not braced in the call: g++ 12 cannot keep an initializer list over a wait.
+        const std::vector<Item> items(1, item);
+        const Value v = (co_await ReadItems(link, items))[item];
         ++result.taken;
         if (v.kind == Value::Kind::Fault) {
             result.end = SettleEnd::Fault;
@@ -103,7 +105,7 @@ SettleResult Settle(ModuleLink& link, Item item, const SettleOptions& options,
         }
     }
     result.tookMs = pace.elapsedMs();
-    return result;
+    co_return result;
 }
 
 }  // namespace kx72::commission

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ModuleValues.h"
+#include "Work.h"
 
 namespace kx72::commission {
 
@@ -50,7 +51,7 @@ struct SettleWindow {
 SettleWindow JudgeSettling(const std::vector<Sample>& samples, const SettleOptions& options);
 
 // Samples item (a reading) until it settles; sampled is told of each sample as it comes.
-SettleResult Settle(ModuleLink& link, Item item, const SettleOptions& options,
-                    const std::function<void(const Sample&, const SettleWindow&)>& sampled = {});
+Work<SettleResult> Settle(ModuleLink& link, Item item, SettleOptions options,
+                          std::function<void(const Sample&, const SettleWindow&)> sampled = {});
 
 }  // namespace kx72::commission

@@ -91,22 +91,23 @@ TrimEnd EndOfSettling(SettleEnd e) {
 
 }  // namespace
 
-bool MeasureTrim(ModuleLink& link, Item channel, double reference, const TrimOptions& options,
-                 TrimResult& t, const SampledFn& sampled) {
+Work<bool> MeasureTrim(ModuleLink& link, Item channel, double reference, TrimOptions options,
+                       TrimResult& t, SampledFn sampled) {
     t = TrimResult{};
     t.channel = channel;
     t.reference = reference;
     const Item offset = OffsetOf(channel);
 
-    t.offsetOld = ReadItems(link, {offset})[offset];
+    const std::vector<Item> items(1, offset);
+    t.offsetOld = (co_await ReadItems(link, items))[offset];
     if (!t.offsetOld.known()) {
         t.end = link.interrupted() ? TrimEnd::Interrupted : TrimEnd::NoAnswer;
-        return false;
+        co_return false;
     }
-    t.before = Settle(link, channel, options.settle, sampled);
+    t.before = co_await Settle(link, channel, options.settle, sampled);
     if (!t.before.settled()) {
         t.end = EndOfSettling(t.before.end);
-        return false;
+        co_return false;
     }
     t.errorBefore = t.before.mean - reference;
     const int wanted = TrimmedOffsetTenths(t.offsetOld.number, reference, t.before.mean);
@@ -115,43 +116,47 @@ bool MeasureTrim(ModuleLink& link, Item channel, double reference, const TrimOpt
         t.end = TrimEnd::OutOfRange;
         t.detail =
             QCoreApplication::translate("Trim", "新偏移值 %1 超出 -12.8..12.7").arg(wanted / 10.0);
-        return false;
+        co_return false;
     }
-    return true;
+    co_return true;
 }
 
-SettingResult WriteTrim(ModuleLink& link, TrimResult& t, const TrimOptions& options,
-                        const SampledFn& sampled) {
+Work<SettingResult> WriteTrim(ModuleLink& link, TrimResult& t, TrimOptions options,
+                              SampledFn sampled) {
     ApplyOptions writeOnly;
     writeOnly.readEverything = false;
-    const ApplyResult written = Apply(link, {{OffsetOf(t.channel), t.offsetNew}}, writeOnly);
-    const SettingResult& s = written.settings.front();
-    t.written = s.passed();
-    if (!t.written) {
+    WantedSettings wanted;
+    wanted.emplace_back(OffsetOf(t.channel), t.offsetNew);
+    const ApplyResult written = co_await Apply(link, wanted, writeOnly);
+    const SettingResult s = written.settings.front();
+    // An offset the module had already is no write.
+    t.written = s.outcome == Outcome::Written || s.outcome == Outcome::Verified;
+    if (!s.passed()) {
         t.end = written.interrupted ? TrimEnd::Interrupted : TrimEnd::WriteFailed;
         t.detail = s.detail.isEmpty() ? ReasonName(s.reason) : s.detail;
-        return s;
+        co_return s;
     }
 
-    t.after = Settle(link, t.channel, options.settle, sampled);
+    t.after = co_await Settle(link, t.channel, options.settle, sampled);
     if (!t.after.settled()) {
         t.end = EndOfSettling(t.after.end);
-        t.detail = QCoreApplication::translate("Trim", "新偏移值已写入");
-        return s;
+        if (t.written)
+            t.detail = QCoreApplication::translate("Trim", "新偏移值已写入");
+        co_return s;
     }
     t.errorAfter = t.after.mean - t.reference;
     t.end = std::fabs(*t.errorAfter) <= options.tolerance + 1e-9 ? TrimEnd::Pass : TrimEnd::Fail;
-    if (t.end == TrimEnd::Fail)
+    if (t.end == TrimEnd::Fail && t.written)
         t.detail = QCoreApplication::translate("Trim", "新偏移值已写入");
-    return s;
+    co_return s;
 }
 
-TrimResult Trim(ModuleLink& link, Item channel, double reference, const TrimOptions& options,
-                const SampledFn& sampled) {
+Work<TrimResult> Trim(ModuleLink& link, Item channel, double reference, TrimOptions options,
+                      SampledFn sampled) {
     TrimResult t;
-    if (MeasureTrim(link, channel, reference, options, t, sampled))
-        WriteTrim(link, t, options, sampled);
-    return t;
+    if (co_await MeasureTrim(link, channel, reference, options, t, sampled))
+        co_await WriteTrim(link, t, options, sampled);
+    co_return t;
 }
 
 }  // namespace kx72::commission

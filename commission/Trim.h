@@ -9,6 +9,7 @@
 
 #include "ModuleValues.h"
 #include "Settle.h"
+#include "Work.h"
 
 namespace kx72::commission {
 
@@ -30,7 +31,9 @@ struct TrimResult {
     Value offsetOld, offsetNew;         // tenths
     std::optional<double> errorBefore;  // degrees, reading minus reference
     std::optional<double> errorAfter;
-    bool written = false;  // the new offset was written (and stays, even when the trim fails)
+    // The new offset went out to the module and was taken (it stays, even when the trim fails);
+    // false when it was the offset the module had already.
+    bool written = false;
     QString detail;
     bool passed() const { return end == TrimEnd::Pass; }
     // "channel", "reference", "reading", "offset_old", "offset_new", "error_before",
@@ -48,18 +51,19 @@ int TrimmedOffsetTenths(int offsetTenths, double reference, double reading);
 // Told of each sample of a settled reading as it comes.
 using SampledFn = std::function<void(const Sample&, const SettleWindow&)>;
 
-TrimResult Trim(ModuleLink& link, Item channel, double reference, const TrimOptions& options,
-                const SampledFn& sampled = {});
+Work<TrimResult> Trim(ModuleLink& link, Item channel, double reference, TrimOptions options,
+                      SampledFn sampled = {});
 
 // Trim() in two halves, for a person who confirms the new offset before it is written.
 // The first: the present offset, a settled reading and the new offset. True when the new offset
 // may be written (t.end is then for the second half to say); otherwise t ends as Trim() ends
-// there: no answer, unsettled, a fault, out of range, interrupted.
-bool MeasureTrim(ModuleLink& link, Item channel, double reference, const TrimOptions& options,
-                 TrimResult& t, const SampledFn& sampled = {});
+// there: no answer, unsettled, a fault, out of range, interrupted. t must outlive the work.
+Work<bool> MeasureTrim(ModuleLink& link, Item channel, double reference, TrimOptions options,
+                       TrimResult& t, SampledFn sampled = {});
 // The second: writes t.offsetNew and reads it back, then takes the second settled reading; t
-// ends pass or fail by the tolerance, or where it stopped. Returns what became of the write.
-SettingResult WriteTrim(ModuleLink& link, TrimResult& t, const TrimOptions& options,
-                        const SampledFn& sampled = {});
+// ends pass or fail by the tolerance, or where it stopped. Returns what became of the write;
+// t.written holds only when the write went out and was taken.
+Work<SettingResult> WriteTrim(ModuleLink& link, TrimResult& t, TrimOptions options,
+                              SampledFn sampled = {});
 
 }  // namespace kx72::commission

@@ -42,6 +42,37 @@ public:
         box.exec();
         return box.clickedButton() == yes;
     }
+    void Tell(const QString& text, const QString& title, Icon icon) override {
+        auto* box = new QMessageBox;
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setText(text);
+        box->setWindowTitle(title.isEmpty() ? QGuiApplication::applicationDisplayName() : title);
+        box->setIcon(icon == Icon::Information ? QMessageBox::Information : QMessageBox::NoIcon);
+        box->setStandardButtons(QMessageBox::Ok);
+        box->setDefaultButton(QMessageBox::Ok);
+        box->setWindowModality(Qt::ApplicationModal);
+        box->show();
+    }
+    void AskThen(const QString& text, const QString& title,
+                 std::function<void(bool)> answered) override {
+        auto* box = new QMessageBox;
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setText(text);
+        box->setWindowTitle(title.isEmpty() ? QGuiApplication::applicationDisplayName() : title);
+        box->setIcon(QMessageBox::Question);
+        QPushButton* yes =
+            box->addButton(QCoreApplication::translate("kx72::QtHost", "是"), QMessageBox::YesRole);
+        QPushButton* no =
+            box->addButton(QCoreApplication::translate("kx72::QtHost", "否"), QMessageBox::NoRole);
+        box->setDefaultButton(no);
+        box->setEscapeButton(no);
+        box->setWindowModality(Qt::ApplicationModal);
+        QObject::connect(box, &QMessageBox::finished, box,
+                         [box, yes, answered = std::move(answered)](int) {
+                             answered(box->clickedButton() == yes);
+                         });
+        box->show();
+    }
     QString SaveFileName(const QString& title, const QString& suggested,
                          const QString& filter) override {
         return QFileDialog::getSaveFileName(QApplication::activeWindow(), title, suggested, filter);

@@ -1,11 +1,13 @@
 #pragma once
 #include <QObject>
 #include <functional>
+#include <limits>
 #include <memory>
 
 #include "EventPump.h"
 #include "TickCounter.h"
 #include "Timer.h"
+#include "Work.h"
 
 namespace kx72 {
 
@@ -19,22 +21,15 @@ public:
     virtual EventPump& events() = 0;
 };
 
-// Lets ms pass in the event loop, on a timer of the runtime, so that the loop wakes when the
-// time is up (a wait for the clock alone would sleep until something else happened); ends
-// early when stop() holds. Says whether the time passed.
-inline bool WaitMs(Runtime& runtime, int ms, const std::function<bool()>& stop = {}) {
-    if (ms <= 0)
-        return true;
-    bool due = false;
-    const std::unique_ptr<Timer> timer = runtime.createTimer();
-    QObject::connect(timer.get(), &Timer::Tick, timer.get(), [&] {
-        due = true;
-        timer->setEnabled(false);
-    });
-    timer->setInterval(ms);
-    timer->setEnabled(true);
-    runtime.events().waitFor([&] { return due || (stop && stop()); }, ms + 10000);
-    return due;
+// Runs a piece of work to its end in the event loop of a program that has nothing else to do
+// meanwhile (kx72ctl, a test on virtual time): the loop is its own, no handler lies below it.
+template <typename T>
+T RunToEnd(Runtime& runtime, Work<T> work) {
+    bool ended = false;
+    work.start([&ended] { ended = true; });
+    if (!ended)
+        runtime.events().waitFor([&ended] { return ended; }, std::numeric_limits<int>::max());
+    return work.take();
 }
 
 }  // namespace kx72

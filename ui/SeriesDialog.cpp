@@ -196,7 +196,15 @@ SeriesDialog::SeriesDialog(frmMain& window) : QWidget(&window), window_(window) 
     setStage(Stage::Idle);
 }
 
-SeriesDialog::~SeriesDialog() = default;
+SeriesDialog::~SeriesDialog() {
+    // Nothing of the work runs again once the dialog goes.
+    work_.reset();
+}
+
+void SeriesDialog::run(Work<> work) {
+    work_ = std::move(work);
+    work_.start();
+}
 
 void SeriesDialog::buildControls() {
     // The profile.
@@ -451,10 +459,9 @@ WantedSettings SeriesDialog::wantedFor(const Module& module) const {
 void SeriesDialog::next() {
     if (!profileReady() || (stage_ != Stage::Idle && stage_ != Stage::Previewed))
         return;
-    QPointer<SeriesDialog> self(this);
     if (!link_) {
         commission::ModuleLink* link = window_.toolPort().acquire(ToolName(), this);
-        if (!self || !link)
+        if (!link)
             return;  // the message box said why
         link_ = link;
     }
@@ -468,20 +475,22 @@ void SeriesDialog::next() {
     module_.reset();
     setStage(Stage::Reading);
     setStatus(tr("正在读取…"), false);
+    run(readModule());
+}
+
+Work<> SeriesDialog::readModule() {
     std::optional<RequestEnd> worst;
     const std::vector<Item> all(kAllItems.begin(), kAllItems.end());
-    const Snapshot found = ReadItems(*link_, all, &worst);
-    if (!self)
-        return;
+    const Snapshot found = co_await ReadItems(*link_, all, &worst);
     if (!link_ || stopAsked_) {
         dropModule(tr("已中止, 未应用"));
-        return;
+        co_return;
     }
     if (worst == RequestEnd::NoAnswer) {
         dropModule(tr("模块无应答 (COM%1, %2 bit/s): 请检查接线和波特率")
                        .arg(link_->comm().CurPort())
                        .arg(link_->comm().Baudrate()));
-        return;
+        co_return;
     }
 
     Module module;
@@ -491,12 +500,10 @@ void SeriesDialog::next() {
     const Done* last = done_.empty() ? nullptr : &done_.back();
     if (last && last->result.leftRead && SameSettings(found, last->result.asLeft)) {
         // It holds what the last module was left with: put on again, or one just like it?
-        module.again = window_.host().dialogs().Ask(tr("是同一台模块吗?"), ToolName());
-        if (!self)
-            return;
+        module.again = co_await Asked(window_.host().dialogs(), tr("是同一台模块吗?"), ToolName());
         if (!link_ || stopAsked_) {
             dropModule(tr("已中止, 未应用"));
-            return;
+            co_return;
         }
         chose = module.again ? tr("按同一台模块再次调试, 地址不变") : tr("按新模块调试");
     }
@@ -528,6 +535,15 @@ void SeriesDialog::next() {
 void SeriesDialog::apply() {
     if (stage_ != Stage::Previewed || !link_ || !module_ || !reading_.profile)
         return;
+    setStage(Stage::Applying);
+    setStatus(ProfileApplyOptions(*reading_.profile).trims.empty()
+                  ? tr("正在应用…")
+                  : tr("正在应用并校准, 请稍候…"),
+              false);
+    run(applyModule());
+}
+
+Work<> SeriesDialog::applyModule() {
     const Module module = *module_;
     const Profile profile = *reading_.profile;
     const WantedSettings wanted = wantedFor(module);
@@ -539,13 +555,7 @@ void SeriesDialog::apply() {
     record.port = window_.toolPort().portName();
     record.device = window_.toolPort().deviceName();
     record.profile = profile;
-
-    setStage(Stage::Applying);
-    setStatus(options.trims.empty() ? tr("正在应用…") : tr("正在应用并校准, 请稍候…"), false);
-    QPointer<SeriesDialog> self(this);
-    const ApplyResult result = Apply(*link_, wanted, options);
-    if (!self)
-        return;
+    const ApplyResult result = co_await Apply(*link_, wanted, options);
 
     TakeResult(record, result, stopAsked_);
     const RecordWritten written = WriteRecord(record, DefaultRecordFile());
@@ -572,10 +582,9 @@ void SeriesDialog::apply() {
         status += tr(", 记录未写入: %1").arg(written.error);
     setStatus(status, !record.passed || !written.ok);
     if (!written.ok)
-        window_.host().dialogs().MsgBox(tr("记录未写入: %1").arg(written.error), ToolName(),
-                                        Dialogs::Icon::Information);
-    if (self)
-        afterWork();
+        window_.host().dialogs().Tell(tr("记录未写入: %1").arg(written.error), ToolName(),
+                                      Dialogs::Icon::Information);
+    afterWork();
 }
 
 void SeriesDialog::end() {

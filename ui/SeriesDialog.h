@@ -16,6 +16,7 @@
 #include "Commissioning.h"
 #include "Profile.h"
 #include "Record.h"
+#include "Work.h"
 
 class QLabel;
 class QLineEdit;
@@ -55,6 +56,8 @@ public:
     // Previewed: a module as found is shown, the port held. Applying: "应用" is at work.
     enum class Stage { Idle, Reading, Previewed, Applying };
     Stage stage() const { return stage_; }
+    // The work of "下一台" or "应用" goes on in the event loop after the click.
+    bool working() const { return work_.running(); }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -95,6 +98,10 @@ private:
     void dropModule(const QString& why);
     void releasePort();
     void afterWork();
+    // The buttons' work runs in the window's event loop, never below a click handler.
+    void run(Work<> work);
+    Work<> readModule();
+    Work<> applyModule();
     void setStage(Stage stage);
     void updateControls();
     void setStatus(const QString& text, bool bad);
@@ -106,6 +113,7 @@ private:
 
     frmMain& window_;
     QPointer<commission::ModuleLink> link_;
+    Work<> work_;  // the work under way; goes with the dialog
     Stage stage_ = Stage::Idle;
     QString profilePath_;  // absolute; "" for a profile not yet saved
     commission::ProfileReading reading_;

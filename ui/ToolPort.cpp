@@ -124,8 +124,10 @@ void ToolPort::stop() {
     if (!held())
         return;
     stopping_ = true;
-    link_->interrupt();
+    // The tool hears first: the interrupt wakes its work, which may run to its end at once.
     emit StopRequested();
+    if (link_)
+        link_->interrupt();
 }
 
 void ToolPort::abandon() {

@@ -125,7 +125,15 @@ TrimWizard::TrimWizard(frmMain& window) : QWidget(&window), window_(window) {
 }
 
 // Nothing of the main window is touched here: as its child this goes when it is half gone.
-TrimWizard::~TrimWizard() = default;
+TrimWizard::~TrimWizard() {
+    // Nothing of the work runs again once the window goes.
+    work_.reset();
+}
+
+void TrimWizard::run(Work<> work) {
+    work_ = std::move(work);
+    work_.start();
+}
 
 void TrimWizard::buildControls() {
     pages_ = new QStackedWidget(this);
@@ -326,14 +334,16 @@ void TrimWizard::start() {
     if (record_.device.isEmpty())
         record_.device = record_.port;
 
-    QPointer<TrimWizard> self(this);
     showStep(Step::Measuring);
     lblStep_->setText(tr("读取模块…"));
     for (QLabel* l : {lblSample_, lblSamples_, lblSpread_, lblTimeLeft_}) l->clear();
+    run(measure());
+}
+
+Work<> TrimWizard::measure() {
     std::optional<RequestEnd> worst;
-    record_.asFound = ReadItems(*link, {kAllItems.begin(), kAllItems.end()}, &worst);
-    if (!self)
-        return;
+    const std::vector<Item> all(kAllItems.begin(), kAllItems.end());
+    record_.asFound = co_await ReadItems(*link_, all, &worst);
     if (worst == RequestEnd::NoAnswer) {
         // No module, nothing to record (kx72ctl files nothing either).
         const bool quiet = halted();
@@ -341,14 +351,11 @@ void TrimWizard::start() {
         window_.toolPort().release();
         showStep(Step::Setup);
         if (!quiet)
-            window_.host().dialogs().MsgBox(tr("模块无应答"), ApplicationTitle(),
-                                            Dialogs::Icon::Information);
-        return;
+            window_.host().dialogs().Tell(tr("模块无应答"), ApplicationTitle(),
+                                          Dialogs::Icon::Information);
+        co_return;
     }
-    const SampledFn told = [self](const Sample& s, const SettleWindow& w) {
-        if (self)
-            self->sampled(s, w);
-    };
+    const SampledFn told = [this](const Sample& s, const SettleWindow& w) { sampled(s, w); };
     for (Channel& c : channels_) {
         if (halted()) {
             c.trim.channel = c.item;
@@ -357,46 +364,42 @@ void TrimWizard::start() {
             continue;
         }
         settling(c, false);
-        c.ready = MeasureTrim(*link, c.item, c.reference, options_, c.trim, told);
-        if (!self)
-            return;
+        c.ready = co_await MeasureTrim(*link_, c.item, c.reference, options_, c.trim, told);
     }
     const bool any =
         std::any_of(channels_.begin(), channels_.end(), [](const Channel& c) { return c.ready; });
     if (!halted() && any) {
         showConfirm();
         showStep(Step::Confirm);
-        return;
+        co_return;
     }
-    finish();
+    co_await finish();
 }
 
 void TrimWizard::write() {
     if (step_ != Step::Confirm || !link_)
         return;
-    QPointer<TrimWizard> self(this);
     showStep(Step::Writing);
-    const SampledFn told = [self](const Sample& s, const SettleWindow& w) {
-        if (self)
-            self->sampled(s, w);
-    };
+    run(writeOffsets());
+}
+
+Work<> TrimWizard::writeOffsets() {
+    const SampledFn told = [this](const Sample& s, const SettleWindow& w) { sampled(s, w); };
     for (Channel& c : channels_) {
         if (!c.ready)
             continue;
         if (halted())
             break;
         settling(c, true);
-        c.write = WriteTrim(*link_, c.trim, options_, told);
-        if (!self)
-            return;
+        c.write = co_await WriteTrim(*link_, c.trim, options_, told);
     }
-    finish();
+    co_await finish();
 }
 
 void TrimWizard::cancel() {
     if (step_ == Step::Confirm) {
         cancelled_ = true;
-        finish();
+        run(finish());
         return;
     }
     if ((step_ != Step::Measuring && step_ != Step::Writing) || cancelled_)
@@ -417,7 +420,7 @@ void TrimWizard::onStopRequested() {
     // At the confirmation nothing runs: let go now. A step under way sees the link
     // interrupted and finishes by itself.
     if (step_ == Step::Confirm)
-        finish();
+        run(finish());
 }
 
 void TrimWizard::closeEvent(QCloseEvent* event) {
@@ -474,8 +477,7 @@ void TrimWizard::showConfirm() {
     lblConfirm_->setText(lines.join(QLatin1Char('\n')));
 }
 
-void TrimWizard::finish() {
-    QPointer<TrimWizard> self(this);
+Work<> TrimWizard::finish() {
     showStep(Step::Finishing);
     if (!link_)
         stopped_ = true;  // the port went with the main window
@@ -491,16 +493,13 @@ void TrimWizard::finish() {
         }
     }
 
-    offerRestore();
-    if (!self)
-        return;
+    co_await offerRestore();
     // As left, unless the main window wants its port back at once.
     if (link_ && !stopped_ && !window_.toolPort().stopping()) {
         link_->resume();
         std::optional<RequestEnd> worst;
-        record_.asLeft = ReadItems(*link_, {kAllItems.begin(), kAllItems.end()}, &worst);
-        if (!self)
-            return;
+        const std::vector<Item> all(kAllItems.begin(), kAllItems.end());
+        record_.asLeft = co_await ReadItems(*link_, all, &worst);
         asLeftRead_ = worst != RequestEnd::NoAnswer && !stopped_;
     }
     fileRecord();
@@ -513,24 +512,22 @@ void TrimWizard::finish() {
     showStep(Step::Done);
 }
 
-void TrimWizard::offerRestore() {
+Work<> TrimWizard::offerRestore() {
     std::vector<Channel*> changed;
     for (Channel& c : channels_)
         if (c.write && MayHaveChanged(*c.write))
             changed.push_back(&c);
     // Only after the operator's own cancel: a stop lets go of the port at once.
     if (!cancelled_ || stopped_ || changed.empty() || !link_ || window_.toolPort().stopping())
-        return;
+        co_return;
     QStringList olds;
     for (const Channel* c : changed)
         olds << QStringLiteral("%1 %2 ℃").arg(ChannelName(c->item),
                                               OffsetText(c->item, c->trim.offsetOld));
-    QPointer<TrimWizard> self(this);
-    const bool yes = window_.host().dialogs().Ask(
+    const bool yes = co_await Asked(
+        window_.host().dialogs(),
         tr("已取消, 新偏移值可能已写入。恢复原偏移值 (%1)?").arg(olds.join(", ")),
         ApplicationTitle());
-    if (!self)
-        return;
     for (Channel* c : changed) {
         TrimResult& t = c->trim;
         c->restored = false;
@@ -545,9 +542,9 @@ void TrimWizard::offerRestore() {
         link_->resume();
         ApplyOptions o;
         o.readEverything = false;
-        const ApplyResult back = Apply(*link_, {{OffsetOf(c->item), t.offsetOld}}, o);
-        if (!self)
-            return;
+        WantedSettings old;
+        old.emplace_back(OffsetOf(c->item), t.offsetOld);
+        const ApplyResult back = co_await Apply(*link_, old, o);
         const SettingResult& s = back.settings.front();
         c->restored = s.outcome == Outcome::Verified || s.outcome == Outcome::Unchanged;
         t.detail = *c->restored ? tr("已取消; 已恢复原偏移值")

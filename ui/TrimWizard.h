@@ -12,6 +12,7 @@
 
 #include "Record.h"
 #include "Trim.h"
+#include "Work.h"
 
 class QCheckBox;
 class QCloseEvent;
@@ -41,8 +42,10 @@ public:
     Step step() const { return step_; }
     // The JSON file of the last record ("" before one was written).
     QString recordJsonPath() const { return recordJson_; }
+    bool working() const { return work_.running(); }
 
-    // The buttons' work (also for tests that drive the steps without a click).
+    // The buttons' work (also for tests that drive the steps without a click). A step's work
+    // goes on in the event loop after the call; working() until it waits for the operator.
     void start();
     void write();
     void cancel();
@@ -67,8 +70,12 @@ private:
     void sampled(const commission::Sample& sample, const commission::SettleWindow& window);
     void settling(const Channel& channel, bool after);
     void onStopRequested();
-    void finish();
-    void offerRestore();
+    // The steps' work runs in the window's event loop, never below a click handler.
+    void run(Work<> work);
+    Work<> measure();
+    Work<> writeOffsets();
+    Work<> finish();
+    Work<> offerRestore();
     void fileRecord();
     void showConfirm();
     void showResult();
@@ -84,6 +91,7 @@ private:
     bool stopped_ = false;    // the main window took the port back
     int samplesSoFar_ = 0;
     QString recordJson_, recordError_;
+    Work<> work_;  // the steps' work under way; goes with the window
 
     QStackedWidget* pages_ = nullptr;
     QComboBox* cboChannel_ = nullptr;

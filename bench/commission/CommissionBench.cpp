@@ -294,7 +294,7 @@ int LinkPart(const Options& o) {
         for (int i = -5; i < o.exchanges; ++i) {  // five first, not counted
             lastNotice = -1;
             clock.start();
-            const RequestResult r = link.exchange(frame);
+            const RequestResult r = RunToEnd(runtime, link.exchange(frame));
             const qint64 ns = clock.nsecsElapsed();
             const auto words = r.end == RequestEnd::Answered ? RegisterValues(r.reply)
                                                              : std::vector<std::uint16_t>{};

@@ -46,7 +46,7 @@ struct Rig : ModuleRig {
         : ModuleRig(state, faults, rate) {}
     ApplyResult apply(const WantedSettings& wanted, ApplyOptions options = {}) {
         const std::uint64_t start = vt.now();
-        ApplyResult r = Apply(*link, wanted, options);
+        ApplyResult r = RunToEnd(vt, Apply(*link, wanted, options));
         tookMs = vt.now() - start;
         return r;
     }
@@ -76,7 +76,7 @@ TEST(ReadItems, EveryItemInFourRequestsWithTheFaultKeptAsSuch) {
     state.channel2Tenths = -2048 + 3;  // with its offset of -3 the module reads -2048
     Rig rig(state);
     std::optional<RequestEnd> worst;
-    const Snapshot s = ReadItems(*rig.link, {kAllItems.begin(), kAllItems.end()}, &worst);
+    const Snapshot s = RunToEnd(rig.vt, ReadItems(*rig.link, {kAllItems.begin(), kAllItems.end()}, &worst));
     EXPECT_EQ(worst, RequestEnd::Answered);
     EXPECT_EQ(rig.module.heard.size(), 4u);
     EXPECT_EQ(s[Item::Address], Value::of(5));
@@ -92,18 +92,18 @@ TEST(ReadItems, EveryItemInFourRequestsWithTheFaultKeptAsSuch) {
 
     // One item asks one request; an item without an answer holds that.
     rig.module.heard.clear();
-    EXPECT_EQ(ReadItems(*rig.link, {Item::Offset2})[Item::Offset2], Value::of(-3));
+    EXPECT_EQ(RunToEnd(rig.vt, ReadItems(*rig.link, {Item::Offset2}))[Item::Offset2], Value::of(-3));
     ASSERT_EQ(rig.module.heard.size(), 1u);
     // Only the register asked for: the shortest request and reply.
     EXPECT_EQ(rig.module.heard[0], ReadRegistersFrame(Register::Channel2Offset, 1));
     rig.module.heard.clear();
-    const Snapshot two = ReadItems(*rig.link, {Item::Ntc, Item::Address});
+    const Snapshot two = RunToEnd(rig.vt, ReadItems(*rig.link, {Item::Ntc, Item::Address}));
     EXPECT_EQ(two[Item::Address], Value::of(5));
     EXPECT_EQ(two[Item::Ntc], Value::of(315));
     ASSERT_EQ(rig.module.heard.size(), 1u);
     EXPECT_EQ(rig.module.heard[0], ReadRegistersFrame(Register::StationAddress, 5));
     rig.module.present = false;
-    const Snapshot none = ReadItems(*rig.link, {Item::Ch1}, &worst);
+    const Snapshot none = RunToEnd(rig.vt, ReadItems(*rig.link, {Item::Ch1}, &worst));
     EXPECT_EQ(none[Item::Ch1], Value::noAnswer());
     EXPECT_EQ(worst, RequestEnd::NoAnswer);
 }
@@ -140,7 +140,7 @@ TEST(ReadItems, TypeAndRateCodesOutsideTheirDomainAreInvalid) {
         faults.heldWords = {{c.reg, c.word}};
         Rig rig(Module(), faults);
         std::optional<RequestEnd> worst;
-        const Snapshot s = ReadItems(*rig.link, {c.item, Item::Ch1}, &worst);
+        const Snapshot s = RunToEnd(rig.vt, ReadItems(*rig.link, {c.item, Item::Ch1}, &worst));
         EXPECT_EQ(worst, RequestEnd::Answered);
         EXPECT_EQ(s[c.item], c.expected);
         EXPECT_EQ(s[c.item].number, c.expected.number);  // the word, for a person to read
@@ -162,7 +162,7 @@ TEST(ReadItems, AnItemNotReadHoldsWhyAndOnlyItemsAskedForAreNamed) {
     Rig rig(Module(), faults);
     std::optional<RequestEnd> worst;
     const std::vector<Item> asked{Item::Ch1, Item::Ntc, Item::Type2};
-    Snapshot s = ReadItems(*rig.link, asked, &worst);
+    Snapshot s = RunToEnd(rig.vt, ReadItems(*rig.link, asked, &worst));
     EXPECT_EQ(worst, RequestEnd::Exception);
     EXPECT_EQ(s[Item::Ch1], Value::exception());
     EXPECT_EQ(s[Item::Ch2], Value::none());  // not asked, though next to ch1
@@ -175,7 +175,7 @@ TEST(ReadItems, AnItemNotReadHoldsWhyAndOnlyItemsAskedForAreNamed) {
     EXPECT_EQ(ValueText(Item::Ch1, s[Item::Ch1]), "");
 
     rig.module.present = false;
-    s = ReadItems(*rig.link, asked, &worst);
+    s = RunToEnd(rig.vt, ReadItems(*rig.link, asked, &worst));
     EXPECT_EQ(worst, RequestEnd::NoAnswer);
     for (Item item : asked) EXPECT_EQ(s[item], Value::noAnswer()) << ItemName(item).toStdString();
     EXPECT_EQ(s.json({Item::Ntc}).value("unread"), (QJsonObject{{"ntc", "no_answer"}}));
@@ -210,7 +210,7 @@ TEST(ReadItems, SentWithoutWaitingTheAnswersGiveTheSameSnapshot) {
     EXPECT_EQ(taken[Item::Ch1], Value::fault());
     EXPECT_EQ(taken[Item::Ch2], Value::of(-18));  // -15 + offset -3
     EXPECT_EQ(taken[Item::Ntc], Value::of(315));
-    EXPECT_EQ(taken.values, ReadItems(*rig.link, readings).values);
+    EXPECT_EQ(taken.values, RunToEnd(rig.vt, ReadItems(*rig.link, readings)).values);
     // Registers of another group, or an answer cut short, leave the items as they were.
     Snapshot untouched;
     TakeReadAnswer(ReadRegistersFrame(Register::Channel1Offset, 2),

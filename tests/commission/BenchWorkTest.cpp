@@ -83,7 +83,7 @@ TEST(Settle, AReadingThatSettlesAfterItsApproach) {
     SettleOptions o;  // 500 ms, 0.1, 10 s, 120 s
     int told = 0;
     const SettleResult r =
-        Settle(*rig.link, Item::Ch1, o, [&](const Sample&, const SettleWindow&) { ++told; });
+        RunToEnd(rig.vt, Settle(*rig.link, Item::Ch1, o, [&](const Sample&, const SettleWindow&) { ++told; }));
     ASSERT_EQ(r.end, SettleEnd::Settled);
     EXPECT_NEAR(r.mean, 25.0, 0.1);
     EXPECT_LE(r.spread, 0.2);
@@ -101,7 +101,7 @@ TEST(Settle, AReadingThatNeverSettlesGivesUpAtItsLimit) {
     };
     SettleOptions o;
     o.limitS = 30;
-    const SettleResult r = Settle(*rig.link, Item::Ch1, o);
+    const SettleResult r = RunToEnd(rig.vt, Settle(*rig.link, Item::Ch1, o));
     EXPECT_EQ(r.end, SettleEnd::Unsettled);
     EXPECT_LE(r.tookMs, 30000u);
     EXPECT_GT(r.tookMs, 29000u);
@@ -111,7 +111,7 @@ TEST(Settle, AReadingThatNeverSettlesGivesUpAtItsLimit) {
 TEST(Settle, ASensorFaultEndsItAtOnce) {
     Rig rig;
     rig.module.measured = [](int, std::uint64_t ms) { return ms < 3000 ? 250 : -2048; };
-    const SettleResult r = Settle(*rig.link, Item::Ch1, SettleOptions{});
+    const SettleResult r = RunToEnd(rig.vt, Settle(*rig.link, Item::Ch1, SettleOptions{}));
     EXPECT_EQ(r.end, SettleEnd::Fault);
     EXPECT_LT(r.tookMs, 4000u);
 }
@@ -133,7 +133,7 @@ TEST(Trim, APassingTrim) {
     rig.module.measured = [](int, std::uint64_t) { return 243; };  // 24.3 + 0.1 = 24.4
     TrimOptions o;
     o.settle.holdS = 2;
-    const TrimResult t = Trim(*rig.link, Item::Ch1, 25.0, o);
+    const TrimResult t = RunToEnd(rig.vt, Trim(*rig.link, Item::Ch1, 25.0, o));
     EXPECT_EQ(t.end, TrimEnd::Pass) << t.detail.toStdString();
     EXPECT_TRUE(t.written);
     EXPECT_EQ(t.offsetOld, Value::of(1));
@@ -159,7 +159,7 @@ TEST(Trim, AFailingTrimLeavesTheNewOffsetWritten) {
     rig.module.measured = [](int, std::uint64_t ms) { return ms < 3000 ? 245 : 240; };
     TrimOptions o;
     o.settle.holdS = 2;
-    const TrimResult t = Trim(*rig.link, Item::Ch1, 25.0, o);
+    const TrimResult t = RunToEnd(rig.vt, Trim(*rig.link, Item::Ch1, 25.0, o));
     EXPECT_EQ(t.end, TrimEnd::Fail);
     EXPECT_TRUE(t.written);
     EXPECT_EQ(rig.module.state().channel1Offset, 5);
@@ -178,14 +178,14 @@ TEST(Trim, TheTwoHalvesComeToWhatTrimComesTo) {
 
     Rig whole(state);
     whole.module.measured = reading;
-    const TrimResult once = Trim(*whole.link, Item::Ch1, 25.0, o);
+    const TrimResult once = RunToEnd(whole.vt, Trim(*whole.link, Item::Ch1, 25.0, o));
 
     Rig halves(state);
     halves.module.measured = reading;
     int told = 0;
     const SampledFn sampled = [&](const Sample&, const SettleWindow&) { ++told; };
     TrimResult t;
-    ASSERT_TRUE(MeasureTrim(*halves.link, Item::Ch1, 25.0, o, t, sampled));
+    ASSERT_TRUE(RunToEnd(halves.vt, MeasureTrim(*halves.link, Item::Ch1, 25.0, o, t, sampled)));
     EXPECT_EQ(t.offsetOld, Value::of(1));
     EXPECT_EQ(t.offsetNew, Value::of(7));
     EXPECT_NEAR(*t.errorBefore, -0.6, 1e-9);
@@ -194,7 +194,7 @@ TEST(Trim, TheTwoHalvesComeToWhatTrimComesTo) {
     for (const ByteArray& f : halves.module.heard) EXPECT_NE(f[1], 0x06);
     EXPECT_EQ(halves.module.state().channel1Offset, 1);
 
-    const SettingResult s = WriteTrim(*halves.link, t, o, sampled);
+    const SettingResult s = RunToEnd(halves.vt, WriteTrim(*halves.link, t, o, sampled));
     EXPECT_EQ(s.item, Item::Offset1);
     EXPECT_EQ(s.outcome, Outcome::Verified);
     EXPECT_EQ(s.found, Value::of(1));
@@ -226,7 +226,7 @@ TEST(Trim, TheFirstHalfRefusesWhatCannotBeWritten) {
         o.settle.holdS = 1;
         o.settle.limitS = 5;
         TrimResult t;
-        EXPECT_FALSE(MeasureTrim(*rig.link, Item::Ch1, 25.0, o, t));
+        EXPECT_FALSE(RunToEnd(rig.vt, MeasureTrim(*rig.link, Item::Ch1, 25.0, o, t)));
         EXPECT_EQ(t.end, c.end);
         EXPECT_FALSE(t.written);
         for (const ByteArray& f : rig.module.heard) EXPECT_NE(f[1], 0x06);
@@ -238,7 +238,7 @@ TEST(Trim, AnOffsetBeyondTheRangeIsRefusedAndNothingWritten) {
     rig.module.measured = [](int, std::uint64_t) { return 100; };  // 10.0 against 25
     TrimOptions o;
     o.settle.holdS = 1;
-    const TrimResult t = Trim(*rig.link, Item::Ch1, 25.0, o);
+    const TrimResult t = RunToEnd(rig.vt, Trim(*rig.link, Item::Ch1, 25.0, o));
     EXPECT_EQ(t.end, TrimEnd::OutOfRange);
     EXPECT_FALSE(t.written);
     EXPECT_EQ(t.offsetNew, Value::of(150));
@@ -260,7 +260,7 @@ TEST(Trim, ReferencesInAProfileTrimAfterTheSettings) {
         ApplyOptions o;
         o.trim.settle.holdS = 1;
         o.trims = {{Item::Ch1, 25.0}};
-        const ApplyResult r = Apply(*rig.link, {{Item::Type1, Value::of(1)}}, o);
+        const ApplyResult r = RunToEnd(rig.vt, Apply(*rig.link, {{Item::Type1, Value::of(1)}}, o));
         ASSERT_EQ(r.trims.size(), 1u);
         EXPECT_EQ(r.settings[0].outcome, Outcome::Verified);
         EXPECT_EQ(r.trims[0].end, steady ? TrimEnd::Pass : TrimEnd::Fail);
@@ -318,7 +318,7 @@ TEST(Series, TwoModulesOneAfterTheOther) {
     o.tagTemplate = "T{n}-{address}";
     std::vector<std::uint64_t> doneAt;
     const SeriesResult r =
-        RunSeries(*rig.link, o, [&](const SeriesModule&) { doneAt.push_back(rig.vt.now()); });
+        RunToEnd(rig.vt, RunSeries(*rig.link, o, [&](const SeriesModule&) { doneAt.push_back(rig.vt.now()); }));
     ASSERT_EQ(r.end, SeriesEnd::Done);
     ASSERT_EQ(r.modules.size(), 2u);
     EXPECT_EQ(r.modules[0].tag, "T1-30");
@@ -355,7 +355,7 @@ TEST(Series, AModuleTakenOffBeforeItWasDoneAndAWaitThatRunsOut) {
     o.count = 3;
     o.wanted = {{Item::Type1, Value::of(1)}, {Item::Offset1, Value::of(3)}};
     o.waitS = 20;
-    const SeriesResult r = RunSeries(*rig.link, o);
+    const SeriesResult r = RunToEnd(rig.vt, RunSeries(*rig.link, o));
     EXPECT_EQ(r.end, SeriesEnd::NoAnswer);
     ASSERT_EQ(r.modules.size(), 2u);
     EXPECT_TRUE(r.modules[0].result.passed());
@@ -395,7 +395,7 @@ TEST(Series, AModuleSwappedInWhileTheLastOnesApplyRanIsTakenNext) {
         o.waitS = 60;
         std::vector<std::uint64_t> doneAt;
         const SeriesResult r =
-            RunSeries(*rig.link, o, [&](const SeriesModule&) { doneAt.push_back(rig.vt.now()); });
+            RunToEnd(rig.vt, RunSeries(*rig.link, o, [&](const SeriesModule&) { doneAt.push_back(rig.vt.now()); }));
         ASSERT_TRUE(swapped);
         ASSERT_EQ(r.end, SeriesEnd::Done);
         ASSERT_EQ(r.modules.size(), 2u);
@@ -422,11 +422,11 @@ TEST(Series, AModuleSwappedInBetweenTwoProbesIsToldByItsAddress) {
     o.addressStep = 5;
     o.waitS = 60;
     std::vector<std::uint64_t> doneAt;
-    const SeriesResult r = RunSeries(*rig.link, o, [&](const SeriesModule&) {
+    const SeriesResult r = RunToEnd(rig.vt, RunSeries(*rig.link, o, [&](const SeriesModule&) {
         doneAt.push_back(rig.vt.now());
         if (doneAt.size() == 1)
             rig.module.module() = sim::SimModule();  // a new one, at the factory's address 1
-    });
+    }));
     ASSERT_EQ(r.end, SeriesEnd::Done);
     ASSERT_EQ(r.modules.size(), 2u);
     EXPECT_TRUE(r.modules[0].result.passed());
@@ -457,8 +457,9 @@ TEST(Series, AModuleThatStaysOnIsNotTakenForTheNext) {
         o.firstAddress = firstAddress;
         o.addressStep = 1;
         o.waitS = 10;
-        const SeriesResult r = RunSeries(
-            *rig.link, o, [&](const SeriesModule&) { heardAfterFirst = rig.module.heard.size(); });
+        const SeriesResult r = RunToEnd(rig.vt, RunSeries(*rig.link, o, [&](const SeriesModule&) {
+                                            heardAfterFirst = rig.module.heard.size();
+                                        }));
         EXPECT_EQ(r.end, SeriesEnd::NoAnswer);
         ASSERT_EQ(r.modules.size(), 1u);
         EXPECT_TRUE(r.modules[0].result.passed());

@@ -36,7 +36,7 @@ struct LinkRig : ModuleRig {
     // Runs one exchange and notes how long it took.
     RequestResult exchange(const ByteArray& frame) {
         const std::uint64_t start = vt.now();
-        RequestResult r = link->exchange(frame);
+        RequestResult r = RunToEnd(vt, link->exchange(frame));
         tookMs = vt.now() - start;
         return r;
     }
@@ -280,7 +280,7 @@ TEST(ModuleLink, ALateAnswerIsNotTakenForTheNextRequest) {
     rig.module.replyDelayMs = 400;
     EXPECT_EQ(rig.exchange(readAddress).end, RequestEnd::NoAnswer);
     sentAt = rig.vt.now();
-    rig.link->settle();
+    RunToEnd(rig.vt, rig.link->settle());
     EXPECT_GE(rig.vt.now() - sentAt, static_cast<std::uint64_t>(answerTime));
     EXPECT_EQ(rig.lib.readableCount(1), 0u);
     std::size_t unasked = 0;
@@ -295,7 +295,7 @@ TEST(ModuleLink, SettlingAfterAnsweredRequestsTakesNoTime) {
     LinkRig rig(9600);
     ASSERT_EQ(rig.exchange(kReadCh1).end, RequestEnd::Answered);
     const std::uint64_t before = rig.vt.now();
-    rig.link->settle();
+    RunToEnd(rig.vt, rig.link->settle());
     EXPECT_EQ(rig.vt.now(), before);
 }
 

@@ -232,7 +232,7 @@ TEST(Search, FindsTheModuleBehindAbsentPortsAtItsRate) {
     std::vector<SearchTrial> trials;
     const std::uint64_t start = rig.vt.now();
     const SearchResult r =
-        Search(*rig.link, {}, [&](const SearchTrial& t) { trials.push_back(t); });
+        RunToEnd(rig.vt, Search(*rig.link, {}, [&](const SearchTrial& t) { trials.push_back(t); }));
     ASSERT_TRUE(r.found());
     EXPECT_EQ(r.port, 4);
     EXPECT_EQ(r.rate, 115200);
@@ -261,12 +261,12 @@ TEST(Search, AnExceptionReplyIsAModuleAndNothingAnsweringIsNoneFound) {
     sim::Faults faults;
     faults.exceptions[0] = 0x02;
     SimulatedModule module(rig.lib, rig.vt, 1, At(9600), faults);
-    SearchResult r = Search(*rig.link, {{1}, {9600}});
+    SearchResult r = RunToEnd(rig.vt, Search(*rig.link, {{1}, {9600}}));
     EXPECT_TRUE(r.found());
     EXPECT_EQ(r.address, std::nullopt);
 
     module.present = false;
-    r = Search(*rig.link, {{1, 2}, {300, 9600}});
+    r = RunToEnd(rig.vt, Search(*rig.link, {{1, 2}, {300, 9600}}));
     EXPECT_FALSE(r.found());
     EXPECT_EQ(r.trials.size(), 3u);  // COM1 at both rates, COM2 not opening
     EXPECT_FALSE(rig.comm.PortOpen());

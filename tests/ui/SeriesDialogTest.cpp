@@ -73,7 +73,15 @@ protected:
         EXPECT_NE(w, nullptr) << name;
         return w;
     }
-    void click(const char* name) { QTest::mouseClick(child<QPushButton>(name), Qt::LeftButton); }
+    void click(const char* name) {
+        QTest::mouseClick(child<QPushButton>(name), Qt::LeftButton);
+        drain();
+    }
+    // Lets virtual time run while the dialog's work goes on.
+    void drain() {
+        if (dialog)
+            EXPECT_TRUE(time.advanceUntil([this] { return !dialog->working(); }, 3600000));
+    }
     QString label(const char* name) const { return child<QLabel>(name)->text(); }
 
     // The module table's row of a caption ("地址", "通道1 类型", ...): its cells.

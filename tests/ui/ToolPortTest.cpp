@@ -100,15 +100,15 @@ TEST_F(ToolPortTest, AToolHoldsThePortAlone) {
 
     // A good exchange is not shown in the monitor; it is in the tool's log.
     const QString before = window->MonitorText();
-    EXPECT_EQ(link->exchange(ReadRegistersFrame(Register::Channel1Temperature, 1)).end,
+    EXPECT_EQ(RunToEnd(time, link->exchange(ReadRegistersFrame(Register::Channel1Temperature, 1))).end,
               RequestEnd::Answered);
     EXPECT_EQ(window->MonitorText(), before);
     // A refused reply and a request without an answer are.
     module.refuseWrites[Register::Channel1Offset] = 0x03;
-    link->exchange(WriteRegisterFrame(Register::Channel1Offset, 5));
+    RunToEnd(time, link->exchange(WriteRegisterFrame(Register::Channel1Offset, 5)));
     module.present = false;
     link->setRetries(0);
-    link->exchange(ReadRegistersFrame(Register::Channel1Temperature, 1));
+    RunToEnd(time, link->exchange(ReadRegistersFrame(Register::Channel1Temperature, 1)));
     EXPECT_EQ(
         window->MonitorText(),
         before + "偏移校准: 异常应答: 功能码 86, 异常码 03 (非法数据值)\r\n偏移校准: 无应答\r\n");
@@ -142,7 +142,7 @@ TEST_F(ToolPortTest, TheToolsLateAnswerIsNotTakenByTheWindow) {
     ASSERT_NE(link, nullptr);
     link->setRetries(0);
     module.replyDelayMs = 400;  // the station address answers late
-    EXPECT_EQ(link->exchange(ReadRegistersFrame(Register::StationAddress, 1)).end,
+    EXPECT_EQ(RunToEnd(time, link->exchange(ReadRegistersFrame(Register::StationAddress, 1))).end,
               RequestEnd::NoAnswer);
     window->toolPort().release();
     EXPECT_TRUE(window->toolPort().held());
@@ -167,7 +167,7 @@ TEST_F(ToolPortTest, BytesDroppedByAToolAreShownUnderItsName) {
     ASSERT_NE(link, nullptr);
     link->setRetries(0);
     for (int i = 0; i < 10; ++i) lib.deliver(1, time.now() + 5 * i, ByteArray(8000, 0x55));
-    EXPECT_EQ(link->exchange(ReadRegistersFrame(Register::Channel1Temperature, 1)).end,
+    EXPECT_EQ(RunToEnd(time, link->exchange(ReadRegistersFrame(Register::Channel1Temperature, 1))).end,
               RequestEnd::NoAnswer);
     time.advance(100);
     EXPECT_TRUE(window->MonitorText().contains("实时数据: 丢弃 " +

@@ -29,6 +29,11 @@
 namespace kx72::test {
 namespace {
 
+// Lets virtual time run while the wizard's work goes on.
+void Drain(VirtualTime& time, TrimWizard& wizard) {
+    EXPECT_TRUE(time.advanceUntil([&] { return !wizard.working(); }, 3600000));
+}
+
 bool HasChinese(const QString& text) {
     // CJK punctuation, ideographs and full-width forms.
     return std::any_of(text.begin(), text.end(), [](QChar c) {
@@ -155,6 +160,7 @@ TEST_F(ToolsEnglishTest, TheTrimWizardStepByStep) {
         part<QLineEdit>(wizard, "txtTolerance")->setText(c.tolerance);
         messages().clear();
         wizard->start();
+        Drain(time, *wizard);
         ASSERT_EQ(messages().size(), 1u);
         EXPECT_EQ(messages()[0].text, QString::fromUtf8(c.says));
         EXPECT_EQ(messages()[0].title, ApplicationTitle());
@@ -176,6 +182,7 @@ TEST_F(ToolsEnglishTest, TheTrimWizardStepByStep) {
         settleTexts = ExpectNoChinese(*wizard, "settling");
     });
     wizard->start();
+    Drain(time, *wizard);
     EXPECT_EQ(settling, (QStringList{"Channel 1: waiting to settle (before trim)",
                                      "Last reading: 24.4 ℃", "Samples: 4 (4 in window)",
                                      "Spread: 0 ℃ (band ±0.1 ℃)", "Time left: 119 s"}));
@@ -189,6 +196,8 @@ TEST_F(ToolsEnglishTest, TheTrimWizardStepByStep) {
     ExpectNoChinese(*wizard, "confirm");
 
     wizard->write();
+
+    Drain(time, *wizard);
     ASSERT_EQ(wizard->step(), TrimWizard::Step::Done);
     EXPECT_EQ(module->state().channel1Offset, 7);
     EXPECT_EQ(label("lblVerdict"), "Passed");
@@ -220,9 +229,11 @@ TEST_F(ToolsEnglishTest, TheTrimWizardsCancelAfterTheWrite) {
         time.recordedDialogs().questions.clear();
         time.recordedDialogs().answer = answer;
         wizard->start();
+        Drain(time, *wizard);
         ASSERT_EQ(wizard->step(), TrimWizard::Step::Confirm);
         at(1000, [wizard] { wizard->cancel(); });  // while it settles after the write
         wizard->write();
+        Drain(time, *wizard);
         ASSERT_EQ(wizard->step(), TrimWizard::Step::Done);
         ASSERT_EQ(time.recordedDialogs().questions.size(), 1u);
         EXPECT_EQ(time.recordedDialogs().questions[0].text,

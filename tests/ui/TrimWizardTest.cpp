@@ -72,6 +72,12 @@ protected:
         QPushButton* b = part<QPushButton>(name);
         EXPECT_TRUE(b->isVisible() && b->isEnabled()) << name;
         QTest::mouseClick(b, Qt::LeftButton);
+        drain();
+    }
+    // Lets virtual time run while the wizard's work goes on (until it waits for the operator).
+    void drain() {
+        if (wizard)
+            EXPECT_TRUE(time.advanceUntil([this] { return !wizard->working(); }, 3600000));
     }
     // Channel 1 against 25 ℃, a hold of 2 s to keep the runs short.
     void fill(int channels = 0, const QString& reference1 = "25", const QString& reference2 = "") {
