@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
 
     kx72::QtHost host;
     kx72::QtSerialLibrary library(kx72::PortMap::fromSystem());
-    kx72::QuitOnTerminationSignals();
+    kx72::QuitOnTerminationSignals([] { return kx72::theMainWindow.data(); });
     kx72::Main(host, library);
     const int result = QApplication::exec();
     kx72::ReleaseWindows();
