@@ -126,12 +126,26 @@ void ReportDrops(ModuleLink& link) {
     });
 }
 
+// A traffic log that cannot be written stops the work: a record of the work without its frames
+// would pass for a complete one.
+void StopOnLogFailure(ModuleLink& link, const QString& path, std::function<void()> failed) {
+    QObject::connect(&link, &ModuleLink::TrafficLogFailed, &link,
+                     [&link, path, failed = std::move(failed)](const QString& reason) {
+                         Diagnose(QCoreApplication::translate("kx72ctl",
+                                                              "通讯记录文件写入失败: %1: %2")
+                                      .arg(path, reason));
+                         failed();
+                         link.interrupt();
+                     });
+}
+
 // A port of kx72ctl's own: the real port library, the port object and the link over it.
 class Line {
     Q_DECLARE_TR_FUNCTIONS(kx72ctl)
 
 public:
-    Line(const PortChoice& choice, QtRuntime& runtime, const Global& global)
+    Line(const PortChoice& choice, QtRuntime& runtime, const Global& global,
+         std::function<void()> logFailed)
         : runtime_(runtime),
           choice_(choice),
           library_(PortMap({{choice.number, choice.device}}, {})),
@@ -143,6 +157,7 @@ public:
         link_->setRetries(global.retries);
         link_->setAnswerTimeoutMs(global.timeoutMs);
         ReportDrops(*link_);
+        StopOnLogFailure(*link_, global.log, std::move(logFailed));
         if (!global.log.isEmpty()) {
             log_.setFileName(global.log);
             if (log_.open(QIODevice::Append | QIODevice::Text))
@@ -202,9 +217,12 @@ class Program {
     Q_DECLARE_TR_FUNCTIONS(kx72ctl)
 
 public:
+    // The subcommand's exit code; 5 whenever a record, a CSV or a traffic log could not be
+    // written during the work.
     int run(const QStringList& arguments);
 
 private:
+    int runSubcommand(const QStringList& arguments);
     static QString generalHelp();
     static QString subcommandHelp(const QString& sub);
     int usage(const QString& message) {
@@ -221,6 +239,7 @@ private:
     int write(const QStringList& pairs, bool verify);
     int apply(const QString& profilePath, const QCommandLineParser& parser);
     int watch(const QStringList& names, const QCommandLineParser& parser);
+    static bool csvWritten(QFile& file, QTextStream& stream);
     int trim(const QString& pair, const QCommandLineParser& parser);
     void printSettings(const ApplyResult& result);
     // Says on stderr which values of the work could not be read and why.
@@ -235,6 +254,8 @@ private:
     // could not be written.
     std::optional<int> fileRecord(ModuleRecord& record, const ApplyResult& result,
                                   const QString& csv);
+    // Before any work on a module: its record can be filed at csv; exit 5 when it cannot.
+    std::optional<int> checkRecordFirst(const QString& csv);
     // The record of the work on the module at --port, begun now; --record, else the default
     // record file.
     ModuleRecord newRecord(const QCommandLineParser& parser, const QString& tag) const;
@@ -247,6 +268,7 @@ private:
     QtRuntime runtime_;
     std::unique_ptr<Line> line_;
     bool interrupted_ = false;
+    bool recordFailed_ = false;  // a record, a CSV or a traffic log could not be written
 };
 
 QString Program::generalHelp() {
@@ -358,6 +380,11 @@ QString Program::subcommandHelp(const QString& sub) {
 }
 
 int Program::run(const QStringList& arguments) {
+    const int code = runSubcommand(arguments);
+    return recordFailed_ && code != kUsage ? kRecordNotWritten : code;
+}
+
+int Program::runSubcommand(const QStringList& arguments) {
     // The subcommand is the first argument that is neither an option nor an option's value.
     static const QStringList valueOptions = {
         "--port",   "--baud",     "--log",  "--retries", "--timeout",  "--ports",    "--rates",
@@ -492,7 +519,7 @@ std::optional<int> Program::openLine() {
         Diagnose(error);
         return kPortError;
     }
-    line_ = std::make_unique<Line>(*choice, runtime_, global_);
+    line_ = std::make_unique<Line>(*choice, runtime_, global_, [this] { recordFailed_ = true; });
     line_->setPortName(global_.port);
     if (interrupted_)
         line_->link().interrupt();
@@ -568,6 +595,7 @@ int Program::search(const QCommandLineParser& parser) {
     ModuleLink link(comm, runtime_);
     link.setAnswerTimeoutMs(global_.timeoutMs);
     ReportDrops(link);
+    StopOnLogFailure(link, global_.log, [this] { recordFailed_ = true; });
     if (!global_.log.isEmpty()) {
         // The search's frames go to the traffic log as any others do.
         static QFile log;
@@ -806,10 +834,18 @@ std::optional<int> Program::fileRecord(ModuleRecord& record, const ApplyResult& 
     }
     reportUnread(result);
     if (!written.ok) {
-        Diagnose(written.error);
+        Diagnose(written.failureText());
         return kRecordNotWritten;
     }
     return std::nullopt;
+}
+
+std::optional<int> Program::checkRecordFirst(const QString& csv) {
+    const QString why = CheckRecordCanBeFiled(csv);
+    if (why.isEmpty())
+        return std::nullopt;
+    Diagnose(tr("记录无法保存, 未对模块做任何操作: %1").arg(why));
+    return kRecordNotWritten;
 }
 
 ModuleRecord Program::newRecord(const QCommandLineParser& parser, const QString& tag) const {
@@ -859,6 +895,8 @@ int Program::apply(const QString& profilePath, const QCommandLineParser& parser)
     // The address counts up from the record file's last module of this profile.
     const std::optional<int> address =
         Wanted(profile, Item::Address).known() ? NextStationAddress(profile, csv) : std::nullopt;
+    if (const auto failed = checkRecordFirst(csv))
+        return *failed;
     if (const auto failed = openLine())
         return *failed;
 
@@ -908,6 +946,15 @@ int Program::apply(const QString& profilePath, const QCommandLineParser& parser)
     return firstFailure.value_or(kPass);
 }
 
+// Whether what went to the CSV reached the file; says why when it did not.
+bool Program::csvWritten(QFile& file, QTextStream& stream) {
+    stream.flush();
+    if (stream.status() == QTextStream::Ok && file.error() == QFileDevice::NoError && file.flush())
+        return true;
+    Diagnose(tr("CSV 文件写入失败: %1: %2").arg(file.fileName(), file.errorString()));
+    return false;
+}
+
 int Program::watch(const QStringList& names, const QCommandLineParser& parser) {
     std::vector<Item> items;
     if (const auto bad = ItemsFromNames(names, items))
@@ -948,6 +995,8 @@ int Program::watch(const QStringList& names, const QCommandLineParser& parser) {
         csvStream.setDevice(&csvFile);
         if (fresh)
             csvStream << WatchCsvHeader(items) << '\n';
+        if (!csvWritten(csvFile, csvStream))
+            return kRecordNotWritten;
     }
     if (const auto failed = openLine())
         return *failed;
@@ -980,10 +1029,17 @@ int Program::watch(const QStringList& names, const QCommandLineParser& parser) {
             QJsonObject o = sample.json(items);
             o.insert(QStringLiteral("time"), static_cast<qint64>(at));
             PrintJson(o);
-        } else {
-            QTextStream& out = toCsv ? csvStream : Out();
-            out << WatchCsvRow(at, sample, items) << '\n';
-            out.flush();
+        } else if (!toCsv) {
+            Out() << WatchCsvRow(at, sample, items) << '\n';
+            Out().flush();
+        }
+        // The rows go to the CSV whatever goes to standard output.
+        if (toCsv) {
+            csvStream << WatchCsvRow(at, sample, items) << '\n';
+            if (!csvWritten(csvFile, csvStream)) {
+                recordFailed_ = true;
+                break;
+            }
         }
         if (untilSettled) {
             bool all = true;
@@ -1029,38 +1085,50 @@ int Program::trim(const QString& pair, const QCommandLineParser& parser) {
     if (!options)
         return kUsage;
     const QString csv = recordFile(parser);
+    if (const auto failed = checkRecordFirst(csv))
+        return *failed;
     if (const auto failed = openLine())
         return *failed;
 
+    // Every trim leaves its record, whatever ended it: no answer as found, a signal.
     ModuleLink& link = line_->link();
     ModuleRecord record = newRecord(parser, parser.value(QStringLiteral("tag")));
+    TrimResult t;
+    t.channel = *channel;
+    t.reference = *reference;
     std::optional<RequestEnd> worst;
     const std::vector<Item> all(kAllItems.begin(), kAllItems.end());
     record.asFound = RunToEnd(runtime_, ReadItems(link, all, &worst));
-    if (worst == RequestEnd::NoAnswer) {
-        Diagnose(noAnswerText());
-        return interrupted_ ? kInterrupted : kNoAnswer;
-    }
-    // The write's own result, which may be written but not verified.
-    TrimResult t;
-    if (RunToEnd(runtime_, MeasureTrim(link, *channel, *reference, *options, t))) {
+    const bool foundRead = worst != RequestEnd::NoAnswer;
+    if (!foundRead) {
+        t.end = link.interrupted() ? TrimEnd::Interrupted : TrimEnd::NoAnswer;
+    } else if (RunToEnd(runtime_, MeasureTrim(link, *channel, *reference, *options, t))) {
         // Every write that went out is recorded, failed ones too, as the window's trim does.
         const SettingResult s = RunToEnd(runtime_, WriteTrim(link, t, *options));
         if (s.outcome != Outcome::Skipped)
             record.settings.push_back(s);
     }
-    if (!link.interrupted())
-        record.asLeft = RunToEnd(runtime_, ReadItems(link, all));
+    bool leftRead = false;
+    if (foundRead && !link.interrupted()) {
+        std::optional<RequestEnd> leftWorst;
+        record.asLeft = RunToEnd(runtime_, ReadItems(link, all, &leftWorst));
+        leftRead = leftWorst != RequestEnd::NoAnswer;
+        // What the module was left with is not known: the trim cannot be said to have passed.
+        if (!leftRead)
+            t.end = TrimEnd::NoAnswer;
+    }
     for (SettingResult& s : record.settings) s.left = record.asLeft[s.item];
     record.trims.append(t.json());
-    record.passed = t.passed() && record.asLeft.faults().empty() && !link.interrupted();
+    record.passed = t.passed() && leftRead && record.asLeft.faults().empty() && !link.interrupted();
     record.interrupted = interrupted_;
     const RecordWritten written = WriteRecord(record, csv);
     printTrim(t, &written);
-    if (line_->lost())
+    if (!foundRead)
+        Diagnose(noAnswerText());
+    else if (line_->lost())
         Diagnose(line_->lostText());
     if (!written.ok) {
-        Diagnose(written.error);
+        Diagnose(written.failureText());
         return kRecordNotWritten;
     }
     if (interrupted_)

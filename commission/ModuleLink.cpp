@@ -171,13 +171,9 @@ void ModuleLink::reportDropped() {
     const std::int64_t dropped = comm_.TakeDroppedCount();
     if (dropped <= 0)
         return;
-    if (log_) {
-        const QByteArray line = QByteArray::number(static_cast<qlonglong>(clock_())) + " DROPPED " +
-                                QByteArray::number(static_cast<qlonglong>(dropped)) + '\n';
-        log_->write(line);
-        if (auto* file = qobject_cast<QFileDevice*>(log_.data()))
-            file->flush();
-    }
+    if (log_)
+        writeLog(QByteArray::number(static_cast<qlonglong>(clock_())) + " DROPPED " +
+                 QByteArray::number(static_cast<qlonglong>(dropped)) + '\n');
     emit BytesDropped(dropped);
 }
 
@@ -314,10 +310,19 @@ void ModuleLink::logLine(const char* what, const ByteArray& bytes, const char* n
     if (note)
         line += QByteArray(" (") + note + ')';
     line += '\n';
-    log_->write(line);
+    writeLog(line);
+}
+
+void ModuleLink::writeLog(const QByteArray& line) {
+    bool ok = log_->write(line) == line.size();
     // A log is for reading while the work goes on (tail -f), or after a crash.
     if (auto* file = qobject_cast<QFileDevice*>(log_.data()))
-        file->flush();
+        ok = file->flush() && ok;
+    if (ok)
+        return;
+    const QString reason = log_->errorString();
+    log_ = nullptr;
+    emit TrafficLogFailed(reason);
 }
 
 }  // namespace kx72::commission

@@ -107,6 +107,8 @@ signals:
     void BytesDropped(qint64 count);
     // interrupt() was called.
     void Interrupted();
+    // The traffic log could not be written (a full disk): nothing more goes to it.
+    void TrafficLogFailed(const QString& reason);
 
 private:
     // RequestLine
@@ -124,6 +126,7 @@ private:
     void onSettled();
     void onEnded(const Request& request, const RequestResult& result);
     void logLine(const char* what, const ByteArray& bytes, const char* note = nullptr);
+    void writeLog(const QByteArray& line);
 
     cComm& comm_;
     Runtime& runtime_;

@@ -345,7 +345,10 @@ ModuleRecord RecordFromJson(const QJsonObject& json) {
     return r;
 }
 
-RecordWritten WriteRecord(const ModuleRecord& given, const QString& csvPath) {
+namespace {
+
+// Files the record where it belongs; on failure nothing of it is left there.
+RecordWritten FileRecord(const ModuleRecord& given, const QString& csvPath) {
     ModuleRecord record = given;
     if (!record.time.isValid())
         record.time = QDateTime::currentDateTime();
@@ -428,6 +431,104 @@ RecordWritten WriteRecord(const ModuleRecord& given, const QString& csvPath) {
     out.csvPath = csvAbsolute;
     out.jsonPath = jsonPath;
     return out;
+}
+
+// The record's JSON in the folder of unsaved records, under the name it would have had.
+RecordWritten KeepUnsaved(const ModuleRecord& record, RecordWritten failed) {
+    QJsonObject object = RecordJson(record);
+    object.insert(QStringLiteral("csv"), failed.csvPath);
+    const QByteArray document = QJsonDocument(object).toJson(QJsonDocument::Indented);
+    const QString folder = UnsavedRecordsFolder();
+    const QString base = RecordJsonFileName(record);
+    const QString stem = base.left(base.size() - 5);  // without ".json"
+    if (QDir().mkpath(folder)) {
+        for (int n = 1; n < 10000; ++n) {
+            QFile file(folder + QLatin1Char('/') +
+                       (n == 1 ? base : stem + QStringLiteral("-%1.json").arg(n)));
+            if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+                if (file.exists())
+                    continue;
+                break;
+            }
+            if (file.write(document) == document.size() && file.flush()) {
+                failed.unsavedPath = file.fileName();
+                return failed;
+            }
+            file.close();
+            file.remove();
+            break;
+        }
+    }
+    failed.unsavedJson = document;
+    return failed;
+}
+
+}  // namespace
+
+RecordWritten WriteRecord(const ModuleRecord& given, const QString& csvPath) {
+    ModuleRecord record = given;
+    if (!record.time.isValid())
+        record.time = QDateTime::currentDateTime();
+    RecordWritten written = FileRecord(record, csvPath);
+    if (written.ok)
+        return written;
+    return KeepUnsaved(record, std::move(written));
+}
+
+QString RecordWritten::failureText() const {
+    if (ok)
+        return {};
+    if (!unsavedPath.isEmpty())
+        return QCoreApplication::translate("Record", "%1; 整份记录已另存到 %2")
+            .arg(error, unsavedPath);
+    return QCoreApplication::translate("Record", "%1; 也无法另存到 %2, 记录内容如下:\n%3")
+        .arg(error, UnsavedRecordsFolder(), QString::fromUtf8(unsavedJson));
+}
+
+QString UnsavedRecordsFolder() {
+    QString state = qEnvironmentVariable("XDG_STATE_HOME");
+    // The base directory specification asks for an absolute path; anything else is ignored.
+    if (state.isEmpty() || !QDir::isAbsolutePath(state))
+        state = QDir::homePath() + QStringLiteral("/.local/state");
+    return QDir::cleanPath(state + QStringLiteral("/kx72/unsaved"));
+}
+
+QString CheckRecordCanBeFiled(const QString& csvPath) {
+    const QString csvAbsolute = QDir::cleanPath(
+        QFileInfo(csvPath.isEmpty() ? DefaultRecordFile() : csvPath).absoluteFilePath());
+    const QString folder = QFileInfo(csvAbsolute).absolutePath();
+    if (!QDir().mkpath(folder) || !QFileInfo(folder).isDir())
+        return QCoreApplication::translate("Record", "无法创建记录文件夹 %1: %2")
+            .arg(folder, WhyNoFolder(folder));
+    if (QFileInfo(csvAbsolute).isDir())
+        return QCoreApplication::translate("Record", "无法打开记录文件 %1: %2")
+            .arg(csvAbsolute, QCoreApplication::translate("Record", "这是一个文件夹"));
+    {
+        const bool existed = QFileInfo::exists(csvAbsolute);
+        QFile csv(csvAbsolute);
+        if (!csv.open(QIODevice::WriteOnly | QIODevice::Append))
+            return QCoreApplication::translate("Record", "无法打开记录文件 %1: %2")
+                .arg(csvAbsolute, csv.errorString());
+        csv.close();
+        // An empty file made only to try it would stand there as a record file of nothing.
+        if (!existed)
+            csv.remove();
+    }
+    QFile probe(folder +
+                QStringLiteral("/.kx72-probe-%1").arg(QCoreApplication::applicationPid()));
+    const bool written = probe.open(QIODevice::WriteOnly | QIODevice::NewOnly) &&
+                         probe.write("kx72\n", 5) == 5 && probe.flush();
+    const QString why = probe.errorString();
+    probe.close();
+    if (!written) {
+        probe.remove();
+        return QCoreApplication::translate("Record", "无法在记录文件夹 %1 中写入文件: %2")
+            .arg(folder, why);
+    }
+    if (!probe.remove())
+        return QCoreApplication::translate("Record", "无法在记录文件夹 %1 中删除文件: %2")
+            .arg(folder, probe.errorString());
+    return {};
 }
 
 std::optional<std::vector<std::map<QString, QString>>> ReadRecordRows(const QString& csvPath) {

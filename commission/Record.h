@@ -50,13 +50,30 @@ QString RecordJsonFileName(const ModuleRecord& record);  // before any -2, -3 fo
 struct RecordWritten {
     bool ok = false;
     QString csvPath, jsonPath, error;
+    // Not ok: the file under UnsavedRecordsFolder() that holds the whole record instead, or,
+    // when that could not be written either, "" and the record's JSON in unsavedJson.
+    QString unsavedPath;
+    QByteArray unsavedJson;
+    // Not ok: what went wrong and where the record is, for a person.
+    QString failureText() const;
 };
+
+// Whether a record can be filed at csvPath (DefaultRecordFile() when empty) before any work
+// changes a module: its folder exists or is made, the CSV opens for appending, and a probe
+// file can be made in the folder and removed again. "" when it can; otherwise the path and
+// the system's reason. Nothing is left behind.
+QString CheckRecordCanBeFiled(const QString& csvPath);
+
+// Where a record that could not be filed goes: $XDG_STATE_HOME/kx72/unsaved
+// (~/.local/state/kx72/unsaved by default).
+QString UnsavedRecordsFolder();
 
 // Appends the record's row to csvPath (DefaultRecordFile() when empty), with the header when
 // the file is new or empty, and writes its JSON file beside it under a name not yet taken.
 // The row's texts are written as Csv.h's text cells, so that no spreadsheet runs them; the
 // JSON keeps them as typed.
-// A record without a valid time is written with the time of writing.
+// A record without a valid time is written with the time of writing. When that fails (a disk
+// that filled during the work), the whole record goes to UnsavedRecordsFolder().
 RecordWritten WriteRecord(const ModuleRecord& record, const QString& csvPath);
 
 // What goes into the JSON file; "csv" is null here (WriteRecord puts in the CSV path).

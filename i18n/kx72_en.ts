@@ -364,6 +364,32 @@ Search works with one device on the line only<byte value="xd"/>
         <source>记录未保存: 无法写入 %1: %2</source>
         <translation>Record not saved: cannot write %1: %2</translation>
     </message>
+    <message>
+        <source>%1; 整份记录已另存到 %2</source>
+        <translation>%1; the whole record was saved to %2</translation>
+    </message>
+    <message>
+        <source>%1; 也无法另存到 %2, 记录内容如下:
+%3</source>
+        <translation>%1; it could not be saved to %2 either; the record:
+%3</translation>
+    </message>
+    <message>
+        <source>无法创建记录文件夹 %1: %2</source>
+        <translation>Cannot create the records folder %1: %2</translation>
+    </message>
+    <message>
+        <source>无法打开记录文件 %1: %2</source>
+        <translation>Cannot open the record file %1: %2</translation>
+    </message>
+    <message>
+        <source>无法在记录文件夹 %1 中写入文件: %2</source>
+        <translation>Cannot write a file in the records folder %1: %2</translation>
+    </message>
+    <message>
+        <source>无法在记录文件夹 %1 中删除文件: %2</source>
+        <translation>Cannot remove a file in the records folder %1: %2</translation>
+    </message>
 </context>
 <context>
     <name>RecordReport</name>
@@ -1206,6 +1232,10 @@ Search works with one device on the line only<byte value="xd"/>
         <source>未能读出</source>
         <translation>Not read</translation>
     </message>
+    <message>
+        <source>记录无法保存, 未对模块做任何操作: %1</source>
+        <translation>Record cannot be saved, nothing done to the module: %1</translation>
+    </message>
 </context>
 <context>
     <name>kx72::ToolPort</name>
@@ -1470,6 +1500,10 @@ Search works with one device on the line only<byte value="xd"/>
     <message>
         <source>记录: %1</source>
         <translation>Record: %1</translation>
+    </message>
+    <message>
+        <source>记录无法保存, 未对模块做任何操作: %1</source>
+        <translation>Record cannot be saved, nothing done to the module: %1</translation>
     </message>
 </context>
 <context>
@@ -2118,6 +2152,18 @@ error or the port was lost (ends at once), 130 interrupted.
     <message>
         <source>%1 次采样失败: %2</source>
         <translation>%1 sample(s) failed: %2</translation>
+    </message>
+    <message>
+        <source>通讯记录文件写入失败: %1: %2</source>
+        <translation>Cannot write the traffic log %1: %2</translation>
+    </message>
+    <message>
+        <source>记录无法保存, 未对模块做任何操作: %1</source>
+        <translation>Record cannot be saved, nothing done to the module: %1</translation>
+    </message>
+    <message>
+        <source>CSV 文件写入失败: %1: %2</source>
+        <translation>Cannot write the CSV file %1: %2</translation>
     </message>
 </context>
 </TS>

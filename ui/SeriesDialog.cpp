@@ -535,6 +535,12 @@ Work<> SeriesDialog::readModule() {
 void SeriesDialog::apply() {
     if (stage_ != Stage::Previewed || !link_ || !module_ || !reading_.profile)
         return;
+    // Nothing is written to a module whose record could not be filed.
+    if (const QString why = CheckRecordCanBeFiled(DefaultRecordFile()); !why.isEmpty()) {
+        window_.host().dialogs().MsgBox(tr("记录无法保存, 未对模块做任何操作: %1").arg(why),
+                                        ToolName(), Dialogs::Icon::Information);
+        return;
+    }
     setStage(Stage::Applying);
     setStatus(ProfileApplyOptions(*reading_.profile).trims.empty()
                   ? tr("正在应用…")
@@ -579,10 +585,10 @@ Work<> SeriesDialog::applyModule() {
     if (written.ok)
         status += tr(", 记录: %1").arg(QFileInfo(written.jsonPath).fileName());
     else
-        status += tr(", 记录未写入: %1").arg(written.error);
+        status += tr(", 记录未写入: %1").arg(written.failureText());
     setStatus(status, !record.passed || !written.ok);
     if (!written.ok)
-        window_.host().dialogs().Tell(tr("记录未写入: %1").arg(written.error), ToolName(),
+        window_.host().dialogs().Tell(tr("记录未写入: %1").arg(written.failureText()), ToolName(),
                                       Dialogs::Icon::Information);
     afterWork();
 }

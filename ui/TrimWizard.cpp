@@ -316,13 +316,19 @@ void TrimWizard::start() {
     std::vector<Channel> channels;
     if (!readInputs(options, channels))
         return;
+    // Nothing is done to a module whose record could not be filed.
+    if (const QString why = CheckRecordCanBeFiled(DefaultRecordFile()); !why.isEmpty()) {
+        window_.host().dialogs().MsgBox(tr("记录无法保存, 未对模块做任何操作: %1").arg(why),
+                                        ApplicationTitle(), Dialogs::Icon::Information);
+        return;
+    }
     ModuleLink* link = window_.toolPort().acquire(ToolName(), this);
     if (!link)
         return;
     link_ = link;
     options_ = options;
     channels_ = channels;
-    cancelled_ = stopped_ = asLeftRead_ = false;
+    cancelled_ = stopped_ = asFoundRead_ = asLeftRead_ = false;
     recordJson_.clear();
     recordError_.clear();
     record_ = ModuleRecord{};
@@ -344,12 +350,16 @@ Work<> TrimWizard::measure() {
     std::optional<RequestEnd> worst;
     const std::vector<Item> all(kAllItems.begin(), kAllItems.end());
     record_.asFound = co_await ReadItems(*link_, all, &worst);
-    if (worst == RequestEnd::NoAnswer) {
-        // No module, nothing to record (kx72ctl files nothing either).
+    asFoundRead_ = worst != RequestEnd::NoAnswer;
+    if (!asFoundRead_) {
+        // No module: the record says so, as kx72ctl's does.
         const bool quiet = halted();
-        link_.clear();
-        window_.toolPort().release();
-        showStep(Step::Setup);
+        for (Channel& c : channels_) {
+            c.trim.channel = c.item;
+            c.trim.reference = c.reference;
+            c.trim.end = quiet ? TrimEnd::Interrupted : TrimEnd::NoAnswer;
+        }
+        co_await finish();
         if (!quiet)
             window_.host().dialogs().Tell(tr("模块无应答"), ApplicationTitle(),
                                           Dialogs::Icon::Information);
@@ -494,13 +504,18 @@ Work<> TrimWizard::finish() {
     }
 
     co_await offerRestore();
-    // As left, unless the main window wants its port back at once.
-    if (link_ && !stopped_ && !window_.toolPort().stopping()) {
+    // As left, unless the main window wants its port back at once, or as found got no answer.
+    if (link_ && asFoundRead_ && !stopped_ && !window_.toolPort().stopping()) {
         link_->resume();
         std::optional<RequestEnd> worst;
         const std::vector<Item> all(kAllItems.begin(), kAllItems.end());
         record_.asLeft = co_await ReadItems(*link_, all, &worst);
         asLeftRead_ = worst != RequestEnd::NoAnswer && !stopped_;
+        // What the module was left with is not known: no trim can be said to have passed.
+        if (worst == RequestEnd::NoAnswer)
+            for (Channel& c : channels_)
+                if (c.trim.end != TrimEnd::Interrupted)
+                    c.trim.end = TrimEnd::NoAnswer;
     }
     fileRecord();
     if (link_ && window_.toolPort().link() == link_.data()) {
@@ -573,10 +588,11 @@ void TrimWizard::fileRecord() {
         allPassed = allPassed && c.trim.passed();
     }
     record_.interrupted = cancelled_ || stopped_;
-    record_.passed = allPassed && record_.asLeft.faults().empty() && !record_.interrupted;
+    record_.passed =
+        allPassed && asLeftRead_ && record_.asLeft.faults().empty() && !record_.interrupted;
     const RecordWritten written = WriteRecord(record_, DefaultRecordFile());
     recordJson_ = written.ok ? written.jsonPath : QString();
-    recordError_ = written.ok ? QString() : written.error;
+    recordError_ = written.ok ? QString() : written.failureText();
 }
 
 void TrimWizard::showResult() {

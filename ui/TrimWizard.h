@@ -86,6 +86,7 @@ private:
     commission::TrimOptions options_;
     std::vector<Channel> channels_;
     commission::ModuleRecord record_;
+    bool asFoundRead_ = false;
     bool asLeftRead_ = false;
     bool cancelled_ = false;  // the operator's cancel
     bool stopped_ = false;    // the main window took the port back

@@ -624,18 +624,21 @@ TEST_F(SeriesDialogTest, InEnglish) {
     EXPECT_EQ(label("seriesSummary"), "Series of 1: 1 passed, 0 failed (ended)");
     noChinese("ended");
 
-    // A record that cannot be filed: the folder is a plain file.
+    // A record that cannot be filed (the folder is a plain file): nothing is written to the
+    // module, and the dialog says why.
     putOn();
     click("nextButton");
     settings.set("Config/RecordsFolder", writeFile("not-a-folder", "x"));
+    const std::size_t heard = module->heard.size();
     click("applyButton");
     ASSERT_EQ(time.recordedDialogs().messages.size(), 1u);
-    EXPECT_TRUE(time.recordedDialogs().messages[0].text.startsWith("Record not written: "))
+    EXPECT_TRUE(time.recordedDialogs().messages[0].text.startsWith(
+        "Record cannot be saved, nothing done to the module: "))
         << time.recordedDialogs().messages[0].text.toStdString();
-    EXPECT_GT(time.recordedDialogs().messages[0].text.size(), 20);  // the reason is filled in
+    EXPECT_TRUE(time.recordedDialogs().messages[0].text.contains("not-a-folder"));
     EXPECT_EQ(time.recordedDialogs().messages[0].title, "Series");
-    EXPECT_TRUE(label("moduleStatus").startsWith("Passed, record not written: "));
-    EXPECT_TRUE(doneList()[0][4].startsWith("Not written: "));
+    EXPECT_EQ(dialog->stage(), SeriesDialog::Stage::Previewed);
+    EXPECT_EQ(module->heard.size(), heard);
 }
 
 }  // namespace

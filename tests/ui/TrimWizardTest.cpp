@@ -570,20 +570,46 @@ TEST_F(TrimWizardTest, TheMainWindowTakesItsPortBack) {
     }
 }
 
-TEST_F(TrimWizardTest, AModuleThatDoesNotAnswerLeavesNoRecord) {
+// A module that does not answer: the trim still leaves its record, which says so, and nothing
+// was written.
+TEST_F(TrimWizardTest, AModuleThatDoesNotAnswerLeavesARecordOfIt) {
     open();
     module->present = false;
     fill();
     click("cmdStart");
-    EXPECT_EQ(wizard->step(), TrimWizard::Step::Setup);
+    EXPECT_EQ(wizard->step(), TrimWizard::Step::Done);
     ASSERT_EQ(time.recordedDialogs().messages.size(), 1u);
     EXPECT_EQ(time.recordedDialogs().messages[0].text, "模块无应答");
-    EXPECT_TRUE(wizard->recordJsonPath().isEmpty());
-    EXPECT_FALSE(QFile::exists(settings.dir() + "/records/records.csv"));
+    ASSERT_FALSE(wizard->recordJsonPath().isEmpty());
+    const QJsonObject r = record();
+    EXPECT_EQ(r.value("result").toString(), "fail");
+    EXPECT_FALSE(r.value("interrupted").toBool());
+    EXPECT_EQ(trim().value("result").toString(), "no_answer");
+    EXPECT_FALSE(trim().value("written").toBool());
+    EXPECT_TRUE(r.value("settings").toArray().isEmpty());
+    EXPECT_EQ(label("lblVerdict"), "不合格");
+    EXPECT_EQ(writes(), 0);
     // The port comes back once an answer to the last request can no longer come late.
-    EXPECT_TRUE(portLent());
     EXPECT_TRUE(time.advanceUntil([&] { return !portLent(); }, 3000));
     EXPECT_TRUE(deviceButtonsEnabled());
+}
+
+// A records folder that cannot be written: nothing is done to the module.
+TEST_F(TrimWizardTest, ARecordThatCannotBeFiledStopsItBeforeTheModuleIsTouched) {
+    open();
+    QFile blocker(settings.dir() + "/plain-file");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    settings.set("Config/RecordsFolder", blocker.fileName() + "/records");
+    fill();
+    click("cmdStart");
+    EXPECT_EQ(wizard->step(), TrimWizard::Step::Setup);
+    ASSERT_EQ(time.recordedDialogs().messages.size(), 1u);
+    EXPECT_TRUE(time.recordedDialogs().messages[0].text.startsWith(
+        "记录无法保存, 未对模块做任何操作: 无法创建记录文件夹 " + blocker.fileName()))
+        << time.recordedDialogs().messages[0].text.toStdString();
+    EXPECT_TRUE(module->heard.empty());
+    EXPECT_FALSE(portLent());
 }
 
 }  // namespace
