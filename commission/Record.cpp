@@ -121,6 +121,21 @@ QString WhyNoFolder(const QString& folder) {
     return QCoreApplication::translate("Record", "无法创建");
 }
 
+// Writes all of data to an unbuffered file; false with the system's reason otherwise. A write
+// cut short by a full disk says nothing of why: the rest is tried again, which does.
+bool WriteAll(QFile& file, const QByteArray& data, QString& why) {
+    qint64 done = 0;
+    while (done < data.size()) {
+        const qint64 n = file.write(data.constData() + done, data.size() - done);
+        if (n <= 0) {
+            why = file.errorString();
+            return false;
+        }
+        done += n;
+    }
+    return true;
+}
+
 RecordWritten Failed(const QString& csvPath, const QString& error) {
     RecordWritten out;
     out.csvPath = csvPath;
@@ -389,7 +404,7 @@ RecordWritten FileRecord(const ModuleRecord& given, const QString& csvPath) {
     for (int n = 1;; ++n) {
         const QString name = n == 1 ? base : stem + QStringLiteral("-%1.json").arg(n);
         json.setFileName(folder + QLatin1Char('/') + name);
-        if (json.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        if (json.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
             break;
         if (!json.exists() || n >= 10000)
             return Failed(csvAbsolute,
@@ -401,8 +416,8 @@ RecordWritten FileRecord(const ModuleRecord& given, const QString& csvPath) {
     QJsonObject object = RecordJson(record);
     object.insert(QStringLiteral("csv"), csvAbsolute);
     const QByteArray document = QJsonDocument(object).toJson(QJsonDocument::Indented);
-    const bool jsonOk = json.write(document) == document.size() && json.flush();
-    const QString jsonError = json.errorString();
+    QString jsonError;
+    const bool jsonOk = WriteAll(json, document, jsonError);
     json.close();
     if (!jsonOk || json.error() != QFileDevice::NoError) {
         json.remove();
@@ -414,9 +429,9 @@ RecordWritten FileRecord(const ModuleRecord& given, const QString& csvPath) {
     chunk += CsvLine(CsvRow(record, QFileInfo(jsonPath).fileName()));
     // One write at the end of the file, so that another writer's row cannot come between
     // its parts.
-    const bool csvOk = csv.write(chunk) == chunk.size();
+    QString csvError;
+    const bool csvOk = WriteAll(csv, chunk, csvError);
     if (!csvOk) {
-        const QString csvError = csv.errorString();
         csv.resize(oldSize);
         csv.close();
         QFile::remove(jsonPath);

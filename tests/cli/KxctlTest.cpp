@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -534,6 +535,96 @@ QJsonObject ReadRecord(const QString& path) {
     EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
     return QJsonDocument::fromJson(f.readAll()).object();
 }
+
+// With --json the samples go to stdout as objects, and the rows still go to the CSV file.
+TEST_F(Kxctl, WatchWithJsonAndCsvWritesBoth) {
+    startSim({"--baud", "9600"});
+    const QString csv = home_.path() + "/watch.csv";
+    const CtlRun r =
+        run({"--port", link(), "--json", "watch", "ch1", "--count", "2", "--csv", csv});
+    EXPECT_EQ(r.exit, 0) << r.err.toStdString();
+    ASSERT_EQ(r.objects().size(), 2u);
+    EXPECT_EQ(r.objects()[0].value("ch1").toDouble(), 25.3);
+    QFile f(csv);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[0], "time,ch1");
+    EXPECT_TRUE(lines[1].endsWith(",25.3"));
+}
+
+// A record that cannot be filed stops the work before anything is written to the module.
+TEST_F(Kxctl, ARecordThatCannotBeFiledTouchesNoModule) {
+    startSim({"--baud", "9600"});
+    const QString profile = file("p.ini", "[profile]\ntype1 = PT1000\n");
+    const QString blocker = file("plain", "x");  // a file where the folder should be
+    for (const QStringList& work :
+         {QStringList{"apply", profile, "--record", blocker + "/records/r.csv"},
+          QStringList{"trim", "ch1=25", "--record", blocker + "/records/r.csv"}}) {
+        SCOPED_TRACE(work.join(' ').toStdString());
+        const CtlRun r = run(QStringList{"--port", link()} + work);
+        EXPECT_EQ(r.exit, 5);
+        EXPECT_TRUE(r.err.contains("记录无法保存, 未对模块做任何操作: 无法创建记录文件夹 " + blocker))
+            << r.err.toStdString();
+    }
+    EXPECT_TRUE(simLog("RX ").empty());
+}
+
+// The disk fills while the module is worked on: the record cannot be filed in its folder, so
+// the whole of it goes to the folder of unsaved records, and both paths are named.
+TEST_F(Kxctl, ADiskThatFillsDuringTheWorkKeepsTheWholeRecordAside) {
+    const QString mount = home_.path() + "/small-disk";
+    ASSERT_TRUE(QDir().mkpath(mount));
+    // One page left: room for the probe before the work, none for the record after it.
+    const QByteArray options = "size=64k";
+    if (::mount("tmpfs", mount.toLocal8Bit().constData(), "tmpfs", 0, options.constData()) != 0)
+        GTEST_SKIP() << "no tmpfs of our own here (root only)";
+    struct Unmount {
+        QString at;
+        ~Unmount() { ::umount2(at.toLocal8Bit().constData(), MNT_DETACH); }
+    } unmount{mount};
+    QFile filler(mount + "/filler");
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+    filler.write(QByteArray(60 * 1024, 'x'));
+    filler.close();
+    env_.insert("XDG_STATE_HOME", home_.path() + "/state");
+
+    startSim({"--baud", "9600"});
+    const QString profile = file("p.ini", "[profile]\ntype1 = PT1000\n");
+    const QString operatorName(3000, QChar('w'));  // a record longer than the page left
+    const CtlRun r = run({"--port", link(), "--json", "apply", profile, "--record",
+                          mount + "/records.csv", "--operator", operatorName});
+    EXPECT_EQ(r.exit, 5);
+    const QStringList kept = QDir(home_.path() + "/state/kx72/unsaved").entryList(QDir::Files);
+    ASSERT_EQ(kept.size(), 1) << r.err.toStdString();
+    const QString keptPath = home_.path() + "/state/kx72/unsaved/" + kept[0];
+    EXPECT_TRUE(r.err.contains("记录未保存: 无法写入 " + mount + "/")) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains("未知错误")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(keptPath)) << r.err.toStdString();
+    const QJsonObject rec = ReadRecord(keptPath);
+    EXPECT_EQ(rec.value("operator").toString(), operatorName);
+    EXPECT_EQ(rec.value("csv").toString(), mount + "/records.csv");
+    EXPECT_EQ(rec.value("settings").toArray().at(0).toObject().value("result").toString(),
+              "verified");
+    EXPECT_EQ(rec.value("as_left").toObject().value("type1").toString(), "PT1000");
+    EXPECT_FALSE(QFile::exists(mount + "/records.csv") && QFileInfo(mount + "/records.csv").size() > 0);
+}
+
+// A trim leaves its record whatever ended it: here the module does not answer as found.
+TEST_F(Kxctl, ATrimWithoutAnAnswerAsFoundLeavesItsRecord) {
+    startSim({"--baud", "19200"});
+    const CtlRun r = run({"--port", link(), "--json", "--retries", "0", "trim", "ch1=25"});
+    EXPECT_EQ(r.exit, 3);
+    ASSERT_EQ(r.objects().size(), 1u);
+    const QJsonObject printed = r.objects()[0];
+    EXPECT_EQ(printed.value("result").toString(), "no_answer");
+    EXPECT_FALSE(printed.value("written").toBool());
+    const QJsonObject rec = ReadRecord(printed.value("record").toString());
+    EXPECT_EQ(rec.value("result").toString(), "fail");
+    EXPECT_EQ(rec.value("trims").toArray().at(0).toObject().value("result").toString(),
+              "no_answer");
+}
+
 
 // A module whose channels answer every read with an exception: the settings take, but the
 // module fails, and its record says why each channel is null.
