@@ -862,6 +862,10 @@ Search works with one device on the line only<byte value="xd"/>
         <source>异常应答</source>
         <translation>Exception reply</translation>
     </message>
+    <message>
+        <source>记录文件写入失败: %1: %2</source>
+        <translation>Cannot write the log %1: %2</translation>
+    </message>
 </context>
 <context>
     <name>kx72::QtHost</name>
@@ -1274,6 +1278,10 @@ Search works with one device on the line only<byte value="xd"/>
     <message>
         <source>丢弃 %1 字节(接收缓冲区已满)</source>
         <translation>Dropped %1 bytes (receive buffer full)</translation>
+    </message>
+    <message>
+        <source>通讯记录写入失败: %1: %2</source>
+        <translation>Cannot write the traffic log %1: %2</translation>
     </message>
 </context>
 <context>

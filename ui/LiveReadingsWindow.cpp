@@ -449,6 +449,15 @@ void LiveReadingsWindow::sampleEnded() {
     if (logStream_) {
         *logStream_ << commission::WatchCsvRow(sampleEpochMs_, latest_, kLiveItems) << '\n';
         logStream_->flush();  // for a reader that follows the file
+        if (logStream_->status() != QTextStream::Ok || log_->error() != QFileDevice::NoError) {
+            // Samples that reach no file are no record: the sampling stops and says so.
+            const QString why = tr("记录文件写入失败: %1: %2").arg(log_->fileName(), log_->errorString());
+            closeLog();
+            emit Sampled();
+            finish(why);
+            window_.host().dialogs().Tell(why, ApplicationTitle(), Dialogs::Icon::Information);
+            return;
+        }
     }
     emit Sampled();
 }

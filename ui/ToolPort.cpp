@@ -95,6 +95,13 @@ commission::ModuleLink* ToolPort::acquire(const QString& tool, QWidget* window) 
                         QStringLiteral("\r\n") + QString::fromStdString(BlockHexText(block)));
                 }
             });
+    // A traffic log that cannot be written stops the tool: its work would have no trace.
+    connect(link_.get(), &commission::ModuleLink::TrafficLogFailed, this,
+            [this](const QString& reason) {
+                window_.AppendMonitor(holder_ + QStringLiteral(": ") +
+                                      tr("通讯记录写入失败: %1: %2").arg(log_.fileName(), reason));
+                stop();
+            });
     connect(link_.get(), &commission::ModuleLink::BytesDropped, this, [this](qint64 count) {
         window_.AppendMonitor(holder_ + QStringLiteral(": ") +
                               tr("丢弃 %1 字节(接收缓冲区已满)").arg(count));

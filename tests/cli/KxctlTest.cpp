@@ -553,6 +553,19 @@ TEST_F(Kxctl, WatchWithJsonAndCsvWritesBoth) {
     EXPECT_TRUE(lines[1].endsWith(",25.3"));
 }
 
+// A traffic log or a CSV that cannot be written (a full disk: /dev/full) stops the work with
+// the reason, exit 5.
+TEST_F(Kxctl, AFullDiskUnderTheLogOrTheCsvStopsTheWork) {
+    startSim({"--baud", "9600"});
+    CtlRun r = run({"--port", link(), "--log", "/dev/full", "watch", "ch1", "--count", "50"});
+    EXPECT_EQ(r.exit, 5);
+    EXPECT_TRUE(r.err.contains("通讯记录文件写入失败: /dev/full")) << r.err.toStdString();
+    EXPECT_LT(simLog("RX ").size(), 3u);  // stopped at once, not after 50 samples
+    r = run({"--port", link(), "watch", "ch1", "--count", "2", "--csv", "/dev/full"});
+    EXPECT_EQ(r.exit, 5);
+    EXPECT_TRUE(r.err.contains("CSV 文件写入失败: /dev/full")) << r.err.toStdString();
+}
+
 // A record that cannot be filed stops the work before anything is written to the module.
 TEST_F(Kxctl, ARecordThatCannotBeFiledTouchesNoModule) {
     startSim({"--baud", "9600"});

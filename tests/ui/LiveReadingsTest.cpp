@@ -392,6 +392,16 @@ TEST_F(LiveReadingsTest, TheLogInTheFormOfWatch) {
     EXPECT_FALSE(window->toolPort().held());
     ASSERT_EQ(time.recordedDialogs().messages.size(), 1u);
     EXPECT_TRUE(time.recordedDialogs().messages[0].text.startsWith("记录文件无法打开: "));
+
+    // A log that fills the disk: the sampling stops at its first row and says why.
+    live.setLogFile("/dev/full");
+    ASSERT_TRUE(live.start());
+    time.advance(2000);
+    EXPECT_EQ(live.samples(), 1u);
+    ASSERT_EQ(time.recordedDialogs().messages.size(), 2u);
+    EXPECT_TRUE(time.recordedDialogs().messages[1].text.startsWith("记录文件写入失败: /dev/full"))
+        << time.recordedDialogs().messages[1].text.toStdString();
+    EXPECT_TRUE(time.advanceUntil([&] { return !window->toolPort().held(); }, 3000));
 }
 
 // 停止 ends the sampling at once and gives the port back as soon as the request on the line
