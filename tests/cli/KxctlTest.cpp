@@ -9,6 +9,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -60,6 +61,12 @@ struct TrimRun {
     QJsonObject printed;
     QJsonObject record;
 };
+
+QJsonObject ReadRecord(const QString& path) {
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+    return QJsonDocument::fromJson(f.readAll()).object();
+}
 
 class Kxctl : public ::testing::Test {
 protected:
@@ -406,6 +413,52 @@ TEST_F(Kxctl, AnInterruptedApplyFinishesItsRequestAndWritesTheRecord) {
     EXPECT_EQ(rec.value("result").toString(), "fail");
 }
 
+// A signal in the middle of a long subcommand ends it within a second, plus the request on the
+// line and the wait after it: the work stops as interrupted, its record (where it files one)
+// says so, exit 130, and the port's lock file is gone.
+TEST_F(Kxctl, ASignalEndsEveryLongSubcommandPromptly) {
+    const QString profile = file("p.ini", "[profile]\ntype1 = PT1000\n");
+    struct Case {
+        const char* name;
+        QStringList args;
+        std::size_t requestsFirst;  // the work is under way once the module heard this many
+        bool record;
+    };
+    const Case cases[] = {
+        {"trim settling", {"--json", "trim", "ch1=25", "--hold", "600", "--limit", "900"}, 8,
+         true},
+        {"watch", {"watch", "ch1", "--interval", "500"}, 3, false},
+        // The first module's record stands as filed: nothing was under way on a module.
+        {"a series waiting for its next module", {"--json", "apply", profile, "--series", "3"},
+         14, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startSim({"--baud", "9600"});
+        const QString device = QFileInfo(link()).canonicalFilePath();
+        QProcess* p = start(QStringList{"--port", link()} + c.args);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return simLog("RX ").size() >= c.requestsFirst; },
+                                    kLimitMs));
+        QElapsedTimer took;
+        took.start();
+        ::kill(static_cast<pid_t>(p->processId()), SIGTERM);
+        const CtlRun r = finish();
+        // A second, the answer time of a read at 9600 bit/s, one more and 2 s of quiet, margin.
+        EXPECT_LT(took.elapsed(), 4500);
+        EXPECT_EQ(r.exit, 130) << r.err.toStdString();
+        if (c.record) {
+            ASSERT_FALSE(r.objects().empty());
+            const QJsonObject rec = ReadRecord(r.objects().back().value("record").toString());
+            EXPECT_TRUE(rec.value("interrupted").toBool());
+            EXPECT_EQ(rec.value("result").toString(), "fail");
+        }
+        const QString lock = "LCK.." + device.mid(QStringLiteral("/dev/").size()).replace('/', '_');
+        for (const char* dir : {"/run/lock", "/var/lock", "/tmp", "/var/tmp"})
+            EXPECT_FALSE(QFile::exists(QString(dir) + "/" + lock)) << dir << "/" << lock.toStdString();
+        sim_->stop();
+    }
+}
+
 TEST_F(Kxctl, PortsNameTheDevicesAndWarnOfASlowFtdiLatencyTimer) {
     // A pinned adapter that sysfs shows as an FTDI one with the factory's 16 ms.
     QDir().mkpath(home_.path() + "/config/kx72");
@@ -530,11 +583,6 @@ TEST_F(Kxctl, WatchWritesItsSamplesToCsvAtTheInterval) {
     EXPECT_EQ(QString::fromUtf8(f.readAll()).count("time,"), 1);
 }
 
-QJsonObject ReadRecord(const QString& path) {
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
-    return QJsonDocument::fromJson(f.readAll()).object();
-}
 
 // With --json the samples go to stdout as objects, and the rows still go to the CSV file.
 TEST_F(Kxctl, WatchWithJsonAndCsvWritesBoth) {
