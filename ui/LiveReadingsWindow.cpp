@@ -29,7 +29,7 @@
 #include "TrendWidget.h"
 #include "Watch.h"
 #include "cComm.h"
-#include "frmMain.h"
+#include "PortLender.h"
 
 namespace kx72 {
 
@@ -62,8 +62,8 @@ void SetStyleSheet(QWidget* widget, const QString& sheet) {
 
 }  // namespace
 
-LiveReadingsWindow::LiveReadingsWindow(frmMain& window)
-    : QWidget(&window),
+LiveReadingsWindow::LiveReadingsWindow(PortLender& window)
+    : QWidget(&window.lenderWidget()),
       window_(window),
       timer_(window.host().createTimer()),
       clock_([] { return QDateTime::currentMSecsSinceEpoch(); }),

@@ -31,7 +31,7 @@ namespace kx72 {
 
 class Timer;
 class TrendWidget;
-class frmMain;
+class PortLender;
 struct Request;
 struct RequestResult;
 
@@ -42,7 +42,7 @@ class ModuleLink;
 class LiveReadingsWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit LiveReadingsWindow(frmMain& window);
+    explicit LiveReadingsWindow(PortLender& window);
     ~LiveReadingsWindow() override;
 
     // The name it borrows the port under.
@@ -109,7 +109,7 @@ private:
     void openLog();
     void closeLog();
 
-    frmMain& window_;
+    PortLender& window_;
     // The link while it runs; it goes when the main window unloads under it.
     QPointer<commission::ModuleLink> link_;
     bool active_ = false;

@@ -29,7 +29,7 @@
 #include "Settings.h"
 #include "ToolPort.h"
 #include "cComm.h"
-#include "frmMain.h"
+#include "PortLender.h"
 
 namespace kx72 {
 
@@ -170,7 +170,7 @@ bool SameSettings(const Snapshot& a, const Snapshot& b) {
 
 }  // namespace
 
-SeriesDialog::SeriesDialog(frmMain& window) : QWidget(&window), window_(window) {
+SeriesDialog::SeriesDialog(PortLender& window) : QWidget(&window.lenderWidget()), window_(window) {
     setObjectName(QStringLiteral("seriesDialog"));
     setWindowFlag(Qt::Window);
     setWindowTitle(ToolName());
@@ -580,7 +580,7 @@ Work<> SeriesDialog::applyModule() {
     QString status = record.passed ? tr("合格") : tr("不合格");
     if (record.interrupted)
         status += tr(" (已中断)");
-    if (result.baudNow && result.baudNow != window_.Combt->currentText().toInt())
+    if (result.baudNow && result.baudNow != window_.shownRate())
         status += tr(", 模块现为 %1 bit/s").arg(*result.baudNow);
     if (written.ok)
         status += tr(", 记录: %1").arg(QFileInfo(written.jsonPath).fileName());

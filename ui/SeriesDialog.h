@@ -28,7 +28,7 @@ class QTableWidget;
 
 namespace kx72 {
 
-class frmMain;
+class PortLender;
 
 namespace commission {
 class ModuleLink;
@@ -37,7 +37,7 @@ class ModuleLink;
 class SeriesDialog : public QWidget {
     Q_OBJECT
 public:
-    explicit SeriesDialog(frmMain& window);
+    explicit SeriesDialog(PortLender& window);
     ~SeriesDialog() override;
 
     // The file choosers of "打开…" and "另存为…": a path, or "" when the operator cancelled.
@@ -111,7 +111,7 @@ private:
     void showList();
     commission::WantedSettings wantedFor(const Module& module) const;
 
-    frmMain& window_;
+    PortLender& window_;
     QPointer<commission::ModuleLink> link_;
     Work<> work_;  // the work under way; goes with the dialog
     Stage stage_ = Stage::Idle;

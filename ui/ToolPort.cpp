@@ -14,11 +14,11 @@
 #include "SerialLibrary.h"
 #include "Timer.h"
 #include "cComm.h"
-#include "frmMain.h"
+#include "PortLender.h"
 
 namespace kx72 {
 
-ToolPort::ToolPort(frmMain& window) : window_(window), releaseTimer_(window.host().createTimer()) {
+ToolPort::ToolPort(PortLender& window) : window_(window), releaseTimer_(window.host().createTimer()) {
     releaseTimer_->setEnabled(false);
     releaseTimer_->setInterval(1);
     connect(releaseTimer_.get(), &Timer::Tick, this, [this] {
@@ -45,29 +45,29 @@ commission::ModuleLink* ToolPort::acquire(const QString& tool, QWidget* window) 
     }
     if (held())
         return holder_ == tool ? link_.get() : refuse(tr("%1 正在使用串口").arg(holder_));
-    if (window_.oAC)
+    if (window_.searching())
         return refuse(tr("正在自动查找, 串口不可用"));
-    if (!window_.oComm)
+    if (!window_.lentPort())
         return nullptr;
-    if (window_.requests && (window_.requests->outstanding() || window_.requests->heldCount() > 0))
+    if (window_.ownRequestPending())
         return refuse(tr("串口正在等待应答, 请稍后再试"));
-    if (!window_.oComm->PortOpen()) {
-        const QString port = window_.ComboPort->currentText();
+    if (!window_.lentPort()->PortOpen()) {
+        const QString port = window_.shownPort();
         if (port.isEmpty())
             return refuse(tr("串口未打开!"));
         if (!dialogs.Ask(
-                tr("串口未打开。打开 %1 (%2 bit/s)?").arg(port, window_.Combt->currentText()),
+                tr("串口未打开。打开 %1 (%2 bit/s)?").arg(port, QString::number(window_.shownRate())),
                 title))
             return nullptr;
-        window_.cmdOpenPort_Click();
-        if (!window_.oComm->PortOpen())
+        window_.openShownPort();
+        if (!window_.lentPort()->PortOpen())
             return nullptr;  // the monitor says why
     }
 
     holder_ = tool;
     holderWindow_ = window;
     stopping_ = false;
-    link_ = std::make_unique<commission::ModuleLink>(*window_.oComm, window_.host());
+    link_ = std::make_unique<commission::ModuleLink>(*window_.lentPort(), window_.host());
     // The tool's frames go to a log of its own: at 100 ms the live readings alone would fill
     // the monitor with some 80 lines a second.
     const QString folder = commission::RecordsFolder() + QStringLiteral("/logs");
@@ -86,11 +86,11 @@ commission::ModuleLink* ToolPort::acquire(const QString& tool, QWidget* window) 
     connect(&link_->queue(), &RequestQueue::BlockJudged, this,
             [this](const ByteArray& block, const BlockJudgement& j, const Request*) {
                 if (j.kind == BlockKind::Exception) {
-                    window_.AppendMonitor(holder_ + QStringLiteral(": ") +
+                    window_.tellMonitor(holder_ + QStringLiteral(": ") +
                                           QString::fromStdString(
                                               ExceptionText(j.exceptionFunction, j.exceptionCode)));
                 } else if (!j.answered() && j.kind != BlockKind::Unrequested) {
-                    window_.AppendMonitor(
+                    window_.tellMonitor(
                         holder_ + QStringLiteral(": ") + QString::fromStdString(BlockHead(j.kind)) +
                         QStringLiteral("\r\n") + QString::fromStdString(BlockHexText(block)));
                 }
@@ -98,32 +98,32 @@ commission::ModuleLink* ToolPort::acquire(const QString& tool, QWidget* window) 
     // A traffic log that cannot be written stops the tool: its work would have no trace.
     connect(link_.get(), &commission::ModuleLink::TrafficLogFailed, this,
             [this](const QString& reason) {
-                window_.AppendMonitor(holder_ + QStringLiteral(": ") +
+                window_.tellMonitor(holder_ + QStringLiteral(": ") +
                                       tr("通讯记录写入失败: %1: %2").arg(log_.fileName(), reason));
                 stop();
             });
     connect(link_.get(), &commission::ModuleLink::BytesDropped, this, [this](qint64 count) {
-        window_.AppendMonitor(holder_ + QStringLiteral(": ") +
+        window_.tellMonitor(holder_ + QStringLiteral(": ") +
                               tr("丢弃 %1 字节(接收缓冲区已满)").arg(count));
     });
     connect(link_.get(), &commission::ModuleLink::Finished, this,
             [this](const Request&, const RequestResult& result) {
                 if (result.end == RequestEnd::NoAnswer && !stopping_)
-                    window_.AppendMonitor(holder_ + tr(": 无应答"));
+                    window_.tellMonitor(holder_ + tr(": 无应答"));
             });
-    window_.AppendMonitor(tr("%1 正在使用串口 (通讯记录: %2)").arg(tool, log_.fileName()));
-    window_.UpdateToolState();
+    window_.tellMonitor(tr("%1 正在使用串口 (通讯记录: %2)").arg(tool, log_.fileName()));
+    window_.lendingChanged();
     emit HolderChanged();
     return link_.get();
 }
 
 QString ToolPort::portName() const {
-    return window_.oComm ? QStringLiteral("COM%1").arg(window_.oComm->CurPort()) : QString();
+    return window_.lentPort() ? QStringLiteral("COM%1").arg(window_.lentPort()->CurPort()) : QString();
 }
 
 QString ToolPort::deviceName() const {
-    return window_.oComm
-               ? QString::fromStdString(window_.library_.deviceName(window_.oComm->CurPort()))
+    return window_.lentPort()
+               ? QString::fromStdString(window_.deviceOf(window_.lentPort()->CurPort()))
                : QString();
 }
 
@@ -169,8 +169,8 @@ void ToolPort::finishRelease() {
     holder_.clear();
     holderWindow_.clear();
     stopping_ = false;
-    window_.AppendMonitor(tr("%1 已交还串口").arg(tool));
-    window_.ToolReleasedPort();
+    window_.tellMonitor(tr("%1 已交还串口").arg(tool));
+    window_.portGivenBack();
     emit HolderChanged();
 }
 

@@ -14,7 +14,7 @@
 
 namespace kx72 {
 
-class frmMain;
+class PortLender;
 class Timer;
 
 namespace commission {
@@ -24,7 +24,7 @@ class ModuleLink;
 class ToolPort : public QObject {
     Q_OBJECT
 public:
-    explicit ToolPort(frmMain& window);
+    explicit ToolPort(PortLender& window);
     ~ToolPort() override;
 
     // The port for the tool named. nullptr, with the reason told in a message box, when a
@@ -63,7 +63,7 @@ signals:
     void HolderChanged();
 
 private:
-    frmMain& window_;
+    PortLender& window_;
     std::unique_ptr<commission::ModuleLink> link_;
     QString holder_;
     QPointer<QWidget> holderWindow_;

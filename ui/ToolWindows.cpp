@@ -5,11 +5,11 @@
 #include "LiveReadingsWindow.h"
 #include "SeriesDialog.h"
 #include "TrimWizard.h"
-#include "frmMain.h"
+#include "PortLender.h"
 
 namespace kx72 {
 
-QWidget* CreateToolWindow(const QString& actionName, frmMain& window) {
+QWidget* CreateToolWindow(const QString& actionName, PortLender& window) {
     if (actionName == QLatin1String("actTrim"))
         return new TrimWizard(window);
     if (actionName == QLatin1String("actSeries"))

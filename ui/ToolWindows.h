@@ -5,10 +5,10 @@ class QWidget;
 
 namespace kx72 {
 
-class frmMain;
+class PortLender;
 
 // The window of a tool of the menu, by its action's object name ("actLiveReadings",
 // "actTrim", "actSeries"), parented to the main window; nullptr for a name that is none.
-QWidget* CreateToolWindow(const QString& actionName, frmMain& window);
+QWidget* CreateToolWindow(const QString& actionName, PortLender& window);
 
 }  // namespace kx72

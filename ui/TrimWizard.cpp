@@ -26,7 +26,7 @@
 #include "ModuleLink.h"
 #include "ToolPort.h"
 #include "cComm.h"
-#include "frmMain.h"
+#include "PortLender.h"
 
 namespace kx72 {
 
@@ -115,7 +115,7 @@ QString EndText(TrimEnd end, bool stopped) {
 
 }  // namespace
 
-TrimWizard::TrimWizard(frmMain& window) : QWidget(&window), window_(window) {
+TrimWizard::TrimWizard(PortLender& window) : QWidget(&window.lenderWidget()), window_(window) {
     setWindowFlag(Qt::Window);
     setObjectName(QStringLiteral("trimWizard"));
     setWindowTitle(ToolName());

@@ -26,7 +26,7 @@ class QStackedWidget;
 
 namespace kx72 {
 
-class frmMain;
+class PortLender;
 
 namespace commission {
 class ModuleLink;
@@ -35,7 +35,7 @@ class ModuleLink;
 class TrimWizard : public QWidget {
     Q_OBJECT
 public:
-    explicit TrimWizard(frmMain& window);
+    explicit TrimWizard(PortLender& window);
     ~TrimWizard() override;
 
     enum class Step { Setup, Measuring, Confirm, Writing, Finishing, Done };
@@ -80,7 +80,7 @@ private:
     void showConfirm();
     void showResult();
 
-    frmMain& window_;
+    PortLender& window_;
     Step step_ = Step::Setup;
     QPointer<commission::ModuleLink> link_;
     commission::TrimOptions options_;

@@ -243,6 +243,22 @@ void frmMain::buildMenu() {
     toolPort_ = std::make_unique<ToolPort>(*this);
 }
 
+std::int32_t frmMain::shownRate() const {
+    return Combt->currentText().toInt();
+}
+
+bool frmMain::ownRequestPending() const {
+    return requests && (requests->outstanding() || requests->heldCount() > 0);
+}
+
+QString frmMain::shownPort() const {
+    return ComboPort->currentText();
+}
+
+std::string frmMain::deviceOf(std::int32_t port) const {
+    return library_.deviceName(port);
+}
+
 void frmMain::UpdateToolState() {
     // One tool at a time holds the port; none while the search drives it.
     const bool free = !oAC && !(toolPort_ && toolPort_->held());

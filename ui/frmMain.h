@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "FrameCodec.h"
+#include "PortLender.h"
 #include "PortList.h"
 #include "ReplyCheck.h"
 
@@ -41,13 +42,26 @@ class Timer;
 class cAutoComm;
 class cComm;
 
-class frmMain : public QWidget {
+class frmMain : public QWidget, public PortLender {
     Q_OBJECT
 public:
     frmMain(Host& host, SerialLibrary& library, QWidget* parent = nullptr);
     ~frmMain() override;
 
-    Host& host() { return host_; }
+    Host& host() override { return host_; }
+
+    // PortLender
+    QWidget& lenderWidget() override { return *this; }
+    std::int32_t shownRate() const override;
+    cComm* lentPort() override { return oComm.get(); }
+    bool searching() const override { return oAC != nullptr; }
+    bool ownRequestPending() const override;
+    QString shownPort() const override;
+    void openShownPort() override { cmdOpenPort_Click(); }
+    std::string deviceOf(std::int32_t port) const override;
+    void tellMonitor(const QString& text) override { AppendMonitor(text); }
+    void lendingChanged() override { UpdateToolState(); }
+    void portGivenBack() override { ToolReleasedPort(); }
 
     // The monitor: text + CR LF at the end, last line kept in view. The monitor keeps its last
     // kMonitorMaxLines lines; older ones are dropped first.
@@ -91,7 +105,7 @@ public:
     QWidget* control(const QString& name) const;
 
     // The tools of the menu borrow the port through this (one at a time).
-    ToolPort& toolPort() { return *toolPort_; }
+    ToolPort& toolPort() override { return *toolPort_; }
     // While a search runs, or a tool holds the port, the tools rest as the device buttons do.
     void UpdateToolState();
     // The tool window of a menu entry, made at its first use (nullptr before).
@@ -173,7 +187,6 @@ private:
     // "关闭" or the window's close came meanwhile.
     void ToolReleasedPort();
     void SetDeviceButtonsEnabled(bool enabled);
-    friend class ToolPort;
     void cmdOpenPort_Click();
     void cmdClosePort_Click();
     void Command23_Click();
