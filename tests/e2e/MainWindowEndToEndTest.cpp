@@ -3,12 +3,19 @@
 
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -23,10 +30,13 @@
 #include "Fonts.h"
 #include "PortMap.h"
 #include "QtSerialLibrary.h"
+#include "QuitOnSignal.h"
 #include "RecordingQtHost.h"
 #include "RequestQueue.h"
 #include "SimProcess.h"
 #include "TempSettings.h"
+#include "TrimWizard.h"
+#include "cComm.h"
 #include "frmMain.h"
 
 namespace kx72::test {
@@ -392,6 +402,50 @@ TEST(MainWindowWithoutAccess, ADeviceThatMayNotBeOpenedIsNamedAfterTheWarning) {
                   " (属主 " + seen.owner + ", 属组 " + seen.group +
                   ", 权限 0000): 请联系系统管理员开放该设备的读写权限\r\n");
     window.close();
+}
+
+// SIGTERM while the offset trim settles, with the program's own signal handling: the window
+// closes within its bound, the trim's record says it was interrupted, and no lock file of the
+// port is left.
+TEST_F(MainWindowEndToEnd, ASignalDuringATrimEndsItRecordedAsInterrupted) {
+    settings.set("Config/RecordsFolder", settings.dir() + "/records");
+    start({"--baud", "9600"});
+    const QString device = QFileInfo(QString::fromStdString(sim->link())).canonicalFilePath();
+    QuitOnTerminationSignals([this]() -> QWidget* { return window.get(); });
+    window->actTrim->trigger();
+    auto* wizard = qobject_cast<TrimWizard*>(window->toolWindow("actTrim"));
+    ASSERT_NE(wizard, nullptr);
+    wizard->findChild<QLineEdit*>("txtReference1")->setText("25");
+    wizard->findChild<QLineEdit*>("txtHold")->setText("600");
+    wizard->findChild<QLineEdit*>("txtLimit")->setText("900");
+    wizard->start();
+    // Settling: a few samples in.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const std::vector<std::string> lines = sim->logLines();
+            return std::count_if(lines.begin(), lines.end(),
+                                 [](const std::string& l) { return l.rfind("RX ", 0) == 0; }) >= 8;
+        },
+        kWaitMs));
+    QElapsedTimer took;
+    took.start();
+    ::raise(SIGTERM);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, kWaitMs));
+    EXPECT_LT(took.elapsed(), 4500);
+    EXPECT_FALSE(window->oComm && window->oComm->PortOpen());
+    const QStringList jsons = QDir(settings.dir() + "/records").entryList({"*.json"}, QDir::Files);
+    ASSERT_EQ(jsons.size(), 1);
+    QFile f(settings.dir() + "/records/" + jsons[0]);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QJsonObject rec = QJsonDocument::fromJson(f.readAll()).object();
+    EXPECT_TRUE(rec.value("interrupted").toBool());
+    EXPECT_EQ(rec.value("result").toString(), "fail");
+    EXPECT_EQ(rec.value("trims").toArray().at(0).toObject().value("result").toString(),
+              "interrupted");
+    const QString lock = "LCK.." + device.mid(QStringLiteral("/dev/").size()).replace('/', '_');
+    for (const char* dir : {"/run/lock", "/var/lock", "/tmp", "/var/tmp"})
+        EXPECT_FALSE(QFile::exists(QString(dir) + "/" + lock)) << dir;
+    QuitOnTerminationSignals({});
 }
 
 }  // namespace
