@@ -643,6 +643,46 @@ Search works with one device on the line only<byte value="xd"/>
         <source>无效</source>
         <translation>Invalid</translation>
     </message>
+    <message>
+        <source>无法读取记录文件 %1: %2</source>
+        <translation>Cannot read record file %1: %2</translation>
+    </message>
+    <message>
+        <source>文件不存在</source>
+        <translation>no such file</translation>
+    </message>
+    <message>
+        <source>这是一个文件夹</source>
+        <translation>it is a folder</translation>
+    </message>
+    <message>
+        <source>不是普通文件</source>
+        <translation>not a regular file</translation>
+    </message>
+    <message>
+        <source>文件过大 (超过 %1 字节)</source>
+        <translation>file too large (over %1 bytes)</translation>
+    </message>
+    <message>
+        <source>%1 不是 JSON 文件: %2 (第 %3 字节)</source>
+        <translation>%1 is no JSON file: %2 (at byte %3)</translation>
+    </message>
+    <message>
+        <source>%1 不是调试记录: %2</source>
+        <translation>%1 is no record: %2</translation>
+    </message>
+    <message>
+        <source>不是一个 JSON 对象</source>
+        <translation>not a JSON object</translation>
+    </message>
+    <message>
+        <source>没有记录的键 (如 time、as_found、result)</source>
+        <translation>none of a record&apos;s keys (such as time, as_found, result)</translation>
+    </message>
+    <message>
+        <source>%1 是记录文件本身</source>
+        <translation>%1 is the record file itself</translation>
+    </message>
 </context>
 <context>
     <name>ReplyCheck</name>
