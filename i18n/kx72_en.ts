@@ -1278,8 +1278,8 @@ Search works with one device on the line only<byte value="xd"/>
         <translation>%1 is using the port (traffic log: %2)</translation>
     </message>
     <message>
-        <source>%1 已交还串口</source>
-        <translation>%1 has handed back the port</translation>
+        <source>%1 已交还串口, 请重新读取</source>
+        <translation>%1 has handed back the port, please read again</translation>
     </message>
     <message>
         <source>丢弃 %1 字节(接收缓冲区已满)</source>

@@ -160,7 +160,7 @@ void ToolPort::finishRelease() {
     holder_.clear();
     holderWindow_.clear();
     stopping_ = false;
-    window_.AppendMonitor(tr("%1 已交还串口").arg(tool));
+    window_.AppendMonitor(tr("%1 已交还串口, 请重新读取").arg(tool));
     window_.ToolReleasedPort();
     emit HolderChanged();
 }

@@ -295,7 +295,7 @@ TEST_F(TrimWizardTest, StepByStepToAPass) {
     // The port is the window's again.
     EXPECT_FALSE(portLent());
     EXPECT_TRUE(deviceButtonsEnabled());
-    EXPECT_TRUE(monitorAfterStart().endsWith("偏移校准 已交还串口\r\n"));
+    EXPECT_TRUE(monitorAfterStart().endsWith("偏移校准 已交还串口, 请重新读取\r\n"));
     click("cmdOpenFolder");
     ASSERT_EQ(time.recordedShell().opens.size(), 1u);
     EXPECT_EQ(time.recordedShell().opens[0].target, settings.dir() + "/records");
