@@ -366,6 +366,17 @@ Search works with one device on the line only<byte value="xd"/>
     </message>
 </context>
 <context>
+    <name>RecordPdf</name>
+    <message>
+        <source>保存 PDF</source>
+        <translation>Save PDF</translation>
+    </message>
+    <message>
+        <source>PDF 文件 (*.pdf);;所有文件 (*)</source>
+        <translation>PDF files (*.pdf);;All files (*)</translation>
+    </message>
+</context>
+<context>
     <name>RecordReport</name>
     <message>
         <source>通道1温度</source>
@@ -1246,6 +1257,26 @@ Search works with one device on the line only<byte value="xd"/>
         <source>未能读出</source>
         <translation>Not read</translation>
     </message>
+    <message>
+        <source>保存 PDF…</source>
+        <translation>Save PDF…</translation>
+    </message>
+    <message>
+        <source>在&quot;已完成&quot;中所选模块的记录, 未选时为最后一台的</source>
+        <translation>The record of the module chosen under &quot;Done&quot;, else of the last one</translation>
+    </message>
+    <message>
+        <source>, PDF: %1</source>
+        <translation>, PDF: %1</translation>
+    </message>
+    <message>
+        <source>第 %1 台的记录未写入, 没有可存的 PDF</source>
+        <translation>The record of module %1 was not written: there is no PDF to save</translation>
+    </message>
+    <message>
+        <source>第 %1 台的 PDF 已保存: %2</source>
+        <translation>PDF of module %1 saved: %2</translation>
+    </message>
 </context>
 <context>
     <name>kx72::ToolPort</name>
@@ -1510,6 +1541,14 @@ Search works with one device on the line only<byte value="xd"/>
     <message>
         <source>记录: %1</source>
         <translation>Record: %1</translation>
+    </message>
+    <message>
+        <source>保存 PDF…</source>
+        <translation>Save PDF…</translation>
+    </message>
+    <message>
+        <source>PDF: %1</source>
+        <translation>PDF: %1</translation>
     </message>
 </context>
 <context>

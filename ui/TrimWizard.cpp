@@ -24,6 +24,7 @@
 #include "Host.h"
 #include "MakerInfo.h"
 #include "ModuleLink.h"
+#include "RecordPdf.h"
 #include "ToolPort.h"
 #include "cComm.h"
 #include "frmMain.h"
@@ -208,7 +209,13 @@ void TrimWizard::buildControls() {
     lblRecord_ = NamedLabel("lblRecord", result);
     lblRecord_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     lblRecord_->setWordWrap(true);
-    for (QLabel* l : {lblVerdict_, lblResult_, lblRecord_}) resultColumn->addWidget(l);
+    cmdSavePdf_ = NamedButton("cmdSavePdf", tr("保存 PDF…"), result);
+    connect(cmdSavePdf_, &QPushButton::clicked, this, &TrimWizard::saveRecordPdf);
+    for (QLabel* l : {lblVerdict_, lblResult_}) resultColumn->addWidget(l);
+    auto* recordRow = new QHBoxLayout;
+    recordRow->addWidget(lblRecord_, 1);
+    recordRow->addWidget(cmdSavePdf_, 0, Qt::AlignTop);
+    resultColumn->addLayout(recordRow);
     resultColumn->addStretch();
     pages_->addWidget(result);
 
@@ -580,6 +587,9 @@ void TrimWizard::fileRecord() {
     const RecordWritten written = WriteRecord(record_, DefaultRecordFile());
     recordJson_ = written.ok ? written.jsonPath : QString();
     recordError_ = written.ok ? QString() : written.error;
+    const RecordPdfBeside pdf = WritePdfBesideRecord(recordJson_);
+    recordPdf_ = pdf.path;
+    recordPdfError_ = pdf.error;
 }
 
 void TrimWizard::showResult() {
@@ -607,8 +617,30 @@ void TrimWizard::showResult() {
                          : cancelled_     ? tr("已取消")
                          : record_.passed ? tr("合格")
                                           : tr("不合格"));
-    lblRecord_->setText(recordJson_.isEmpty() ? tr("记录未写入: %1").arg(recordError_)
-                                              : tr("记录: %1").arg(recordJson_));
+    showRecordFiles();
+}
+
+void TrimWizard::showRecordFiles() {
+    QString text = recordJson_.isEmpty() ? tr("记录未写入: %1").arg(recordError_)
+                                         : tr("记录: %1").arg(recordJson_);
+    if (!recordPdf_.isEmpty())
+        text += QLatin1Char('\n') + tr("PDF: %1").arg(recordPdf_);
+    if (!recordPdfError_.isEmpty())
+        text += QLatin1Char('\n') + recordPdfError_;
+    lblRecord_->setText(text);
+    cmdSavePdf_->setEnabled(!recordJson_.isEmpty());
+}
+
+void TrimWizard::saveRecordPdf() {
+    if (recordJson_.isEmpty())
+        return;
+    QPointer<TrimWizard> self(this);
+    const QString pdf = SaveRecordPdfAs(window_.host().dialogs(), recordJson_, ToolName());
+    if (!self || pdf.isEmpty())
+        return;
+    recordPdf_ = pdf;
+    recordPdfError_.clear();
+    showRecordFiles();
 }
 
 }  // namespace kx72

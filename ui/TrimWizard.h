@@ -41,6 +41,8 @@ public:
     Step step() const { return step_; }
     // The JSON file of the last record ("" before one was written).
     QString recordJsonPath() const { return recordJson_; }
+    // "保存 PDF…": the PDF of the last record where the operator chooses.
+    void saveRecordPdf();
 
     // The buttons' work (also for tests that drive the steps without a click).
     void start();
@@ -72,6 +74,7 @@ private:
     void fileRecord();
     void showConfirm();
     void showResult();
+    void showRecordFiles();
 
     frmMain& window_;
     Step step_ = Step::Setup;
@@ -84,6 +87,7 @@ private:
     bool stopped_ = false;    // the main window took the port back
     int samplesSoFar_ = 0;
     QString recordJson_, recordError_;
+    QString recordPdf_, recordPdfError_;  // the record's PDF, or why it was not written
 
     QStackedWidget* pages_ = nullptr;
     QComboBox* cboChannel_ = nullptr;
@@ -112,6 +116,7 @@ private:
     QPushButton* cmdCancel_ = nullptr;
     QPushButton* cmdAgain_ = nullptr;
     QPushButton* cmdOpenFolder_ = nullptr;
+    QPushButton* cmdSavePdf_ = nullptr;
 };
 
 }  // namespace kx72
