@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -27,6 +29,7 @@
 #include "QtRuntime.h"
 #include "QtSerialLibrary.h"
 #include "Record.h"
+#include "RecordFile.h"
 #include "Search.h"
 #include "Series.h"
 #include "Settle.h"
@@ -53,7 +56,29 @@ enum Exit {
     kInterrupted = 130,
 };
 
-const QStringList kSubcommands = {"ports", "search", "read", "write", "apply", "watch", "trim"};
+const QStringList kSubcommands = {"ports", "search", "read", "write",
+                                  "apply", "watch",  "trim", "report"};
+
+// The subcommand: the first argument (after the program's name) that is neither an option nor
+// an option's value; "" when there is none.
+QString FindSubcommand(const QStringList& arguments) {
+    static const QStringList valueOptions = {
+        "--port",   "--baud",     "--log",  "--retries", "--timeout",   "--ports",    "--rates",
+        "--record", "--operator", "--tag",  "--series",  "--wait",      "--interval", "--count",
+        "--csv",    "--band",     "--hold", "--limit",   "--tolerance", "--pdf"};
+    for (int i = 1; i < arguments.size(); ++i) {
+        const QString& a = arguments[i];
+        if (a == QLatin1String("--"))
+            return i + 1 < arguments.size() ? arguments[i + 1] : QString();
+        if (a.startsWith(QLatin1Char('-'))) {
+            if (valueOptions.contains(a))
+                ++i;
+            continue;
+        }
+        return a;
+    }
+    return {};
+}
 
 QTextStream& Out() {
     static QTextStream out(stdout);
@@ -129,14 +154,14 @@ void ReportDrops(ModuleLink& link) {
 // A traffic log that cannot be written stops the work: a record of the work without its frames
 // would pass for a complete one.
 void StopOnLogFailure(ModuleLink& link, const QString& path, std::function<void()> failed) {
-    QObject::connect(&link, &ModuleLink::TrafficLogFailed, &link,
-                     [&link, path, failed = std::move(failed)](const QString& reason) {
-                         Diagnose(QCoreApplication::translate("kx72ctl",
-                                                              "通讯记录文件写入失败: %1: %2")
-                                      .arg(path, reason));
-                         failed();
-                         link.interrupt();
-                     });
+    QObject::connect(
+        &link, &ModuleLink::TrafficLogFailed, &link,
+        [&link, path, failed = std::move(failed)](const QString& reason) {
+            Diagnose(QCoreApplication::translate("kx72ctl", "通讯记录文件写入失败: %1: %2")
+                         .arg(path, reason));
+            failed();
+            link.interrupt();
+        });
 }
 
 // A port of kx72ctl's own: the real port library, the port object and the link over it.
@@ -241,6 +266,8 @@ private:
     int watch(const QStringList& names, const QCommandLineParser& parser);
     static bool csvWritten(QFile& file, QTextStream& stream);
     int trim(const QString& pair, const QCommandLineParser& parser);
+    // The PDF of a record's JSON file, to pdfPath ("": beside it).
+    int report(const QString& jsonPath, const QString& pdfPath);
     void printSettings(const ApplyResult& result);
     // Says on stderr which values of the work could not be read and why.
     void reportUnread(const ApplyResult& result);
@@ -291,9 +318,11 @@ QString Program::generalHelp() {
         "  trim CHANNEL=REFERENCE [--band X] [--hold S] [--limit S] [--tolerance X] [--record "
         "FILE]\n"
         "       [--operator TEXT] [--tag TEXT]   对照参考温度校准一个通道的偏移值 (ch1 或 ch2)\n"
+        "  report RECORD.json [--pdf FILE]   把一个记录的 JSON 文件做成 PDF (默认在它旁边)\n"
         "\n"
         "全局选项 (也可写在子命令之后; -- 结束选项):\n"
-        "  --port PORT      COMn 或设备路径 (如 /dev/ttyUSB0); 除 ports 与 search 外必需\n"
+        "  --port PORT      COMn 或设备路径 (如 /dev/ttyUSB0); 除 ports、search 与 report "
+        "外必需\n"
         "  --baud RATE      电脑端波特率, 默认 9600\n"
         "  --json           标准输出为 JSON Lines, 诊断信息写到标准错误\n"
         "  --log FILE       把每一帧连同毫秒时间写入通讯记录文件\n"
@@ -353,6 +382,14 @@ QString Program::subcommandHelp(const QString& sub) {
             "结束时在标准错误上说明失败的采样数及原因。退出码: 0 每次采样都有应答,\n"
             "1 有采样得到异常应答, 3 失败的采样都是无应答, 4 串口错误或串口已断开 (立即结束),\n"
             "130 被中断。\n");
+    if (sub == QLatin1String("report"))
+        return tr(
+            "用法: kx72ctl report RECORD.json [--pdf FILE] [--json]\n"
+            "把 apply、trim 或窗口存下的一个记录 (其 JSON 文件) 做成一页 A4 的 PDF, "
+            "与窗口的 \"保存 PDF…\" 相同。\n"
+            "不用串口, 不需要 --port。输出 PDF 的路径; --json 时输出 {\"pdf\": 路径}。\n"
+            "  --pdf FILE   PDF 文件 (默认: 记录文件旁, 扩展名 .json 换成 .pdf); 已有的文件被替换\n"
+            "退出码: 0 已写入, 2 不是记录 (无法读取、不是 JSON 或没有记录的键), 5 PDF 未保存。\n");
     if (sub == QLatin1String("trim"))
         return tr(
             "用法: kx72ctl --port PORT trim CHANNEL=REFERENCE [--band X] [--hold S] [--limit S]\n"
@@ -385,27 +422,7 @@ int Program::run(const QStringList& arguments) {
 }
 
 int Program::runSubcommand(const QStringList& arguments) {
-    // The subcommand is the first argument that is neither an option nor an option's value.
-    static const QStringList valueOptions = {
-        "--port",   "--baud",     "--log",  "--retries", "--timeout",  "--ports",    "--rates",
-        "--record", "--operator", "--tag",  "--series",  "--wait",     "--interval", "--count",
-        "--csv",    "--band",     "--hold", "--limit",   "--tolerance"};
-    QString sub;
-    for (int i = 1; i < arguments.size(); ++i) {
-        const QString& a = arguments[i];
-        if (a == QLatin1String("--")) {
-            if (i + 1 < arguments.size())
-                sub = arguments[i + 1];
-            break;
-        }
-        if (a.startsWith(QLatin1Char('-'))) {
-            if (valueOptions.contains(a))
-                ++i;
-            continue;
-        }
-        sub = a;
-        break;
-    }
+    const QString sub = FindSubcommand(arguments);
 
     QCommandLineParser parser;
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsOptions);
@@ -433,6 +450,7 @@ int Program::runSubcommand(const QStringList& arguments) {
     const QCommandLineOption hold(QStringLiteral("hold"), {}, QStringLiteral("S"));
     const QCommandLineOption limit(QStringLiteral("limit"), {}, QStringLiteral("S"));
     const QCommandLineOption tolerance(QStringLiteral("tolerance"), {}, QStringLiteral("X"));
+    const QCommandLineOption pdf(QStringLiteral("pdf"), {}, QStringLiteral("FILE"));
     if (sub == QLatin1String("search"))
         parser.addOptions({portsOption, ratesOption});
     else if (sub == QLatin1String("write"))
@@ -443,6 +461,8 @@ int Program::runSubcommand(const QStringList& arguments) {
         parser.addOptions({interval, count, csv, untilSettled});
     else if (sub == QLatin1String("trim"))
         parser.addOptions({band, hold, limit, tolerance, record, operatorName, tag});
+    else if (sub == QLatin1String("report"))
+        parser.addOption(pdf);
 
     if (!parser.parse(arguments))
         return usage(parser.errorText());
@@ -492,6 +512,13 @@ int Program::runSubcommand(const QStringList& arguments) {
         return positional.isEmpty() ? ports() : usage(tr("ports 不带参数"));
     if (sub == QLatin1String("search"))
         return positional.isEmpty() ? search(parser) : usage(tr("search 不带参数"));
+    if (sub == QLatin1String("report")) {
+        if (positional.size() != 1)
+            return usage(tr("report 需要且只需要一个记录文件"));
+        if (parser.isSet(pdf) && parser.value(pdf).isEmpty())
+            return usage(tr("--pdf 需要一个文件名"));
+        return report(positional[0], parser.value(pdf));
+    }
     if (global_.port.isEmpty())
         return usage(tr("%1 需要 --port (COMn 或设备路径)").arg(sub));
     if (sub == QLatin1String("read"))
@@ -609,17 +636,18 @@ int Program::search(const QCommandLineParser& parser) {
         interrupted_ = true;
         link.interrupt();
     });
-    const SearchResult result = RunToEnd(runtime_, Search(link, options, [this](const SearchTrial& t) {
-        if (global_.json)
-            return;
-        Err() << QStringLiteral("COM%1 %2: %3\n")
-                     .arg(t.port)
-                     .arg(t.rate)
-                     .arg(!t.opened    ? tr("未能打开")
-                          : t.answered ? tr("有应答")
-                                       : tr("无应答"));
-        Err().flush();
-    }));
+    const SearchResult result =
+        RunToEnd(runtime_, Search(link, options, [this](const SearchTrial& t) {
+                     if (global_.json)
+                         return;
+                     Err() << QStringLiteral("COM%1 %2: %3\n")
+                                  .arg(t.port)
+                                  .arg(t.rate)
+                                  .arg(!t.opened    ? tr("未能打开")
+                                       : t.answered ? tr("有应答")
+                                                    : tr("无应答"));
+                     Err().flush();
+                 }));
     if (comm.PortOpen())
         RunToEnd(runtime_, link.settle());
     comm.CloseComm();
@@ -927,13 +955,14 @@ int Program::apply(const QString& profilePath, const QCommandLineParser& parser)
     so.apply = options;
     so.tagTemplate = tagTemplate;
     std::optional<int> firstFailure;
-    const SeriesResult series = RunToEnd(runtime_, RunSeries(line_->link(), so, [&](const SeriesModule& m) {
-        ModuleRecord record = recordOf(m.tag);
-        const auto failed = fileRecord(record, m.result, csv);
-        const int code = failed ? *failed : exitOf(VerdictOf(m.result));
-        if (code != kPass && !firstFailure)
-            firstFailure = code;
-    }));
+    const SeriesResult series =
+        RunToEnd(runtime_, RunSeries(line_->link(), so, [&](const SeriesModule& m) {
+                     ModuleRecord record = recordOf(m.tag);
+                     const auto failed = fileRecord(record, m.result, csv);
+                     const int code = failed ? *failed : exitOf(VerdictOf(m.result));
+                     if (code != kPass && !firstFailure)
+                         firstFailure = code;
+                 }));
     if (series.end == SeriesEnd::NoAnswer) {
         Diagnose(
             tr("等待下一台模块超时 (%1 s): 已调试 %2 台").arg(waitS).arg(series.modules.size()));
@@ -1138,11 +1167,62 @@ int Program::trim(const QString& pair, const QCommandLineParser& parser) {
     return record.passed ? kPass : kFailedCheck;
 }
 
+int Program::report(const QString& jsonPath, const QString& pdfPath) {
+    const QString out =
+        QFileInfo(pdfPath.isEmpty() ? RecordPdfPath(jsonPath) : pdfPath).absoluteFilePath();
+    const RecordPdfWritten written = WriteRecordFilePdf(jsonPath, out);
+    switch (written.end) {
+        case RecordPdfWritten::End::Written:
+            break;
+        case RecordPdfWritten::End::NoRecord:
+        case RecordPdfWritten::End::SameFile:
+            Diagnose(written.error);
+            return kUsage;
+        case RecordPdfWritten::End::NotWritten:
+            Diagnose(written.error);
+            return kRecordNotWritten;
+    }
+    if (global_.json) {
+        PrintJson(QJsonObject{{QStringLiteral("pdf"), out}});
+    } else {
+        Out() << out << '\n';
+        Out().flush();
+    }
+    return kPass;
+}
+
+// Qt's Gui start looks for a Wayland display in the runtime folder and, where XDG_RUNTIME_DIR
+// is not set (a cron job, a service, a bare ssh), says so on stderr: no matter for a file, and
+// stderr is the diagnostics'.
+QtMessageHandler gPreviousMessageHandler = nullptr;
+void QuietAboutTheRuntimeFolder(QtMsgType type, const QMessageLogContext& context,
+                                const QString& message) {
+    if (type == QtWarningMsg && message.startsWith(QLatin1String("QStandardPaths: ")))
+        return;
+    if (gPreviousMessageHandler)
+        gPreviousMessageHandler(type, context, message);
+}
+
 }  // namespace
 }  // namespace kx72::cli
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    // Only report sets text in fonts (the PDF's), which takes a Gui application: the other
+    // subcommands start as a Core one, without a platform plugin, fonts or their start-up.
+    std::unique_ptr<QCoreApplication> application;
+    if (kx72::cli::FindSubcommand(arguments) == QLatin1String("report")) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");  // no screen is needed for a file
+        kx72::cli::gPreviousMessageHandler =
+            qInstallMessageHandler(kx72::cli::QuietAboutTheRuntimeFolder);
+        application = std::make_unique<QGuiApplication>(argc, argv);
+        qInstallMessageHandler(kx72::cli::gPreviousMessageHandler);
+    } else {
+        application = std::make_unique<QCoreApplication>(argc, argv);
+    }
+    QCoreApplication& app = *application;
     QCoreApplication::setApplicationName(QStringLiteral("kx72"));
     QCoreApplication::setOrganizationName(QStringLiteral("kx72"));
     // The window's language: the locale, unless Config/Language says otherwise. Only the

@@ -392,6 +392,17 @@ Search works with one device on the line only<byte value="xd"/>
     </message>
 </context>
 <context>
+    <name>RecordPdf</name>
+    <message>
+        <source>保存 PDF</source>
+        <translation>Save PDF</translation>
+    </message>
+    <message>
+        <source>PDF 文件 (*.pdf);;所有文件 (*)</source>
+        <translation>PDF files (*.pdf);;All files (*)</translation>
+    </message>
+</context>
+<context>
     <name>RecordReport</name>
     <message>
         <source>通道1温度</source>
@@ -668,6 +679,46 @@ Search works with one device on the line only<byte value="xd"/>
     <message>
         <source>无效</source>
         <translation>Invalid</translation>
+    </message>
+    <message>
+        <source>无法读取记录文件 %1: %2</source>
+        <translation>Cannot read record file %1: %2</translation>
+    </message>
+    <message>
+        <source>文件不存在</source>
+        <translation>no such file</translation>
+    </message>
+    <message>
+        <source>这是一个文件夹</source>
+        <translation>it is a folder</translation>
+    </message>
+    <message>
+        <source>不是普通文件</source>
+        <translation>not a regular file</translation>
+    </message>
+    <message>
+        <source>文件过大 (超过 %1 字节)</source>
+        <translation>file too large (over %1 bytes)</translation>
+    </message>
+    <message>
+        <source>%1 不是 JSON 文件: %2 (第 %3 字节)</source>
+        <translation>%1 is no JSON file: %2 (at byte %3)</translation>
+    </message>
+    <message>
+        <source>%1 不是调试记录: %2</source>
+        <translation>%1 is no record: %2</translation>
+    </message>
+    <message>
+        <source>不是一个 JSON 对象</source>
+        <translation>not a JSON object</translation>
+    </message>
+    <message>
+        <source>没有记录的键 (如 time、as_found、result)</source>
+        <translation>none of a record&apos;s keys (such as time, as_found, result)</translation>
+    </message>
+    <message>
+        <source>%1 是记录文件本身</source>
+        <translation>%1 is the record file itself</translation>
     </message>
 </context>
 <context>
@@ -1240,6 +1291,26 @@ Search works with one device on the line only<byte value="xd"/>
         <source>记录无法保存, 未对模块做任何操作: %1</source>
         <translation>Record cannot be saved, nothing done to the module: %1</translation>
     </message>
+    <message>
+        <source>保存 PDF…</source>
+        <translation>Save PDF…</translation>
+    </message>
+    <message>
+        <source>在&quot;已完成&quot;中所选模块的记录, 未选时为最后一台的</source>
+        <translation>The record of the module chosen under &quot;Done&quot;, else of the last one</translation>
+    </message>
+    <message>
+        <source>, PDF: %1</source>
+        <translation>, PDF: %1</translation>
+    </message>
+    <message>
+        <source>第 %1 台的记录未写入, 没有可存的 PDF</source>
+        <translation>The record of module %1 was not written: there is no PDF to save</translation>
+    </message>
+    <message>
+        <source>第 %1 台的 PDF 已保存: %2</source>
+        <translation>PDF of module %1 saved: %2</translation>
+    </message>
 </context>
 <context>
     <name>kx72::ToolPort</name>
@@ -1272,16 +1343,16 @@ Search works with one device on the line only<byte value="xd"/>
         <translation>%1 is using the port (traffic log: %2)</translation>
     </message>
     <message>
-        <source>%1 已交还串口</source>
-        <translation>%1 has handed back the port</translation>
-    </message>
-    <message>
         <source>丢弃 %1 字节(接收缓冲区已满)</source>
         <translation>Dropped %1 bytes (receive buffer full)</translation>
     </message>
     <message>
         <source>通讯记录写入失败: %1: %2</source>
         <translation>Cannot write the traffic log %1: %2</translation>
+    </message>
+    <message>
+        <source>%1 已交还串口, 请重新读取</source>
+        <translation>%1 has handed back the port, please read again</translation>
     </message>
 </context>
 <context>
@@ -1512,6 +1583,14 @@ Search works with one device on the line only<byte value="xd"/>
     <message>
         <source>记录无法保存, 未对模块做任何操作: %1</source>
         <translation>Record cannot be saved, nothing done to the module: %1</translation>
+    </message>
+    <message>
+        <source>保存 PDF…</source>
+        <translation>Save PDF…</translation>
+    </message>
+    <message>
+        <source>PDF: %1</source>
+        <translation>PDF: %1</translation>
     </message>
 </context>
 <context>
@@ -2006,66 +2085,6 @@ appended to the CSV file, and a JSON file in the same folder.
         <translation>Dropped %1 bytes (receive buffer full)</translation>
     </message>
     <message>
-        <source>用法: kx72ctl [全局选项] 子命令 [参数]
-KX72-P 模块的调试: 读取、写入、按配置文件调试并记录。
-
-子命令:
-  ports                        列出串口号、设备及本用户能否打开 (FTDI 适配器另示延迟计时器)
-  search [--ports 1-16] [--rates 300,9600,...]   在各串口和波特率下查找模块
-  read NAME... | read all      读取: ch1 ch2 ntc offset1 offset2 type1 type2 address baud
-  write NAME=VALUE... [--no-verify]   写入并回读: offset1 offset2 type1 type2 address baud
-  apply PROFILE [--record FILE] [--operator TEXT] [--tag TEXT] [--series N [--wait S]]
-                               按配置文件调试一台模块, 或依次调试 N 台
-  watch NAME... [--interval MS] [--count N] [--csv FILE] [--until-settled]
-                               按间隔采样, 每次一行: 毫秒时间, 然后每个名称一列
-  trim CHANNEL=REFERENCE [--band X] [--hold S] [--limit S] [--tolerance X] [--record FILE]
-       [--operator TEXT] [--tag TEXT]   对照参考温度校准一个通道的偏移值 (ch1 或 ch2)
-
-全局选项 (也可写在子命令之后; -- 结束选项):
-  --port PORT      COMn 或设备路径 (如 /dev/ttyUSB0); 除 ports 与 search 外必需
-  --baud RATE      电脑端波特率, 默认 9600
-  --json           标准输出为 JSON Lines, 诊断信息写到标准错误
-  --log FILE       把每一帧连同毫秒时间写入通讯记录文件
-  --retries N      无应答时重发的次数, 默认 1
-  --timeout MS     模块开始应答的时限, 默认 250; 请求的应答时间为此时限加上请求和应答
-                   在线路上的时间及帧间静默 (3.5 个字符, 至少 20 ms)
-  -h, --help       显示帮助; 子命令后加 --help 显示该子命令的帮助
-
-退出码: 0 通过, 1 检查未通过, 2 用法或配置文件错误 (未做任何操作), 3 无应答,
-        4 串口错误, 5 记录未保存, 130 被中断
-</source>
-        <translation>Usage: kx72ctl [global options] subcommand [arguments]
-Commissioning of KX72-P modules: read, write, commission after a profile and record.
-
-Subcommands:
-  ports                        list port numbers, devices and whether this user may open them
-                               (FTDI adapters: the latency timer too)
-  search [--ports 1-16] [--rates 300,9600,...]   search the ports and rates for a module
-  read NAME... | read all      read: ch1 ch2 ntc offset1 offset2 type1 type2 address baud
-  write NAME=VALUE... [--no-verify]   write and read back: offset1 offset2 type1 type2 address baud
-  apply PROFILE [--record FILE] [--operator TEXT] [--tag TEXT] [--series N [--wait S]]
-                               commission one module after the profile, or N in a row
-  watch NAME... [--interval MS] [--count N] [--csv FILE] [--until-settled]
-                               sample at an interval, one line each: time in ms, then a column a name
-  trim CHANNEL=REFERENCE [--band X] [--hold S] [--limit S] [--tolerance X] [--record FILE]
-       [--operator TEXT] [--tag TEXT]   trim a channel&apos;s offset against a reference (ch1 or ch2)
-
-Global options (may also follow the subcommand; -- ends the options):
-  --port PORT      COMn or a device path (such as /dev/ttyUSB0); needed by all but ports and search
-  --baud RATE      the computer&apos;s rate, default 9600
-  --json           JSON Lines on standard output, diagnostics on standard error
-  --log FILE       write every frame with its time in ms to a traffic log
-  --retries N      how often a request without reply is sent again, default 1
-  --timeout MS     time the module is given to begin its answer, default 250; a request&apos;s answer
-                   time is this plus the line time of the request and its reply and the silence
-                   that ends a reply (3.5 characters, at least 20 ms)
-  -h, --help       show the help; --help after a subcommand shows that subcommand&apos;s help
-
-Exit codes: 0 passed, 1 check failed, 2 usage or profile error (nothing done), 3 no reply,
-            4 port error, 5 record not saved, 130 interrupted
-</translation>
-    </message>
-    <message>
         <source>--timeout 应为 1..60000 的毫秒数</source>
         <translation>--timeout must be 1..60000 ms</translation>
     </message>
@@ -2172,6 +2191,94 @@ error or the port was lost (ends at once), 130 interrupted.
     <message>
         <source>CSV 文件写入失败: %1: %2</source>
         <translation>Cannot write the CSV file %1: %2</translation>
+    </message>
+    <message>
+        <source>用法: kx72ctl [全局选项] 子命令 [参数]
+KX72-P 模块的调试: 读取、写入、按配置文件调试并记录。
+
+子命令:
+  ports                        列出串口号、设备及本用户能否打开 (FTDI 适配器另示延迟计时器)
+  search [--ports 1-16] [--rates 300,9600,...]   在各串口和波特率下查找模块
+  read NAME... | read all      读取: ch1 ch2 ntc offset1 offset2 type1 type2 address baud
+  write NAME=VALUE... [--no-verify]   写入并回读: offset1 offset2 type1 type2 address baud
+  apply PROFILE [--record FILE] [--operator TEXT] [--tag TEXT] [--series N [--wait S]]
+                               按配置文件调试一台模块, 或依次调试 N 台
+  watch NAME... [--interval MS] [--count N] [--csv FILE] [--until-settled]
+                               按间隔采样, 每次一行: 毫秒时间, 然后每个名称一列
+  trim CHANNEL=REFERENCE [--band X] [--hold S] [--limit S] [--tolerance X] [--record FILE]
+       [--operator TEXT] [--tag TEXT]   对照参考温度校准一个通道的偏移值 (ch1 或 ch2)
+  report RECORD.json [--pdf FILE]   把一个记录的 JSON 文件做成 PDF (默认在它旁边)
+
+全局选项 (也可写在子命令之后; -- 结束选项):
+  --port PORT      COMn 或设备路径 (如 /dev/ttyUSB0); 除 ports、search 与 report 外必需
+  --baud RATE      电脑端波特率, 默认 9600
+  --json           标准输出为 JSON Lines, 诊断信息写到标准错误
+  --log FILE       把每一帧连同毫秒时间写入通讯记录文件
+  --retries N      无应答时重发的次数, 默认 1
+  --timeout MS     模块开始应答的时限, 默认 250; 请求的应答时间为此时限加上请求和应答
+                   在线路上的时间及帧间静默 (3.5 个字符, 至少 20 ms)
+  -h, --help       显示帮助; 子命令后加 --help 显示该子命令的帮助
+
+退出码: 0 通过, 1 检查未通过, 2 用法或配置文件错误 (未做任何操作), 3 无应答,
+        4 串口错误, 5 记录未保存, 130 被中断
+</source>
+        <translation>Usage: kx72ctl [global options] subcommand [arguments]
+Commissioning of KX72-P modules: read, write, commission after a profile and record.
+
+Subcommands:
+  ports                        list port numbers, devices and whether this user may open them
+                               (FTDI adapters: the latency timer too)
+  search [--ports 1-16] [--rates 300,9600,...]   search the ports and rates for a module
+  read NAME... | read all      read: ch1 ch2 ntc offset1 offset2 type1 type2 address baud
+  write NAME=VALUE... [--no-verify]   write and read back: offset1 offset2 type1 type2 address baud
+  apply PROFILE [--record FILE] [--operator TEXT] [--tag TEXT] [--series N [--wait S]]
+                               commission one module after the profile, or N in a row
+  watch NAME... [--interval MS] [--count N] [--csv FILE] [--until-settled]
+                               sample at an interval, one line each: time in ms, then a column a name
+  trim CHANNEL=REFERENCE [--band X] [--hold S] [--limit S] [--tolerance X] [--record FILE]
+       [--operator TEXT] [--tag TEXT]   trim a channel&apos;s offset against a reference (ch1 or ch2)
+  report RECORD.json [--pdf FILE]   make a record&apos;s JSON file a PDF (beside it by default)
+
+Global options (may also follow the subcommand; -- ends the options):
+  --port PORT      COMn or a device path (such as /dev/ttyUSB0); needed by all but ports, search
+                   and report
+  --baud RATE      the computer&apos;s rate, default 9600
+  --json           JSON Lines on standard output, diagnostics on standard error
+  --log FILE       write every frame with its time in ms to a traffic log
+  --retries N      how often a request without reply is sent again, default 1
+  --timeout MS     time the module is given to begin its answer, default 250; a request&apos;s answer
+                   time is this plus the line time of the request and its reply and the silence
+                   that ends a reply (3.5 characters, at least 20 ms)
+  -h, --help       show the help; --help after a subcommand shows that subcommand&apos;s help
+
+Exit codes: 0 passed, 1 check failed, 2 usage or profile error (nothing done), 3 no reply,
+            4 port error, 5 record not saved, 130 interrupted
+</translation>
+    </message>
+    <message>
+        <source>用法: kx72ctl report RECORD.json [--pdf FILE] [--json]
+把 apply、trim 或窗口存下的一个记录 (其 JSON 文件) 做成一页 A4 的 PDF, 与窗口的 &quot;保存 PDF…&quot; 相同。
+不用串口, 不需要 --port。输出 PDF 的路径; --json 时输出 {&quot;pdf&quot;: 路径}。
+  --pdf FILE   PDF 文件 (默认: 记录文件旁, 扩展名 .json 换成 .pdf); 已有的文件被替换
+退出码: 0 已写入, 2 不是记录 (无法读取、不是 JSON 或没有记录的键), 5 PDF 未保存。
+</source>
+        <translation>Usage: kx72ctl report RECORD.json [--pdf FILE] [--json]
+Puts a record that apply, trim or the window filed (its JSON file) on one A4 page as a PDF, as
+the window&apos;s &quot;Save PDF…&quot; does. It uses no port and needs no --port. Prints the PDF&apos;s path;
+with --json {&quot;pdf&quot;: path}.
+  --pdf FILE   the PDF file (default: beside the record, its .json suffix made .pdf); a file
+               there is replaced
+Exit codes: 0 written, 2 no record (unreadable, no JSON or none of a record&apos;s keys),
+            5 PDF not saved.
+</translation>
+    </message>
+    <message>
+        <source>report 需要且只需要一个记录文件</source>
+        <translation>report needs exactly one record file</translation>
+    </message>
+    <message>
+        <source>--pdf 需要一个文件名</source>
+        <translation>--pdf needs a file name</translation>
     </message>
 </context>
 </TS>

@@ -25,6 +25,31 @@ for dep in libqt6core6 libqt6gui6 libqt6widgets6 libqt6serialport6 qt6-qpa-plugi
   grep -qE "(^|, )$dep( |,|$)" <<<"$depends" || problem "Depends lacks $dep: $depends"
 done
 
+# What the programs load must come with a package the .deb depends on: each Qt library they
+# link, found by the package that ships it here, and the offscreen platform plugin on which
+# kx72ctl report draws (Debian 12 ships it in libqt6gui6).
+package_of() { { dpkg -S "*$1" 2>/dev/null || true; } | head -n1 | cut -d: -f1; }
+unpacked=$out/unpacked
+dpkg-deb -x "$deb" "$unpacked"
+qt_libs=$(for exe in "$unpacked"/usr/bin/*; do readelf -d "$exe" | sed -n 's/.*NEEDED.*\[\(libQt6[^]]*\)\].*/\1/p'; done | sort -u)
+[ -n "$qt_libs" ] || problem "the programs link no Qt library: the NEEDED search is broken"
+for lib in $qt_libs; do
+  pkg=$(package_of "/$lib")
+  if [ -z "$pkg" ]; then
+    problem "no installed package ships $lib"
+  else
+    grep -qE "(^|, )$pkg( |,|$)" <<<"$depends" || problem "Depends lacks $pkg (ships $lib): $depends"
+  fi
+done
+pkg=$(package_of "/qt6/plugins/platforms/libqoffscreen.so")
+if [ -z "$pkg" ]; then
+  problem "no installed package ships the offscreen platform plugin libqoffscreen.so"
+else
+  grep -qE "(^|, )$pkg( |,|$)" <<<"$depends" ||
+    problem "Depends lacks $pkg (ships libqoffscreen.so, on which kx72ctl report draws): $depends"
+fi
+rm -rf "$unpacked"
+
 listing=$(dpkg-deb -c "$deb")
 contents=$(awk '{ print $NF }' <<<"$listing")
 rule=./usr/lib/udev/rules.d/60-kx72-serial.rules

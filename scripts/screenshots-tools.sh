@@ -14,7 +14,7 @@ build=${1:-build}
 # Beyond the build: xwininfo, import, xdotool, pdftoppm.
 scripts/setup.sh x11-utils imagemagick xdotool poppler-utils
 cmake -S . -B "$build" -G Ninja >/dev/null
-cmake --build "$build" -j "${JOBS:-$(nproc)}" --target kx72 kx72ctl kx72sim kx72_record_pdf
+cmake --build "$build" -j "${JOBS:-$(nproc)}" --target kx72 kx72ctl kx72sim
 
 . scripts/common.sh
 script_folder screenshots-tools
@@ -46,8 +46,8 @@ INI
   local json
   json=$(find "$records" -name '*.json' | head -n1)
   [ -n "$json" ] || fail "kx72ctl filed no record JSON"
-  "$build/ui/kx72_record_pdf" "$json" "$tmp/record.pdf" >"$tmp/record-pdf.out" 2>&1 ||
-    fail "no PDF of the record"
+  "$build/cli/kx72ctl" report "$json" --pdf "$tmp/record.pdf" >"$tmp/report.out" 2>&1 ||
+    fail "no PDF of the record: $(cat "$tmp/report.out")"
   pdftoppm -png -r 96 -singlefile "$tmp/record.pdf" "$tmp/record-report"
   mkdir -p docs
   cp "$tmp/record-report.png" docs/record-report.png

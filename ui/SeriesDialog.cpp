@@ -25,11 +25,12 @@
 
 #include "Host.h"
 #include "ModuleLink.h"
+#include "PortLender.h"
+#include "RecordPdf.h"
 #include "Series.h"
 #include "Settings.h"
 #include "ToolPort.h"
 #include "cComm.h"
-#include "PortLender.h"
 
 namespace kx72 {
 
@@ -276,6 +277,9 @@ void SeriesDialog::buildControls() {
     applyButton_->setObjectName(QStringLiteral("applyButton"));
     endButton_ = new QPushButton(tr("结束"), moduleGroup);
     endButton_->setObjectName(QStringLiteral("endButton"));
+    savePdfButton_ = new QPushButton(tr("保存 PDF…"), moduleGroup);
+    savePdfButton_->setObjectName(QStringLiteral("savePdfButton"));
+    savePdfButton_->setToolTip(tr("在\"已完成\"中所选模块的记录, 未选时为最后一台的"));
     auto* tagRow = new QHBoxLayout;
     tagRow->addWidget(moduleTitle_, 1);
     tagRow->addWidget(new QLabel(tr("标签"), moduleGroup));
@@ -288,7 +292,10 @@ void SeriesDialog::buildControls() {
     auto* moduleColumn = new QVBoxLayout(moduleGroup);
     moduleColumn->addLayout(tagRow);
     moduleColumn->addWidget(moduleTable_, 1);
-    moduleColumn->addWidget(moduleStatus_);
+    auto* statusRow = new QHBoxLayout;
+    statusRow->addWidget(moduleStatus_, 1);
+    statusRow->addWidget(savePdfButton_, 0, Qt::AlignTop);
+    moduleColumn->addLayout(statusRow);
     moduleColumn->addLayout(buttonRow);
 
     // The modules done.
@@ -329,6 +336,7 @@ void SeriesDialog::buildControls() {
     connect(nextButton_, &QPushButton::clicked, this, &SeriesDialog::next);
     connect(applyButton_, &QPushButton::clicked, this, &SeriesDialog::apply);
     connect(endButton_, &QPushButton::clicked, this, &SeriesDialog::end);
+    connect(savePdfButton_, &QPushButton::clicked, this, &SeriesDialog::saveRecordPdf);
 }
 
 // ---- the profile ----------------------------------------------------------------------------
@@ -542,9 +550,8 @@ void SeriesDialog::apply() {
         return;
     }
     setStage(Stage::Applying);
-    setStatus(ProfileApplyOptions(*reading_.profile).trims.empty()
-                  ? tr("正在应用…")
-                  : tr("正在应用并校准, 请稍候…"),
+    setStatus(ProfileApplyOptions(*reading_.profile).trims.empty() ? tr("正在应用…")
+                                                                   : tr("正在应用并校准, 请稍候…"),
               false);
     run(applyModule());
 }
@@ -565,6 +572,7 @@ Work<> SeriesDialog::applyModule() {
 
     TakeResult(record, result, stopAsked_);
     const RecordWritten written = WriteRecord(record, DefaultRecordFile());
+    const RecordPdfBeside pdf = WritePdfBesideRecord(written.ok ? written.jsonPath : QString());
 
     showModule(wanted, options, &result);
     const Done done{module.n, record.tag, module.address, result, written, record.interrupted};
@@ -586,10 +594,16 @@ Work<> SeriesDialog::applyModule() {
         status += tr(", 记录: %1").arg(QFileInfo(written.jsonPath).fileName());
     else
         status += tr(", 记录未写入: %1").arg(written.failureText());
-    setStatus(status, !record.passed || !written.ok);
+    if (!pdf.path.isEmpty())
+        status += tr(", PDF: %1").arg(QFileInfo(pdf.path).fileName());
+    if (!pdf.error.isEmpty())
+        status += QStringLiteral(", ") + pdf.error;
+    setStatus(status, !record.passed || !written.ok || !pdf.error.isEmpty());
     if (!written.ok)
         window_.host().dialogs().Tell(tr("记录未写入: %1").arg(written.failureText()), ToolName(),
                                       Dialogs::Icon::Information);
+    else if (!pdf.error.isEmpty())
+        window_.host().dialogs().Tell(pdf.error, ToolName(), Dialogs::Icon::Information);
     afterWork();
 }
 
@@ -692,6 +706,36 @@ void SeriesDialog::updateControls() {
     nextButton_->setEnabled((idle || stage_ == Stage::Previewed) && profileReady());
     applyButton_->setEnabled(stage_ == Stage::Previewed && profileReady());
     endButton_->setEnabled(!idle || (!done_.empty() && !ended_));
+    // Not while a module is worked on: the file dialog would wait inside the work.
+    const bool filed =
+        std::any_of(done_.begin(), done_.end(), [](const Done& d) { return d.record.ok; });
+    savePdfButton_->setEnabled((idle || stage_ == Stage::Previewed) && filed);
+}
+
+const SeriesDialog::Done* SeriesDialog::pdfModule() const {
+    const QList<QTableWidgetItem*> chosen = seriesList_->selectedItems();
+    if (!chosen.isEmpty()) {
+        const std::size_t row = static_cast<std::size_t>(chosen.front()->row());
+        if (row < done_.size())
+            return &done_[row];
+    }
+    return done_.empty() ? nullptr : &done_.back();
+}
+
+void SeriesDialog::saveRecordPdf() {
+    const Done* done = pdfModule();
+    if (!done || (stage_ != Stage::Idle && stage_ != Stage::Previewed))
+        return;
+    if (!done->record.ok) {
+        window_.host().dialogs().MsgBox(tr("第 %1 台的记录未写入, 没有可存的 PDF").arg(done->n),
+                                        ToolName(), Dialogs::Icon::Information);
+        return;
+    }
+    const int n = done->n;
+    const QString json = done->record.jsonPath;  // the list may change while the dialog asks
+    const QString pdf = SaveRecordPdfAs(window_.host().dialogs(), json, ToolName());
+    if (!pdf.isEmpty())
+        setStatus(tr("第 %1 台的 PDF 已保存: %2").arg(n).arg(pdf), false);
 }
 
 void SeriesDialog::setStatus(const QString& text, bool bad) {

@@ -51,6 +51,9 @@ public:
     void next();
     void apply();
     void end();
+    // "保存 PDF…": the PDF of the record of the module chosen in the list of those done, or
+    // else of the last one, where the operator chooses.
+    void saveRecordPdf();
 
     // Idle: no module in work, the port is the window's. Reading: "下一台" reads a module.
     // Previewed: a module as found is shown, the port held. Applying: "应用" is at work.
@@ -109,6 +112,8 @@ private:
     void showModule(const commission::WantedSettings& wanted,
                     const commission::ApplyOptions& options, const commission::ApplyResult* result);
     void showList();
+    // The module whose record "保存 PDF…" puts on paper; nullptr when none is done.
+    const Done* pdfModule() const;
     commission::WantedSettings wantedFor(const Module& module) const;
 
     PortLender& window_;
@@ -140,6 +145,7 @@ private:
     QPushButton* nextButton_ = nullptr;
     QPushButton* applyButton_ = nullptr;
     QPushButton* endButton_ = nullptr;
+    QPushButton* savePdfButton_ = nullptr;
     QTableWidget* seriesList_ = nullptr;
     QLabel* seriesSummary_ = nullptr;
 };

@@ -169,7 +169,7 @@ void ToolPort::finishRelease() {
     holder_.clear();
     holderWindow_.clear();
     stopping_ = false;
-    window_.tellMonitor(tr("%1 已交还串口").arg(tool));
+    window_.tellMonitor(tr("%1 已交还串口, 请重新读取").arg(tool));
     window_.portGivenBack();
     emit HolderChanged();
 }

@@ -24,9 +24,10 @@
 #include "Host.h"
 #include "MakerInfo.h"
 #include "ModuleLink.h"
+#include "PortLender.h"
+#include "RecordPdf.h"
 #include "ToolPort.h"
 #include "cComm.h"
-#include "PortLender.h"
 
 namespace kx72 {
 
@@ -216,7 +217,13 @@ void TrimWizard::buildControls() {
     lblRecord_ = NamedLabel("lblRecord", result);
     lblRecord_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     lblRecord_->setWordWrap(true);
-    for (QLabel* l : {lblVerdict_, lblResult_, lblRecord_}) resultColumn->addWidget(l);
+    cmdSavePdf_ = NamedButton("cmdSavePdf", tr("保存 PDF…"), result);
+    connect(cmdSavePdf_, &QPushButton::clicked, this, &TrimWizard::saveRecordPdf);
+    for (QLabel* l : {lblVerdict_, lblResult_}) resultColumn->addWidget(l);
+    auto* recordRow = new QHBoxLayout;
+    recordRow->addWidget(lblRecord_, 1);
+    recordRow->addWidget(cmdSavePdf_, 0, Qt::AlignTop);
+    resultColumn->addLayout(recordRow);
     resultColumn->addStretch();
     pages_->addWidget(result);
 
@@ -539,10 +546,10 @@ Work<> TrimWizard::offerRestore() {
     for (const Channel* c : changed)
         olds << QStringLiteral("%1 %2 ℃").arg(ChannelName(c->item),
                                               OffsetText(c->item, c->trim.offsetOld));
-    const bool yes = co_await Asked(
-        window_.host().dialogs(),
-        tr("已取消, 新偏移值可能已写入。恢复原偏移值 (%1)?").arg(olds.join(", ")),
-        ApplicationTitle());
+    const bool yes =
+        co_await Asked(window_.host().dialogs(),
+                       tr("已取消, 新偏移值可能已写入。恢复原偏移值 (%1)?").arg(olds.join(", ")),
+                       ApplicationTitle());
     for (Channel* c : changed) {
         TrimResult& t = c->trim;
         c->restored = false;
@@ -593,6 +600,9 @@ void TrimWizard::fileRecord() {
     const RecordWritten written = WriteRecord(record_, DefaultRecordFile());
     recordJson_ = written.ok ? written.jsonPath : QString();
     recordError_ = written.ok ? QString() : written.failureText();
+    const RecordPdfBeside pdf = WritePdfBesideRecord(recordJson_);
+    recordPdf_ = pdf.path;
+    recordPdfError_ = pdf.error;
 }
 
 void TrimWizard::showResult() {
@@ -620,8 +630,29 @@ void TrimWizard::showResult() {
                          : cancelled_     ? tr("已取消")
                          : record_.passed ? tr("合格")
                                           : tr("不合格"));
-    lblRecord_->setText(recordJson_.isEmpty() ? tr("记录未写入: %1").arg(recordError_)
-                                              : tr("记录: %1").arg(recordJson_));
+    showRecordFiles();
+}
+
+void TrimWizard::showRecordFiles() {
+    QString text = recordJson_.isEmpty() ? tr("记录未写入: %1").arg(recordError_)
+                                         : tr("记录: %1").arg(recordJson_);
+    if (!recordPdf_.isEmpty())
+        text += QLatin1Char('\n') + tr("PDF: %1").arg(recordPdf_);
+    if (!recordPdfError_.isEmpty())
+        text += QLatin1Char('\n') + recordPdfError_;
+    lblRecord_->setText(text);
+    cmdSavePdf_->setEnabled(!recordJson_.isEmpty());
+}
+
+void TrimWizard::saveRecordPdf() {
+    if (recordJson_.isEmpty())
+        return;
+    const QString pdf = SaveRecordPdfAs(window_.host().dialogs(), recordJson_, ToolName());
+    if (pdf.isEmpty())
+        return;
+    recordPdf_ = pdf;
+    recordPdfError_.clear();
+    showRecordFiles();
 }
 
 }  // namespace kx72

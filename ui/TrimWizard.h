@@ -43,6 +43,8 @@ public:
     // The JSON file of the last record ("" before one was written).
     QString recordJsonPath() const { return recordJson_; }
     bool working() const { return work_.running(); }
+    // "保存 PDF…": the PDF of the last record where the operator chooses.
+    void saveRecordPdf();
 
     // The buttons' work (also for tests that drive the steps without a click). A step's work
     // goes on in the event loop after the call; working() until it waits for the operator.
@@ -79,6 +81,7 @@ private:
     void fileRecord();
     void showConfirm();
     void showResult();
+    void showRecordFiles();
 
     PortLender& window_;
     Step step_ = Step::Setup;
@@ -93,6 +96,7 @@ private:
     int samplesSoFar_ = 0;
     QString recordJson_, recordError_;
     Work<> work_;  // the steps' work under way; goes with the window
+    QString recordPdf_, recordPdfError_;  // the record's PDF, or why it was not written
 
     QStackedWidget* pages_ = nullptr;
     QComboBox* cboChannel_ = nullptr;
@@ -121,6 +125,7 @@ private:
     QPushButton* cmdCancel_ = nullptr;
     QPushButton* cmdAgain_ = nullptr;
     QPushButton* cmdOpenFolder_ = nullptr;
+    QPushButton* cmdSavePdf_ = nullptr;
 };
 
 }  // namespace kx72

@@ -341,6 +341,12 @@ void frmMain::ToolReleasedPort() {
             }
         }
     }
+    // The tool may have written any setting: what the boxes show was read before, and "设置所有"
+    // would write it back. Blank, as before a read, until the operator reads them again; the
+    // readings are no settings and stay.
+    for (const char* name :
+         {"just1", "just2", "Array_type_CH1", "Array_type_CH2", "fhGPRSaddr", "bt"})
+        blankControl(name);
     closePortAfterTool_ = false;
     SetButtonState();
     UpdateToolState();

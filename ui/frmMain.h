@@ -184,7 +184,7 @@ private:
     void showAbout();
     void openRecordsFolder();
     // The tool let go of the port: it runs again at the rate Combt shows, or closes when
-    // "关闭" or the window's close came meanwhile.
+    // "关闭" or the window's close came meanwhile; the settings' boxes and lists are blanked.
     void ToolReleasedPort();
     void SetDeviceButtonsEnabled(bool enabled);
     void cmdOpenPort_Click();

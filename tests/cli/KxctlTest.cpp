@@ -28,6 +28,7 @@
 #include <utility>
 #include <vector>
 
+#include "PdfText.h"
 #include "SimProcess.h"
 
 namespace kx72::test {
@@ -276,7 +277,7 @@ TEST_F(Kxctl, UsageErrorsTouchNothing) {
     const CtlRun none = run({"--port", link()});
     EXPECT_EQ(none.exit, 2);
     EXPECT_TRUE(none.err.startsWith(
-        "kx72ctl: 缺少子命令 (ports, search, read, write, apply, watch, trim)\n"))
+        "kx72ctl: 缺少子命令 (ports, search, read, write, apply, watch, trim, report)\n"))
         << none.err.toStdString();
     const CtlRun profile = run({"--port", link(), "apply", badProfile});
     EXPECT_TRUE(profile.err.contains("第 2 行")) << profile.err.toStdString();
@@ -964,7 +965,8 @@ TEST_F(Kxctl, ATrimOffsetWriteWithoutAnswerIsRecordedAsFailed) {
 }
 
 TEST_F(Kxctl, EverySubcommandHasItsHelp) {
-    for (const char* sub : {"ports", "search", "read", "write", "apply", "watch", "trim"}) {
+    for (const char* sub :
+         {"ports", "search", "read", "write", "apply", "watch", "trim", "report"}) {
         const CtlRun r = run({sub, "--help"});
         EXPECT_EQ(r.exit, 0) << sub;
         EXPECT_TRUE(r.out.startsWith(QStringLiteral("用法: kx72ctl"))) << sub;
@@ -973,6 +975,111 @@ TEST_F(Kxctl, EverySubcommandHasItsHelp) {
     const CtlRun r = run({"--help"});
     EXPECT_EQ(r.exit, 0);
     EXPECT_TRUE(r.out.contains("130"));
+}
+
+// A record as apply and trim file it, without a module: what report reads.
+const QByteArray kRecordJson = R"({"time": "2026-03-05T14:07:09.045+08:00", "operator": "Wang",
+    "tag": "R-0042", "port": "COM3", "device": "/dev/ttyUSB0", "profile": null,
+    "as_found": {"address": 3}, "as_left": {"address": 20}, "settings": [], "trims": [],
+    "result": "pass", "baud_now": 9600, "interrupted": false, "csv": null})";
+
+// kx72ctl report: the page of a record that apply filed, beside it by default or where --pdf
+// says, with its path printed (or {"pdf": PATH}); it needs no port, and no screen.
+TEST_F(Kxctl, ReportPutsARecordOnItsPage) {
+    if (PdfToTextProgram().isEmpty())
+        GTEST_SKIP() << "pdftotext is missing: it comes with poppler-utils (scripts/setup.sh)";
+    startSim({"--baud", "9600", "--address", "3"});
+    const QString profile = file("line.ini", "[profile]\naddress = 20\n");
+    const CtlRun applied =
+        run({"--port", link(), "--json", "apply", profile, "--operator", "Wang", "--tag", "M7"});
+    ASSERT_EQ(applied.exit, 0) << applied.err.toStdString();
+    const QString json = applied.objects().back().value("record").toString();
+    ASSERT_TRUE(json.endsWith(".json")) << json.toStdString();
+    const QString beside = json.left(json.size() - 5) + ".pdf";
+    sim_->stop();  // report needs no module
+    env_.remove("QT_QPA_PLATFORM");
+    env_.remove("DISPLAY");
+    env_.remove("WAYLAND_DISPLAY");
+
+    const CtlRun r = run({"report", json});
+    EXPECT_EQ(r.exit, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, beside + "\n");
+    EXPECT_EQ(r.err, "");
+    const QString text = PdfText(beside).simplified();
+    for (const QString& expected : {QString("KX72-P 模块调试记录"), QString("M7"), QString("Wang"),
+                                    QString("通过"), "记录文件: " + QFileInfo(json).fileName()})
+        EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n"
+                                             << text.toStdString();
+
+    // --pdf, with --json and options before the subcommand; the record stays as it was.
+    QFile record(json);
+    ASSERT_TRUE(record.open(QIODevice::ReadOnly));
+    const QByteArray before = record.readAll();
+    record.close();
+    QDir().mkpath(home_.path() + "/customer");
+    const QString chosen = home_.path() + "/customer/M7 record.pdf";
+    const CtlRun j = run({"--json", "--pdf", chosen, "report", json});
+    EXPECT_EQ(j.exit, 0) << j.err.toStdString();
+    const auto objects = j.objects();
+    ASSERT_EQ(objects.size(), 1u);
+    EXPECT_EQ(objects[0], (QJsonObject{{"pdf", chosen}}));
+    EXPECT_TRUE(PdfText(chosen).contains("M7"));
+    ASSERT_TRUE(record.open(QIODevice::ReadOnly));
+    EXPECT_EQ(record.readAll(), before);
+
+    // A record's file of another name gets .pdf after its whole name.
+    const QString copy = file("copied-record", kRecordJson);
+    const CtlRun c = run({"report", copy});
+    EXPECT_EQ(c.exit, 0) << c.err.toStdString();
+    EXPECT_EQ(c.out, copy + ".pdf\n");
+    EXPECT_TRUE(PdfText(copy + ".pdf").contains("R-0042"));
+}
+
+// What is no record is refused with exit 2 and the reason, a PDF that cannot be written gives
+// exit 5 and why; neither leaves a file behind.
+TEST_F(Kxctl, ReportRefusesWhatIsNoRecordAndTellsAPdfNotWritten) {
+    const QString record = file("record.json", kRecordJson);
+    const QString folder = home_.path() + "/a-folder.pdf";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    struct Case {
+        QStringList args;
+        int exit;
+        QString err;  // what stderr starts with
+    };
+    const QString missing = home_.path() + "/missing.json";
+    const QString profile = file("line.json", "[profile]\naddress = 20\n");
+    const QString list = file("list.json", R"([{"time": "2026-03-05T14:07:09"}])");
+    const QString other = file("other.json", R"({"name": "ch1", "value": 25.3})");
+    const Case cases[] = {
+        {{"report", missing}, 2, "kx72ctl: 无法读取记录文件 " + missing + ": 文件不存在\n"},
+        {{"report", home_.path()},
+         2,
+         "kx72ctl: 无法读取记录文件 " + home_.path() + ": 这是一个文件夹\n"},
+        {{"report", profile}, 2, "kx72ctl: " + profile + " 不是 JSON 文件: "},
+        {{"report", list}, 2, "kx72ctl: " + list + " 不是调试记录: 不是一个 JSON 对象\n"},
+        {{"report", other}, 2, "kx72ctl: " + other + " 不是调试记录: 没有记录的键"},
+        {{"report", record, "--pdf", record},
+         2,
+         "kx72ctl: PDF 未保存: " + record + " 是记录文件本身\n"},
+        {{"report"}, 2, "kx72ctl: report 需要且只需要一个记录文件\n"},
+        {{"report", record, record}, 2, "kx72ctl: report 需要且只需要一个记录文件\n"},
+        {{"report", record, "--pdf", ""}, 2, "kx72ctl: --pdf 需要一个文件名\n"},
+        {{"report", record, "--pdf"}, 2, "kx72ctl: "},
+        {{"report", record, "--pdf", home_.path() + "/missing/r.pdf"},
+         5,
+         "kx72ctl: PDF 未保存: 无法创建 " + home_.path() + "/missing/r.pdf: "},
+        {{"report", record, "--pdf", folder}, 5, "kx72ctl: PDF 未保存: 无法创建 " + folder + ": "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const CtlRun r = run(c.args);
+        EXPECT_EQ(r.exit, c.exit);
+        EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+        EXPECT_TRUE(r.err.startsWith(c.err)) << r.err.toStdString();
+    }
+    QStringList pdfs = QDir(home_.path()).entryList({"*.pdf"}, QDir::Files);
+    EXPECT_TRUE(pdfs.isEmpty()) << pdfs.join(' ').toStdString();
+    EXPECT_TRUE(QDir(folder).isEmpty());
 }
 
 // Chinese script or CJK punctuation (℃ and ± are neither).
@@ -1067,14 +1174,17 @@ TEST_F(KxctlLanguage, MessagesAreEnglishWithTheirValues) {
     };
     // Each subcommand's usage; those of search and write give the rates.
     const QString rates = "300, 600, 1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200";
-    for (const QString sub : {"ports", "search", "read", "write", "apply", "watch", "trim"})
+    for (const QString sub :
+         {"ports", "search", "read", "write", "apply", "watch", "trim", "report"})
         cases.push_back({{sub, "--help"},
                          0,
                          true,
                          sub == "search"  ? "(default " + rates + ")\n"
                          : sub == "write" ? "baud (" + rates + ").\n"
                          : sub == "ports" ? "Usage: kx72ctl ports [--json]\n"
-                                          : "Usage: kx72ctl --port PORT " + sub + " ",
+                         : sub == "report"
+                             ? "Usage: kx72ctl report RECORD.json [--pdf FILE] [--json]\n"
+                             : "Usage: kx72ctl --port PORT " + sub + " ",
                          "用法: kx72ctl"});
 
     for (const LanguageChoice& language : {kChinese, kEnglishChoices[0], kEnglishChoices[1]}) {
@@ -1121,6 +1231,52 @@ TEST_F(KxctlLanguage, JsonIsTheSameInEitherLanguage) {
             EXPECT_EQ(english.exit, chinese.exit);
             EXPECT_EQ(english.out.toStdString(), chinese.out.toStdString());
         }
+    }
+}
+
+// The page and the messages of report follow the language as every message does; the JSON it
+// prints does not.
+TEST_F(KxctlLanguage, ReportWritesThePageInTheLanguage) {
+    if (PdfToTextProgram().isEmpty())
+        GTEST_SKIP() << "pdftotext is missing: it comes with poppler-utils (scripts/setup.sh)";
+    startSim({"--baud", "9600"});  // for speak()'s pinned port; report uses none
+    const QString record = file("record.json", kRecordJson);
+    const QString other = file("other.json", R"({"name": "ch1"})");
+    int n = 0;
+    for (const LanguageChoice& language : {kChinese, kEnglishChoices[0], kEnglishChoices[1]}) {
+        SCOPED_TRACE(language.name);
+        speak(language);
+        const QString pdf = home_.path() + QString("/page%1.pdf").arg(++n);
+        const CtlRun r = run({"--json", "report", record, "--pdf", pdf});
+        EXPECT_EQ(r.exit, 0) << r.err.toStdString();
+        EXPECT_EQ(r.out, "{\"pdf\":\"" + pdf + "\"}\n");
+        const QString text = PdfText(pdf).simplified();
+        const QStringList expected =
+            language.english
+                ? QStringList{"KX72-P module record",
+                              "Passed",
+                              "Tag",
+                              "R-0042",
+                              "Operator",
+                              "As found / as left",
+                              "Record file: record.json"}
+                : QStringList{
+                      "KX72-P 模块调试记录",  "通过", "位号", "R-0042", "操作员", "调试前后",
+                      "记录文件: record.json"};
+        for (const QString& e : expected)
+            EXPECT_TRUE(text.contains(e)) << e.toStdString() << "\n" << text.toStdString();
+        EXPECT_EQ(HasChinese(text), !language.english) << text.toStdString();
+
+        const CtlRun bad = run({"report", other});
+        EXPECT_EQ(bad.exit, 2);
+        EXPECT_EQ(bad.err.toStdString(),
+                  (language.english
+                       ? "kx72ctl: " + other +
+                             " is no record: none of a record's keys (such as time, as_found, "
+                             "result)\n"
+                       : "kx72ctl: " + other +
+                             " 不是调试记录: 没有记录的键 (如 time、as_found、result)\n")
+                      .toStdString());
     }
 }
 

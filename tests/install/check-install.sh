@@ -21,12 +21,41 @@ grep -q -- '--link' <<<"$help" || problem "installed kx72sim --help does not lis
 # usage it names every option the manual page must describe.
 general=$("$prefix/bin/kx72ctl" --help) || problem "installed kx72ctl --help failed"
 ctl_help=$general
-ctl_subcommands="ports search read write apply watch trim"
+ctl_subcommands="ports search read write apply watch trim report"
 for sub in $ctl_subcommands; do
   grep -qE "^ +$sub( |\$)" <<<"$general" || problem "installed kx72ctl --help does not list $sub"
   sub_help=$("$prefix/bin/kx72ctl" "$sub" --help) || problem "installed kx72ctl $sub --help failed"
   ctl_help+=$'\n'$sub_help
 done
+
+# The installed kx72ctl puts a record on its page with no screen and no platform named (a
+# script, a service), and the page reads back; it links no widget code for that.
+work=$prefix/report-check
+mkdir -p "$work"
+cat >"$work/A-0017.json" <<'JSON'
+{"time": "2026-03-05T14:07:09.045+08:00", "operator": "Wang", "tag": "A-0017", "port": "COM3",
+ "device": "/dev/ttyUSB0", "profile": null, "as_found": {"address": 3}, "as_left": {"address": 20},
+ "settings": [], "trims": [], "result": "pass", "baud_now": 9600, "interrupted": false, "csv": null}
+JSON
+status=0
+out=$(env -u QT_QPA_PLATFORM -u DISPLAY -u WAYLAND_DISPLAY LC_ALL=C.UTF-8 \
+  XDG_CONFIG_HOME="$work/config" "$prefix/bin/kx72ctl" report "$work/A-0017.json" 2>&1) || status=$?
+if [ $status -ne 0 ]; then
+  problem "installed kx72ctl report failed ($status): $out"
+elif [ "$out" != "$work/A-0017.pdf" ]; then
+  problem "installed kx72ctl report printed '$out', not $work/A-0017.pdf"
+elif ! command -v pdftotext >/dev/null; then
+  problem "no pdftotext to read the record's page back (scripts/setup.sh installs poppler-utils)"
+else
+  page=$(pdftotext -enc UTF-8 "$work/A-0017.pdf" - 2>&1) || problem "pdftotext: $page"
+  for word in 'KX72-P 模块调试记录' A-0017 Wang '记录文件: A-0017.json'; do
+    grep -qF -- "$word" <<<"$page" || problem "the record's page lacks '$word': $page"
+  done
+fi
+if command -v readelf >/dev/null; then
+  needed=$(readelf -d "$prefix/bin/kx72ctl" | grep NEEDED || true)
+  grep -q 'libQt6Widgets' <<<"$needed" && problem "kx72ctl links Qt Widgets: $needed"
+fi
 
 desktop=$prefix/share/applications/kx72.desktop
 if [ -f "$desktop" ]; then

@@ -432,7 +432,8 @@ TEST_F(LiveReadingsTest, StopGivesThePortBackOnceTheLineIsQuiet) {
     EXPECT_TRUE(deviceButtonsEnabled());
     EXPECT_TRUE(part<QPushButton>(live, "startButton")->isEnabled());
     EXPECT_TRUE(window->oComm->PortOpen());
-    EXPECT_EQ(window->MonitorText(), monitor + "实时数据 已交还串口\r\n");  // no stray reply
+    // No stray reply.
+    EXPECT_EQ(window->MonitorText(), monitor + "实时数据 已交还串口, 请重新读取\r\n");
     EXPECT_EQ(live.samples(), 2u);        // the one that was out is dropped
     EXPECT_EQ(module->heard.size(), 5u);  // its second read never went
     time.advance(5000);
@@ -440,7 +441,7 @@ TEST_F(LiveReadingsTest, StopGivesThePortBackOnceTheLineIsQuiet) {
     button("Command8")->click();
     time.advance(1000);
     EXPECT_EQ(window->CH1->text(), "25.3");
-    EXPECT_TRUE(monitorAfterStart().contains("实时数据 已交还串口"));
+    EXPECT_TRUE(monitorAfterStart().contains("实时数据 已交还串口, 请重新读取"));
 
     // Closing the live window stops it as well.
     ASSERT_TRUE(live.start());

@@ -22,7 +22,9 @@
 #include "EnglishScope.h"
 #include "MainWindowFixture.h"
 #include "ModuleLink.h"
+#include "PdfText.h"
 #include "Record.h"
+#include "RecordFile.h"
 #include "Registers.h"
 #include "SeriesDialog.h"
 #include "SimulatedModule.h"
@@ -79,8 +81,9 @@ protected:
     }
     // Lets virtual time run while the dialog's work goes on.
     void drain() {
-        if (dialog)
+        if (dialog) {
             EXPECT_TRUE(time.advanceUntil([this] { return !dialog->working(); }, 3600000));
+        }
     }
     QString label(const char* name) const { return child<QLabel>(name)->text(); }
 
@@ -536,6 +539,105 @@ TEST_F(SeriesDialogTest, AProfileWithAReferenceTrimsItsChannel) {
     EXPECT_EQ(rows[0].at("ch1"), "25");
 }
 
+// "保存 PDF…" beside the status: the record of the module chosen in the list of those done, or
+// else of the last one, where the operator chooses; not before a module is done.
+TEST_F(SeriesDialogTest, SavesTheRecordOfAModuleAsPdf) {
+    if (PdfToTextProgram().isEmpty())
+        GTEST_SKIP() << "pdftotext is missing: it comes with poppler-utils (scripts/setup.sh)";
+    openWith(kCountingProfile);
+    child<QLineEdit>("tagTemplate")->setText("T{n}-{address}");
+    EXPECT_FALSE(child<QPushButton>("savePdfButton")->isEnabled());  // nothing filed yet
+    click("nextButton");
+    click("applyButton");
+    EXPECT_TRUE(child<QPushButton>("savePdfButton")->isEnabled());
+    putOn();
+    click("nextButton");
+    EXPECT_TRUE(child<QPushButton>("savePdfButton")->isEnabled());  // the one before, meanwhile
+    click("applyButton");
+    const auto rows = csvRows();
+    ASSERT_EQ(rows.size(), 2u);
+    const QString json1 = records.path() + "/" + rows[0].at("json");
+    const QString json2 = records.path() + "/" + rows[1].at("json");
+    EXPECT_FALSE(QFile::exists(RecordPdfPath(json2))) << "Config/RecordPdf is off by default";
+    RecordingDialogs& dialogs = time.recordedDialogs();
+
+    struct Case {
+        const char* name;
+        int row;  // chosen in the list, -1 for none
+        QString json, tag;
+    };
+    const Case cases[] = {{"none chosen: the last", -1, json2, "T2-21"},
+                          {"the first chosen", 0, json1, "T1-20"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* list = child<QTableWidget>("seriesList");
+        list->clearSelection();
+        if (c.row >= 0)
+            list->selectRow(c.row);
+        const QString chosen = files.path() + "/" + c.tag + ".pdf";
+        dialogs.saveAnswer = chosen;
+        const std::size_t asked = dialogs.saveQuestions.size();
+        click("savePdfButton");
+        ASSERT_EQ(dialogs.saveQuestions.size(), asked + 1);
+        EXPECT_EQ(dialogs.saveQuestions.back().text, RecordPdfPath(c.json));
+        EXPECT_EQ(dialogs.saveQuestions.back().title, "保存 PDF");
+        std::string problem;
+        const QString text = PdfText(chosen, false, &problem).simplified();
+        ASSERT_FALSE(text.isEmpty()) << problem;
+        EXPECT_TRUE(text.contains(c.tag)) << text.toStdString();
+        EXPECT_TRUE(text.contains("记录文件: " + QFileInfo(c.json).fileName()))
+            << text.toStdString();
+        EXPECT_EQ(label("moduleStatus"),
+                  QString("第 %1 台的 PDF 已保存: %2").arg(c.row < 0 ? 2 : 1).arg(chosen));
+    }
+    EXPECT_TRUE(dialogs.messages.empty());
+
+    // Cancelled: nothing; a place that cannot be written: the reason.
+    dialogs.saveAnswer.clear();
+    const QString status = label("moduleStatus");
+    click("savePdfButton");
+    EXPECT_EQ(label("moduleStatus"), status);
+    const QString nowhere = files.path() + "/missing-folder/T.pdf";
+    dialogs.saveAnswer = nowhere;
+    click("savePdfButton");
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_TRUE(dialogs.messages[0].text.startsWith("PDF 未保存: 无法创建 " + nowhere + ": "))
+        << dialogs.messages[0].text.toStdString();
+    EXPECT_EQ(dialogs.messages[0].title, "批量调试");
+}
+
+// With Config/RecordPdf=true each module's page goes beside its record as it is filed; only
+// "true" turns it on.
+TEST_F(SeriesDialogTest, WithRecordPdfEachModulesPageGoesBesideItsRecord) {
+    if (PdfToTextProgram().isEmpty())
+        GTEST_SKIP() << "pdftotext is missing: it comes with poppler-utils (scripts/setup.sh)";
+    settings.set("Config/RecordPdf", "1");
+    openWith(kCountingProfile);
+    child<QLineEdit>("tagTemplate")->setText("T{n}");
+    click("nextButton");
+    click("applyButton");
+    settings.set("Config/RecordPdf", "true");
+    for (int n = 2; n <= 3; ++n) {
+        putOn();
+        click("nextButton");
+        click("applyButton");
+    }
+    const auto rows = csvRows();
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_FALSE(QFile::exists(RecordPdfPath(records.path() + "/" + rows[0].at("json"))));
+    for (int i = 1; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const QString pdf = RecordPdfPath(records.path() + "/" + rows[i].at("json"));
+        ASSERT_TRUE(QFile::exists(pdf));
+        const QString text = PdfText(pdf).simplified();
+        EXPECT_TRUE(text.contains(QString("T%1").arg(i + 1))) << text.toStdString();
+        EXPECT_TRUE(text.contains("记录文件: " + rows[i].at("json"))) << text.toStdString();
+    }
+    EXPECT_EQ(label("moduleStatus"), "合格, 记录: " + rows[2].at("json") + ", PDF: " +
+                                         QFileInfo(RecordPdfPath(rows[2].at("json"))).fileName());
+    EXPECT_TRUE(time.recordedDialogs().messages.empty());
+}
+
 // Every text of the dialog a person reads: captions, titles, placeholders, tooltips, the
 // tables' headers and cells.
 QStringList ShownTexts(const QWidget& dialog) {
@@ -608,6 +710,22 @@ TEST_F(SeriesDialogTest, InEnglish) {
     EXPECT_EQ(doneList()[0].mid(0, 4), (QStringList{"1", "T1-20", "20", "Passed"}));
     EXPECT_EQ(label("seriesSummary"), "Series of 1: 1 passed, 0 failed");
     noChinese("applied");
+
+    // The record's page is in English too.
+    if (!PdfToTextProgram().isEmpty()) {
+        const QString pdf = files.path() + "/T1-20.pdf";
+        time.recordedDialogs().saveAnswer = pdf;
+        click("savePdfButton");
+        ASSERT_EQ(time.recordedDialogs().saveQuestions.size(), 1u);
+        EXPECT_EQ(time.recordedDialogs().saveQuestions[0].title, "Save PDF");
+        const QString text = PdfText(pdf).simplified();
+        for (const char* expected :
+             {"KX72-P module record", "Passed", "T1-20", "As found / as left", "Record file: "})
+            EXPECT_TRUE(text.contains(expected)) << expected << "\n" << text.toStdString();
+        EXPECT_FALSE(HasChinese(text)) << text.toStdString();
+        EXPECT_EQ(label("moduleStatus"), "PDF of module 1 saved: " + pdf);
+        noChinese("PDF saved");
+    }
 
     time.recordedDialogs().answer = true;
     click("nextButton");  // the same module, nothing changed

@@ -6,6 +6,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
+#include <map>
+#include <string>
 
 #include "MainWindowFixture.h"
 #include "ModuleLink.h"
@@ -100,8 +102,9 @@ TEST_F(ToolPortTest, AToolHoldsThePortAlone) {
 
     // A good exchange is not shown in the monitor; it is in the tool's log.
     const QString before = window->MonitorText();
-    EXPECT_EQ(RunToEnd(time, link->exchange(ReadRegistersFrame(Register::Channel1Temperature, 1))).end,
-              RequestEnd::Answered);
+    EXPECT_EQ(
+        RunToEnd(time, link->exchange(ReadRegistersFrame(Register::Channel1Temperature, 1))).end,
+        RequestEnd::Answered);
     EXPECT_EQ(window->MonitorText(), before);
     // A refused reply and a request without an answer are.
     module.refuseWrites[Register::Channel1Offset] = 0x03;
@@ -121,7 +124,7 @@ TEST_F(ToolPortTest, AToolHoldsThePortAlone) {
     EXPECT_TRUE(window->actLiveReadings->isEnabled());
     EXPECT_TRUE(window->oComm->PortOpen());
     EXPECT_EQ(lib.rateOf(1), 9600);
-    EXPECT_TRUE(monitorAfterStart().endsWith("偏移校准 已交还串口\r\n"));
+    EXPECT_TRUE(monitorAfterStart().endsWith("偏移校准 已交还串口, 请重新读取\r\n"));
     QFile f(log);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.readAll().contains(" TX 00 03 00 28 00 01 05 D3"));
@@ -151,12 +154,78 @@ TEST_F(ToolPortTest, TheToolsLateAnswerIsNotTakenByTheWindow) {
     EXPECT_FALSE(window->toolPort().releasing());
     window->toolPort().release();
     EXPECT_TRUE(time.advanceUntil([&] { return !window->toolPort().held(); }, 3000));
-    EXPECT_TRUE(monitorAfterStart().endsWith("偏移校准 已交还串口\r\n"));
+    EXPECT_TRUE(monitorAfterStart().endsWith("偏移校准 已交还串口, 请重新读取\r\n"));
 
     module.replyDelayMs = 10;
     button("Command8")->click();
     time.advance(1000);
     EXPECT_EQ(window->CH1->text(), "25.3");
+}
+
+// A tool may have written any setting: given the port back, the window shows none of the
+// settings it read before (so that "设置所有" cannot write them back) until they are read
+// again. The readings are no settings and stay.
+TEST_F(ToolPortTest, GivenBackTheSettingsAreBlankUntilReadAgain) {
+    sim::ModuleState state;
+    state.channel1Offset = 5;
+    state.stationAddress = 3;
+    state.channel2SensorType = 1;
+    SimulatedModule module(lib, time, 1, state);
+    loadAndOpen(5);
+    for (const char* read :
+         {"Command12", "Command25", "Command22", "Command11", "Command20", "Command7"}) {
+        button(read)->click();
+        time.advance(1000);
+    }
+    const char* const settings[] = {"just1",          "just2",      "Array_type_CH1",
+                                    "Array_type_CH2", "fhGPRSaddr", "bt"};
+    const char* const readings[] = {"CH1", "CH2", "NtcTemp"};
+    std::map<std::string, QString> asRead;
+    for (const char* name : settings) asRead[name] = text(name);
+    for (const char* name : readings) asRead[name] = text(name);
+    EXPECT_EQ(asRead["just1"], "0.5");
+    EXPECT_EQ(asRead["Array_type_CH2"], "PT1000");
+    EXPECT_EQ(asRead["fhGPRSaddr"], "3");
+    EXPECT_EQ(asRead["bt"], "9600");
+    EXPECT_EQ(asRead["CH1"], "25.8");
+
+    commission::ModuleLink* link = window->toolPort().acquire("偏移校准");
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(text("just1"), "0.5");  // while the tool works, as they were
+    EXPECT_EQ(RunToEnd(time, link->exchange(WriteRegisterFrame(Register::Channel1Offset, -12))).end,
+              RequestEnd::Answered);
+    window->toolPort().release();
+    ASSERT_FALSE(window->toolPort().held());
+    EXPECT_TRUE(monitorAfterStart().endsWith("偏移校准 已交还串口, 请重新读取\r\n"));
+
+    for (const char* name : settings) {
+        SCOPED_TRACE(name);
+        if (auto* box = qobject_cast<QLineEdit*>(window->control(name))) {
+            EXPECT_EQ(box->text(), " ");
+        } else {
+            auto* list = widget<QComboBox>(name);
+            ASSERT_NE(list, nullptr);
+            EXPECT_EQ(list->currentIndex(), -1);
+            EXPECT_EQ(list->currentText().trimmed(), "");
+        }
+    }
+    for (const char* name : readings) EXPECT_EQ(text(name), asRead[name]) << name;
+
+    // "设置所有" of the offsets and of the types: refused, nothing goes to the module.
+    const std::size_t heard = module.heard.size();
+    button("Command19")->click();
+    button("Command15")->click();
+    time.advance(1000);
+    EXPECT_EQ(module.heard.size(), heard);
+    ASSERT_EQ(time.recordedDialogs().messages.size(), 2u);
+    EXPECT_EQ(time.recordedDialogs().messages[0].text, "请输入有效的数值!");
+    EXPECT_EQ(module.state().channel1Offset, -12);
+
+    // Read again, they show what the tool left.
+    button("Command22")->click();
+    time.advance(1000);
+    EXPECT_EQ(text("just1"), "-1.2");
+    EXPECT_EQ(text("just2"), "0");
 }
 
 // A flood while a tool holds the port: what could not be kept is told under the tool's name.
@@ -167,8 +236,9 @@ TEST_F(ToolPortTest, BytesDroppedByAToolAreShownUnderItsName) {
     ASSERT_NE(link, nullptr);
     link->setRetries(0);
     for (int i = 0; i < 10; ++i) lib.deliver(1, time.now() + 5 * i, ByteArray(8000, 0x55));
-    EXPECT_EQ(RunToEnd(time, link->exchange(ReadRegistersFrame(Register::Channel1Temperature, 1))).end,
-              RequestEnd::NoAnswer);
+    EXPECT_EQ(
+        RunToEnd(time, link->exchange(ReadRegistersFrame(Register::Channel1Temperature, 1))).end,
+        RequestEnd::NoAnswer);
     time.advance(100);
     EXPECT_TRUE(window->MonitorText().contains("实时数据: 丢弃 " +
                                                QString::number(80000 + 7 - cComm::kRecvBufSize) +

@@ -5,7 +5,9 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -20,7 +22,9 @@
 #include <optional>
 
 #include "MainWindowFixture.h"
+#include "PdfText.h"
 #include "Record.h"
+#include "RecordFile.h"
 #include "Registers.h"
 #include "SimulatedModule.h"
 #include "SysfsFixture.h"
@@ -76,8 +80,9 @@ protected:
     }
     // Lets virtual time run while the wizard's work goes on (until it waits for the operator).
     void drain() {
-        if (wizard)
+        if (wizard) {
             EXPECT_TRUE(time.advanceUntil([this] { return !wizard->working(); }, 3600000));
+        }
     }
     // Channel 1 against 25 ℃, a hold of 2 s to keep the runs short.
     void fill(int channels = 0, const QString& reference1 = "25", const QString& reference2 = "") {
@@ -301,7 +306,7 @@ TEST_F(TrimWizardTest, StepByStepToAPass) {
     // The port is the window's again.
     EXPECT_FALSE(portLent());
     EXPECT_TRUE(deviceButtonsEnabled());
-    EXPECT_TRUE(monitorAfterStart().endsWith("偏移校准 已交还串口\r\n"));
+    EXPECT_TRUE(monitorAfterStart().endsWith("偏移校准 已交还串口, 请重新读取\r\n"));
     click("cmdOpenFolder");
     ASSERT_EQ(time.recordedShell().opens.size(), 1u);
     EXPECT_EQ(time.recordedShell().opens[0].target, settings.dir() + "/records");
@@ -568,6 +573,79 @@ TEST_F(TrimWizardTest, TheMainWindowTakesItsPortBack) {
             EXPECT_TRUE(window->cmdOpenPort->isEnabled());
         }
     }
+}
+
+// "保存 PDF…" beside the record's path: asked where, from the JSON's path with .pdf; the page
+// goes where the operator chose and reads back with the module and the record's file. A cancel
+// writes nothing, a place that cannot be written says why.
+TEST_F(TrimWizardTest, TheResultPageSavesTheRecordAsPdf) {
+    if (PdfToTextProgram().isEmpty())
+        GTEST_SKIP() << "pdftotext is missing: it comes with poppler-utils (scripts/setup.sh)";
+    open();
+    fill();
+    type("txtTag", "A-0017");
+    EXPECT_FALSE(part<QPushButton>("cmdSavePdf")->isVisible());
+    click("cmdStart");
+    click("cmdWrite");
+    ASSERT_EQ(wizard->step(), TrimWizard::Step::Done);
+    const QString json = wizard->recordJsonPath();
+    ASSERT_FALSE(json.isEmpty());
+    EXPECT_FALSE(QFile::exists(RecordPdfPath(json))) << "Config/RecordPdf is off by default";
+    RecordingDialogs& dialogs = time.recordedDialogs();
+
+    dialogs.saveAnswer.clear();  // cancelled
+    click("cmdSavePdf");
+    ASSERT_EQ(dialogs.saveQuestions.size(), 1u);
+    EXPECT_EQ(dialogs.saveQuestions[0].text, RecordPdfPath(json));
+    EXPECT_EQ(dialogs.saveQuestions[0].title, "保存 PDF");
+    EXPECT_FALSE(QFile::exists(RecordPdfPath(json)));
+    EXPECT_EQ(label("lblRecord"), "记录: " + json);
+
+    ASSERT_TRUE(QDir().mkpath(settings.dir() + "/customer"));
+    const QString chosen = settings.dir() + "/customer/A-0017 trim.pdf";
+    dialogs.saveAnswer = chosen;
+    click("cmdSavePdf");
+    std::string problem;
+    const QString text = PdfText(chosen, false, &problem).simplified();
+    ASSERT_FALSE(text.isEmpty()) << problem;
+    for (const QString& expected : {QString("A-0017"), QString("通过"), QString("偏移校准"),
+                                    "记录文件: " + QFileInfo(json).fileName()})
+        EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n"
+                                             << text.toStdString();
+    EXPECT_EQ(label("lblRecord"), "记录: " + json + "\nPDF: " + chosen);
+    EXPECT_TRUE(dialogs.messages.empty());
+
+    const QString nowhere = settings.dir() + "/missing-folder/A-0017.pdf";
+    dialogs.saveAnswer = nowhere;
+    click("cmdSavePdf");
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_TRUE(dialogs.messages[0].text.startsWith("PDF 未保存: 无法创建 " + nowhere + ": "))
+        << dialogs.messages[0].text.toStdString();
+    EXPECT_EQ(dialogs.messages[0].title, "偏移校准");
+    EXPECT_EQ(label("lblRecord"), "记录: " + json + "\nPDF: " + chosen);  // the one written
+}
+
+// With Config/RecordPdf=true the record's page is written beside its JSON as soon as it is
+// filed, and the result page says where.
+TEST_F(TrimWizardTest, WithRecordPdfTheRecordsPageGoesBesideIt) {
+    if (PdfToTextProgram().isEmpty())
+        GTEST_SKIP() << "pdftotext is missing: it comes with poppler-utils (scripts/setup.sh)";
+    settings.set("Config/RecordPdf", "true");
+    open();
+    fill();
+    type("txtTag", "A-0018");
+    click("cmdStart");
+    click("cmdWrite");
+    ASSERT_EQ(wizard->step(), TrimWizard::Step::Done);
+    const QString json = wizard->recordJsonPath();
+    const QString pdf = RecordPdfPath(json);
+    ASSERT_TRUE(QFile::exists(pdf));
+    EXPECT_TRUE(pdf.startsWith(settings.dir() + "/records/"));
+    EXPECT_EQ(label("lblRecord"), "记录: " + json + "\nPDF: " + pdf);
+    const QString text = PdfText(pdf).simplified();
+    EXPECT_TRUE(text.contains("A-0018")) << text.toStdString();
+    EXPECT_TRUE(text.contains("记录文件: " + QFileInfo(json).fileName())) << text.toStdString();
+    EXPECT_TRUE(time.recordedDialogs().messages.empty());
 }
 
 // A module that does not answer: the trim still leaves its record, which says so, and nothing
