@@ -1,12 +1,20 @@
 // kx72ctl: the commissioning work from a script or a terminal. Parsing the command line and
 // printing only; what is done and decided is the commissioning library's.
 
+#include <QtGlobal>
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#ifdef KX72CTL_REPORT
 #include <QGuiApplication>
+#endif
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -29,7 +37,9 @@
 #include "QtRuntime.h"
 #include "QtSerialLibrary.h"
 #include "Record.h"
+#ifdef KX72CTL_REPORT
 #include "RecordFile.h"
+#endif
 #include "Search.h"
 #include "Series.h"
 #include "Settle.h"
@@ -61,6 +71,29 @@ const QStringList kSubcommands = {"ports", "search", "read", "write",
 
 // The subcommand: the first argument (after the program's name) that is neither an option nor
 // an option's value; "" when there is none.
+#ifndef KX72CTL_REPORT
+// Where report's program may be: beside kx72ctl in a build tree, in the libexec folder of its
+// prefix once installed.
+QStringList ReportProgramPaths() {
+    const QString here = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+    return {here + QStringLiteral("/kx72ctl-report"),
+            QDir::cleanPath(here + QStringLiteral("/../libexec/kx72/kx72ctl-report"))};
+}
+
+// Replaces this process with report's program, the arguments as they are; returns only when
+// there is none to run.
+void RunReportProgram(char** argv) {
+#ifdef Q_OS_UNIX
+    for (const QString& path : ReportProgramPaths()) {
+        const QByteArray program = QFile::encodeName(path);
+        ::execv(program.constData(), argv);
+    }
+#else
+    Q_UNUSED(argv);
+#endif
+}
+#endif
+
 QString FindSubcommand(const QStringList& arguments) {
     static const QStringList valueOptions = {
         "--port",   "--baud",     "--log",  "--retries", "--timeout",   "--ports",    "--rates",
@@ -1167,6 +1200,7 @@ int Program::trim(const QString& pair, const QCommandLineParser& parser) {
     return record.passed ? kPass : kFailedCheck;
 }
 
+#ifdef KX72CTL_REPORT
 int Program::report(const QString& jsonPath, const QString& pdfPath) {
     const QString out =
         QFileInfo(pdfPath.isEmpty() ? RecordPdfPath(jsonPath) : pdfPath).absoluteFilePath();
@@ -1191,6 +1225,15 @@ int Program::report(const QString& jsonPath, const QString& pdfPath) {
     return kPass;
 }
 
+#else
+int Program::report(const QString&, const QString&) {
+    // main() hands report to the PDF program before it gets here; that program is missing.
+    Diagnose(tr("找不到做 PDF 的程序 %1").arg(ReportProgramPaths().join(QStringLiteral(", "))));
+    return kRecordNotWritten;
+}
+#endif
+
+#ifdef KX72CTL_REPORT
 // Qt's Gui start looks for a Wayland display in the runtime folder and, where XDG_RUNTIME_DIR
 // is not set (a cron job, a service, a bare ssh), says so on stderr: no matter for a file, and
 // stderr is the diagnostics'.
@@ -1202,6 +1245,7 @@ void QuietAboutTheRuntimeFolder(QtMsgType type, const QMessageLogContext& contex
     if (gPreviousMessageHandler)
         gPreviousMessageHandler(type, context, message);
 }
+#endif
 
 }  // namespace
 }  // namespace kx72::cli
@@ -1212,7 +1256,15 @@ int main(int argc, char** argv) {
     // Only report sets text in fonts (the PDF's), which takes a Gui application: the other
     // subcommands start as a Core one, without a platform plugin, fonts or their start-up.
     std::unique_ptr<QCoreApplication> application;
-    if (kx72::cli::FindSubcommand(arguments) == QLatin1String("report")) {
+    const bool report = kx72::cli::FindSubcommand(arguments) == QLatin1String("report");
+#ifndef KX72CTL_REPORT
+    // The PDF is made by a program of its own that links Qt Gui, so that every other
+    // subcommand starts without loading it (some 8 ms a start).
+    if (report)
+        kx72::cli::RunReportProgram(argv);
+    application = std::make_unique<QCoreApplication>(argc, argv);
+#else
+    if (report) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");  // no screen is needed for a file
         kx72::cli::gPreviousMessageHandler =
@@ -1222,6 +1274,7 @@ int main(int argc, char** argv) {
     } else {
         application = std::make_unique<QCoreApplication>(argc, argv);
     }
+#endif
     QCoreApplication& app = *application;
     QCoreApplication::setApplicationName(QStringLiteral("kx72"));
     QCoreApplication::setOrganizationName(QStringLiteral("kx72"));

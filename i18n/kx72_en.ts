@@ -2280,5 +2280,9 @@ Exit codes: 0 written, 2 no record (unreadable, no JSON or none of a record&apos
         <source>--pdf 需要一个文件名</source>
         <translation>--pdf needs a file name</translation>
     </message>
+    <message>
+        <source>找不到做 PDF 的程序 %1</source>
+        <translation>The PDF program is missing: %1</translation>
+    </message>
 </context>
 </TS>

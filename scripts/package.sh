@@ -31,7 +31,7 @@ done
 package_of() { { dpkg -S "*$1" 2>/dev/null || true; } | head -n1 | cut -d: -f1; }
 unpacked=$out/unpacked
 dpkg-deb -x "$deb" "$unpacked"
-qt_libs=$(for exe in "$unpacked"/usr/bin/*; do readelf -d "$exe" | sed -n 's/.*NEEDED.*\[\(libQt6[^]]*\)\].*/\1/p'; done | sort -u)
+qt_libs=$(for exe in "$unpacked"/usr/bin/* "$unpacked"/usr/libexec/kx72/*; do readelf -d "$exe" | sed -n 's/.*NEEDED.*\[\(libQt6[^]]*\)\].*/\1/p'; done | sort -u)
 [ -n "$qt_libs" ] || problem "the programs link no Qt library: the NEEDED search is broken"
 for lib in $qt_libs; do
   pkg=$(package_of "/$lib")
@@ -53,7 +53,8 @@ rm -rf "$unpacked"
 listing=$(dpkg-deb -c "$deb")
 contents=$(awk '{ print $NF }' <<<"$listing")
 rule=./usr/lib/udev/rules.d/60-kx72-serial.rules
-for path in ./usr/bin/kx72 ./usr/bin/kx72sim ./usr/bin/kx72ctl ./usr/share/applications/kx72.desktop \
+for path in ./usr/bin/kx72 ./usr/bin/kx72sim ./usr/bin/kx72ctl ./usr/libexec/kx72/kx72ctl-report \
+    ./usr/share/applications/kx72.desktop \
     ./usr/share/metainfo/example.corvane.kx72.metainfo.xml \
     ./usr/share/man/man1/kx72.1 ./usr/share/man/man1/kx72sim.1 ./usr/share/man/man1/kx72ctl.1 \
     ./usr/share/icons/hicolor/16x16/apps/kx72.png ./usr/share/icons/hicolor/48x48/apps/kx72.png \
@@ -64,9 +65,10 @@ done
 grep -qE "^-rw-r--r-- root/root .* ${rule//./\\.}\$" <<<"$listing" ||
   problem "$rule is not -rw-r--r-- root/root"
 # Nothing of the build tree, the tests or the benchmarks goes into the package; under
-# /usr/lib only the udev rule.
-unexpected=$(grep -vE '^\./usr/(bin|share)(/|$)|^\./$|^\./usr/$|^\./usr/lib/(udev/(rules\.d/)?)?$' <<<"$contents" |
-  grep -vxF "$rule" || true)
+# /usr/lib only the udev rule, under /usr/libexec only kx72ctl's PDF program.
+report=./usr/libexec/kx72/kx72ctl-report
+unexpected=$(grep -vE '^\./usr/(bin|share)(/|$)|^\./$|^\./usr/$|^\./usr/lib/(udev/(rules\.d/)?)?$|^\./usr/libexec/(kx72/)?$' <<<"$contents" |
+  grep -vxF "$rule" | grep -vxF "$report" || true)
 [ -z "$unexpected" ] || problem "unexpected paths: $(tr '\n' ' ' <<<"$unexpected")"
 [ $fail -eq 0 ] || exit 1
 echo "$deb ($(du -k "$deb" | cut -f1) KiB): control fields and contents checked"

@@ -52,9 +52,14 @@ else
     grep -qF -- "$word" <<<"$page" || problem "the record's page lacks '$word': $page"
   done
 fi
+# The PDF program goes with it; kx72ctl itself loads no Qt Gui, so that its other subcommands
+# start without it, and neither links widget code.
+[ -x "$prefix/libexec/kx72/kx72ctl-report" ] || problem "$prefix/libexec/kx72/kx72ctl-report is not installed"
 if command -v readelf >/dev/null; then
   needed=$(readelf -d "$prefix/bin/kx72ctl" | grep NEEDED || true)
-  grep -q 'libQt6Widgets' <<<"$needed" && problem "kx72ctl links Qt Widgets: $needed"
+  grep -qE 'libQt6(Widgets|Gui)' <<<"$needed" && problem "kx72ctl links Qt Gui or Widgets: $needed"
+  needed=$(readelf -d "$prefix/libexec/kx72/kx72ctl-report" | grep NEEDED || true)
+  grep -q 'libQt6Widgets' <<<"$needed" && problem "kx72ctl-report links Qt Widgets: $needed"
 fi
 
 desktop=$prefix/share/applications/kx72.desktop
