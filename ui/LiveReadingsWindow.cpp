@@ -22,6 +22,7 @@
 #include "Host.h"
 #include "MakerInfo.h"
 #include "ModuleLink.h"
+#include "PortLender.h"
 #include "Record.h"
 #include "RequestQueue.h"
 #include "Timer.h"
@@ -29,7 +30,6 @@
 #include "TrendWidget.h"
 #include "Watch.h"
 #include "cComm.h"
-#include "PortLender.h"
 
 namespace kx72 {
 
@@ -168,7 +168,9 @@ void LiveReadingsWindow::buildControls() {
 
     trend_ = new TrendWidget({{QStringLiteral("CH1"), QColor(0xd0, 0x30, 0x30)},
                               {QStringLiteral("CH2"), QColor(0x20, 0x60, 0xd0)},
-                              {ReadingCaption(Item::Ntc), QColor(0x30, 0x90, 0x30)}},
+                              // Some degrees from the channels: on its own axis, so that the
+                              // two keep their scale.
+                              {ReadingCaption(Item::Ntc), QColor(0x30, 0x90, 0x30), true}},
                              this);
     trend_->setObjectName(QStringLiteral("trend"));
     column->addWidget(trend_, 1);
@@ -451,7 +453,8 @@ void LiveReadingsWindow::sampleEnded() {
         logStream_->flush();  // for a reader that follows the file
         if (logStream_->status() != QTextStream::Ok || log_->error() != QFileDevice::NoError) {
             // Samples that reach no file are no record: the sampling stops and says so.
-            const QString why = tr("记录文件写入失败: %1: %2").arg(log_->fileName(), log_->errorString());
+            const QString why =
+                tr("记录文件写入失败: %1: %2").arg(log_->fileName(), log_->errorString());
             closeLog();
             emit Sampled();
             finish(why);

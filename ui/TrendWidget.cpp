@@ -1,5 +1,6 @@
 #include "TrendWidget.h"
 
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPolygonF>
@@ -12,6 +13,10 @@ namespace kx72 {
 namespace {
 
 constexpr double kLeftMargin = 52, kRightMargin = 10, kTopMargin = 20, kBottomMargin = 22;
+// Room for the labels of an axis on the right.
+constexpr double kRightAxisMargin = 46;
+// The shortest time the plot stands for, so that the first samples are not spread over it.
+constexpr std::uint64_t kShortestShownSpanMs = 10000;
 
 // A step of about a fifth of the range, 1, 2 or 5 times a power of ten.
 double NiceStep(double range) {
@@ -47,6 +52,7 @@ QString ElapsedText(std::uint64_t ms) {
 TrendWidget::TrendWidget(std::vector<Series> series, QWidget* parent)
     : QWidget(parent),
       series_(std::move(series)),
+      hidden_(series_.size(), false),
       times_(capacity()),
       cells_(capacity() * series_.size()) {
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -137,10 +143,48 @@ std::vector<TrendWidget::Run> TrendWidget::runs(std::size_t series) const {
     return out;
 }
 
-std::optional<std::pair<double, double>> TrendWidget::valueRange() const {
+bool TrendWidget::anyRightAxis() const {
+    return std::any_of(series_.begin(), series_.end(), [](const Series& s) { return s.rightAxis; });
+}
+
+std::uint64_t TrendWidget::shownSpanMs() const {
+    return std::min(spanMs_, std::max(latestMs_, kShortestShownSpanMs));
+}
+
+void TrendWidget::setSeriesHidden(std::size_t series, bool hidden) {
+    if (series >= hidden_.size() || hidden_[series] == hidden)
+        return;
+    hidden_[series] = hidden;
+    update();
+}
+
+QRectF TrendWidget::legendRect(std::size_t series) const {
+    const QFontMetrics metrics = fontMetrics();
+    double x = kLeftMargin;
+    for (std::size_t s = 0; s < series_.size(); ++s) {
+        const int advance = metrics.horizontalAdvance(series_[s].name);
+        if (s == series)
+            return QRectF(x, 0, 18 + advance + 4, kTopMargin - 2);
+        x += 22 + advance + 12;
+    }
+    return {};
+}
+
+void TrendWidget::mousePressEvent(QMouseEvent* event) {
+    for (std::size_t s = 0; s < series_.size(); ++s)
+        if (legendRect(s).contains(event->position())) {
+            setSeriesHidden(s, !hidden_[s]);
+            return;
+        }
+    QWidget::mousePressEvent(event);
+}
+
+std::optional<std::pair<double, double>> TrendWidget::valueRange(bool right) const {
     std::optional<std::pair<double, double>> range;
     for (std::size_t i = 0; i < count_; ++i)
         for (std::size_t s = 0; s < series_.size(); ++s) {
+            if (hidden_[s] || series_[s].rightAxis != right)
+                continue;
             const Cell& c = cellAt(i, s);
             if (c.gap || !c.value)
                 continue;
@@ -158,7 +202,8 @@ std::optional<std::pair<double, double>> TrendWidget::valueRange() const {
 }
 
 QRectF TrendWidget::plotArea() const {
-    return QRectF(kLeftMargin, kTopMargin, std::max(1.0, width() - kLeftMargin - kRightMargin),
+    const double right = anyRightAxis() ? kRightAxisMargin : kRightMargin;
+    return QRectF(kLeftMargin, kTopMargin, std::max(1.0, width() - kLeftMargin - right),
                   std::max(1.0, height() - kTopMargin - kBottomMargin));
 }
 
@@ -168,7 +213,7 @@ double TrendWidget::xOf(std::uint64_t atMs) const {
 
 double TrendWidget::xIn(const QRectF& plot, std::uint64_t edgeMs, std::uint64_t atMs) const {
     return plot.left() + (static_cast<double>(atMs) - static_cast<double>(edgeMs)) * plot.width() /
-                             static_cast<double>(spanMs_);
+                             static_cast<double>(shownSpanMs());
 }
 
 void TrendWidget::paintEvent(QPaintEvent*) {
@@ -178,23 +223,27 @@ void TrendWidget::paintEvent(QPaintEvent*) {
     const QColor grid = palette().mid().color();
     const QColor text = palette().text().color();
 
-    // Legend above the plot.
-    double legendX = plot.left();
-    for (const Series& s : series_) {
-        p.fillRect(QRectF(legendX, 6, 14, 4), s.color);
-        p.setPen(text);
+    // Legend above the plot; a hidden series' entry is struck through and grey.
+    for (std::size_t s = 0; s < series_.size(); ++s) {
+        const QRectF entry = legendRect(s);
+        p.fillRect(QRectF(entry.left(), 6, 14, 4), hidden_[s] ? grid : series_[s].color);
+        QFont font = p.font();
+        font.setStrikeOut(hidden_[s]);
+        p.setFont(font);
+        p.setPen(hidden_[s] ? grid : text);
         // As wide as the name: a longer one (another language) is not cut off.
-        const int advance = p.fontMetrics().horizontalAdvance(s.name);
-        const QRectF label(legendX + 18, 0, std::max(80, advance + 4), kTopMargin - 2);
-        p.drawText(label, Qt::AlignLeft | Qt::AlignVCenter, s.name);
-        legendX += 22 + advance + 12;
+        p.drawText(QRectF(entry.left() + 18, 0, entry.width(), kTopMargin - 2),
+                   Qt::AlignLeft | Qt::AlignVCenter, series_[s].name);
+        font.setStrikeOut(false);
+        p.setFont(font);
     }
 
     // Time axis: time since the start.
     const std::uint64_t left = leftMs();
-    const std::uint64_t step = TimeStep(spanMs_);
+    const std::uint64_t shown = shownSpanMs();
+    const std::uint64_t step = TimeStep(shown);
     p.setPen(QPen(grid, 1, Qt::DotLine));
-    for (std::uint64_t t = (left + step - 1) / step * step; t <= left + spanMs_; t += step) {
+    for (std::uint64_t t = (left + step - 1) / step * step; t <= left + shown; t += step) {
         const double x = xIn(plot, left, t);
         p.setPen(QPen(grid, 1, Qt::DotLine));
         p.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
@@ -205,27 +254,42 @@ void TrendWidget::paintEvent(QPaintEvent*) {
                    ElapsedText(t));
     }
 
-    const auto range = valueRange();
-    if (!range) {
+    const std::array<std::optional<std::pair<double, double>>, 2> ranges = {valueRange(false),
+                                                                            valueRange(true)};
+    if (!ranges[0] && !ranges[1]) {
         p.setPen(QPen(grid));
         p.drawRect(plot);
         p.setPen(text);
         p.drawText(plot, Qt::AlignCenter, tr("无数据"));
         return;
     }
-    const double lo = range->first, hi = range->second;
-    const auto yOf = [&](double v) { return plot.bottom() - (v - lo) / (hi - lo) * plot.height(); };
-    const double valueStep = NiceStep(hi - lo);
-    const int decimals = valueStep < 1 ? 1 : 0;
-    for (double v = std::ceil(lo / valueStep) * valueStep; v <= hi; v += valueStep) {
-        const double y = yOf(v);
-        p.setPen(QPen(grid, 1, Qt::DotLine));
-        p.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
-        p.setPen(text);
-        // -0.0 reads as 0.0.
-        const double shown = std::abs(v) < valueStep / 1000 ? 0.0 : v;
-        p.drawText(QRectF(0, y - 8, kLeftMargin - 4, 16), Qt::AlignRight | Qt::AlignVCenter,
-                   QString::number(shown, 'f', decimals));
+    const auto yIn = [&](bool right, double v) {
+        const auto& [lo, hi] = *ranges[right ? 1 : 0];
+        return plot.bottom() - (v - lo) / (hi - lo) * plot.height();
+    };
+    // The left axis draws the grid; the right one has its labels only, in its series' colour.
+    for (const bool right : {false, true}) {
+        if (!ranges[right ? 1 : 0])
+            continue;
+        const auto& [lo, hi] = *ranges[right ? 1 : 0];
+        const double valueStep = NiceStep(hi - lo);
+        const int decimals = valueStep < 1 ? 1 : 0;
+        const auto rightSeries = std::find_if(series_.begin(), series_.end(),
+                                              [](const Series& s) { return s.rightAxis; });
+        for (double v = std::ceil(lo / valueStep) * valueStep; v <= hi; v += valueStep) {
+            const double y = yIn(right, v);
+            if (!right) {
+                p.setPen(QPen(grid, 1, Qt::DotLine));
+                p.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
+            }
+            p.setPen(right && rightSeries != series_.end() ? rightSeries->color : text);
+            // -0.0 reads as 0.0.
+            const double shownValue = std::abs(v) < valueStep / 1000 ? 0.0 : v;
+            const QRectF label = right ? QRectF(plot.right() + 4, y - 8, kRightAxisMargin - 4, 16)
+                                       : QRectF(0, y - 8, kLeftMargin - 4, 16);
+            p.drawText(label, (right ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter,
+                       QString::number(shownValue, 'f', decimals));
+        }
     }
     p.setPen(QPen(grid));
     p.drawRect(plot);
@@ -237,6 +301,10 @@ void TrendWidget::paintEvent(QPaintEvent*) {
     QPolygonF line;
     line.reserve(static_cast<int>(2 * plot.width()) + 4);
     for (std::size_t s = 0; s < series_.size(); ++s) {
+        if (hidden_[s] || !ranges[series_[s].rightAxis ? 1 : 0])
+            continue;
+        const bool right = series_[s].rightAxis;
+        const auto yOf = [&](double v) { return yIn(right, v); };
         // A one-pixel cosmetic pen: a wider one goes through the stroker, some 50 ms a paint
         // for ten minutes of 100 ms samples, against 1 ms.
         QPen pen(series_[s].color, 1);

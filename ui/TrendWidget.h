@@ -2,7 +2,10 @@
 // A trend of a few readings over the last minutes, drawn with QPainter. Samples are kept one
 // point per time bucket (the span over kBuckets), so memory and painting stay bounded however
 // long the run and however short the interval; the oldest point goes first. A reading without
-// a value (a sensor fault, no answer) breaks its line: a gap, never a number.
+// a value (a sensor fault, no answer) breaks its line: a gap, never a number. Until the run
+// fills the span, the time axis spans the run so far. A series may have an axis of its own on
+// the right (the module's temperature beside two channels half a degree apart), and a click on
+// a series' legend entry hides it and shows it again.
 
 #include <QColor>
 #include <QRectF>
@@ -21,6 +24,7 @@ public:
     struct Series {
         QString name;
         QColor color;
+        bool rightAxis = false;  // drawn against the axis on the right
     };
     explicit TrendWidget(std::vector<Series> series, QWidget* parent = nullptr);
 
@@ -49,8 +53,18 @@ public:
         std::size_t points = 0;
     };
     std::vector<Run> runs(std::size_t series) const;
-    // The value axis as drawn (lowest, highest); none before the first value.
-    std::optional<std::pair<double, double>> valueRange() const;
+    // The value axis as drawn (lowest, highest), on the left or the right; none before the
+    // first value of a shown series on that side.
+    std::optional<std::pair<double, double>> valueRange(bool right = false) const;
+    // The time the plot's width stands for now: the run so far (10 s at least) until it
+    // reaches the span.
+    std::uint64_t shownSpanMs() const;
+    // A series hidden by a click on its legend entry (or by this) draws nothing and leaves the
+    // axes to the others.
+    void setSeriesHidden(std::size_t series, bool hidden);
+    bool seriesHidden(std::size_t series) const { return hidden_.at(series); }
+    // The legend entry of a series, where a click toggles it.
+    QRectF legendRect(std::size_t series) const;
     // Where the curves are drawn, and the column of a moment in it.
     QRectF plotArea() const;
     double xOf(std::uint64_t atMs) const;
@@ -60,6 +74,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     struct Cell {
@@ -80,7 +95,10 @@ private:
     // xOf with the plot and its left edge worked out once, for a paint's every point.
     double xIn(const QRectF& plot, std::uint64_t edgeMs, std::uint64_t atMs) const;
 
+    bool anyRightAxis() const;
+
     std::vector<Series> series_;
+    std::vector<bool> hidden_;
     std::uint64_t spanMs_ = 10 * 60 * 1000;
     // A ring of points: times_[k] and cells_[k * series + s].
     std::vector<std::uint64_t> times_;

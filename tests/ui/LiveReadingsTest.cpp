@@ -560,5 +560,75 @@ TEST(TrendWidgetTest, OnePointABucketAndAGapWins) {
     EXPECT_EQ(trend.runs(0).front().fromMs, 980u);  // 6100 points, the oldest 98 gone
 }
 
+// Until the run fills the span, the time axis spans the run so far: thirty seconds of a ten
+// minute trend fill the plot, not its left twentieth.
+TEST(TrendWidgetTest, TheTimeAxisSpansTheRunUntilTheSpanIsFilled) {
+    TrendWidget trend({{"a", Qt::red}});
+    trend.resize(640, 260);
+    const QRectF plot = trend.plotArea();
+    struct Case {
+        std::uint64_t lastMs, shownMs;
+    } cases[] = {{2000, 10000}, {30000, 30000}, {600000, 600000}, {900000, 600000}};
+    std::uint64_t t = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lastMs);
+        for (; t <= c.lastMs; t += 500) trend.addSample(t, {25.0});
+        t -= 500;
+        EXPECT_EQ(trend.shownSpanMs(), c.shownMs);
+        EXPECT_NEAR(
+            trend.xOf(c.lastMs),
+            c.lastMs < 10000 ? plot.left() + plot.width() * c.lastMs / 10000.0 : plot.right(), 0.5);
+        t += 500;
+    }
+}
+
+// A click on a series' legend entry hides it and gives the value axis to the others; a second
+// click shows it again.
+TEST(TrendWidgetTest, ALegendClickHidesItsSeries) {
+    TrendWidget trend({{"CH1", Qt::red}, {"CH2", Qt::blue}});
+    trend.resize(640, 260);
+    trend.show();
+    for (std::uint64_t t = 0; t < 5000; t += 500) trend.addSample(t, {80.0, 25.0});
+    // Pixels of the plot that are mostly red: CH1's curve.
+    const auto reddish = [&trend] {
+        QImage image(trend.size(), QImage::Format_ARGB32);
+        trend.render(&image);
+        const QRectF plot = trend.plotArea();
+        int n = 0;
+        for (int y = static_cast<int>(plot.top()) + 1; y < plot.bottom(); ++y)
+            for (int x = static_cast<int>(plot.left()) + 1; x < plot.right(); ++x) {
+                const QColor c(image.pixel(x, y));
+                n += c.red() > 150 && c.green() < 100 && c.blue() < 100;
+            }
+        return n;
+    };
+    ASSERT_TRUE(trend.valueRange().has_value());
+    EXPECT_GT(trend.valueRange()->second, 79.0);
+    EXPECT_GT(reddish(), 0);
+    QTest::mouseClick(&trend, Qt::LeftButton, {}, trend.legendRect(0).center().toPoint());
+    EXPECT_TRUE(trend.seriesHidden(0));
+    EXPECT_FALSE(trend.seriesHidden(1));
+    EXPECT_LT(trend.valueRange()->second, 26.0);
+    EXPECT_EQ(reddish(), 0);
+    QTest::mouseClick(&trend, Qt::LeftButton, {}, trend.legendRect(0).center().toPoint());
+    EXPECT_FALSE(trend.seriesHidden(0));
+    EXPECT_GT(trend.valueRange()->second, 79.0);
+}
+
+// The module's temperature, some degrees from the channels, on an axis of its own: the two
+// channels half a degree apart keep their scale.
+TEST(TrendWidgetTest, ASeriesOnTheRightAxisLeavesTheLeftOneItsScale) {
+    TrendWidget trend({{"CH1", Qt::red}, {"CH2", Qt::blue}, {"NTC", Qt::green, true}});
+    for (std::uint64_t t = 0; t < 5000; t += 500) trend.addSample(t, {25.3, 24.8, 31.5});
+    const auto left = trend.valueRange(false), right = trend.valueRange(true);
+    ASSERT_TRUE(left && right);
+    EXPECT_LT(left->second - left->first, 1.2);
+    EXPECT_LT(left->first, 24.8);
+    EXPECT_GT(left->second, 25.3);
+    EXPECT_LT(right->first, 31.5);
+    EXPECT_GT(right->second, 31.5);
+    EXPECT_GT(right->first, 30.0);
+}
+
 }  // namespace
 }  // namespace kx72::test
