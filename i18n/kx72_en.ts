@@ -804,6 +804,13 @@ Search works with one device on the line only<byte value="xd"/>
     </message>
 </context>
 <context>
+    <name>UserGuide</name>
+    <message>
+        <source>使用说明</source>
+        <translation>User guide</translation>
+    </message>
+</context>
+<context>
     <name>kx72::LiveReadingsWindow</name>
     <message>
         <source>模块温度</source>
@@ -1772,6 +1779,10 @@ Latency timer at %1 ms, above 1 ms: every reply arrives that much later</transla
     <message>
         <source>上次使用的串口 %1 不可用: %2</source>
         <translation>Last used port %1 unavailable: %2</translation>
+    </message>
+    <message>
+        <source>使用说明…</source>
+        <translation>User guide…</translation>
     </message>
 </context>
 <context>

@@ -44,6 +44,7 @@
 #include "Timer.h"
 #include "ToolPort.h"
 #include "ToolWindows.h"
+#include "UserGuide.h"
 #include "WindowIcon.h"
 #include "cAutoComm.h"
 #include "cComm.h"
@@ -235,10 +236,12 @@ void frmMain::buildMenu() {
     actRecordsFolder = action(tools, "actRecordsFolder", tr("打开记录文件夹"));
     QMenu* help = menuBar->addMenu(tr("帮助(&H)"));
     help->setObjectName(QStringLiteral("menuHelp"));
+    actGuide = action(help, "actGuide", tr("使用说明…"));
     actAbout = action(help, "actAbout", tr("关于…"));
     for (QAction* a : {actLiveReadings, actTrim, actSeries})
         connect(a, &QAction::triggered, this, [this, a] { openTool(a); });
     connect(actRecordsFolder, &QAction::triggered, this, &frmMain::openRecordsFolder);
+    connect(actGuide, &QAction::triggered, this, [this] { ShowUserGuide(this); });
     connect(actAbout, &QAction::triggered, this, &frmMain::showAbout);
     toolPort_ = std::make_unique<ToolPort>(*this);
 }

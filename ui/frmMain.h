@@ -142,6 +142,7 @@ public:
     QAction* actTrim = nullptr;
     QAction* actSeries = nullptr;
     QAction* actRecordsFolder = nullptr;
+    QAction* actGuide = nullptr;
     QAction* actAbout = nullptr;
 
     // Controls, by their window names (objectName is the same).

@@ -5,7 +5,9 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTextBrowser>
 #include <map>
 #include <string>
 
@@ -14,6 +16,7 @@
 #include "Registers.h"
 #include "SimulatedModule.h"
 #include "ToolPort.h"
+#include "UserGuide.h"
 #include "cComm.h"
 
 namespace kx72::test {
@@ -44,7 +47,7 @@ protected:
 TEST_F(ToolPortTest, TheMenuBarHoldsTheToolsAndTheHelp) {
     load();
     EXPECT_EQ(menuTexts(), (QStringList{"工具(&T)", "  实时数据…", "  偏移校准…", "  批量调试…",
-                                        "  打开记录文件夹", "帮助(&H)", "  关于…"}));
+                                        "  打开记录文件夹", "帮助(&H)", "  使用说明…", "  关于…"}));
     window->actRecordsFolder->trigger();
     ASSERT_EQ(time.recordedShell().opens.size(), 1u);
     EXPECT_EQ(time.recordedShell().opens[0].target, settings.dir() + "/records");
@@ -55,6 +58,40 @@ TEST_F(ToolPortTest, TheMenuBarHoldsTheToolsAndTheHelp) {
     EXPECT_TRUE(text.contains("LGPL-3.0"));
     EXPECT_TRUE(text.contains("1.0.0"));
     EXPECT_TRUE(text.contains("corvane"));
+
+    // 使用说明: the guide in the program's language, in a window of its own, made once.
+    window->actGuide->trigger();
+    auto* guide = window->findChild<QWidget*>("userGuide");
+    ASSERT_NE(guide, nullptr);
+    EXPECT_TRUE(guide->isVisible());
+    const QString shown = guide->findChild<QTextBrowser*>("guideText")->toPlainText();
+    EXPECT_TRUE(shown.contains("偏移校准")) << shown.toStdString();
+    window->actGuide->trigger();
+    EXPECT_EQ(window->findChildren<QWidget*>("userGuide").size(), 1);
+}
+
+// The guide in both languages names the same settings and the same tools: a setting added to
+// one is missing from the other.
+TEST(UserGuideTest, BothLanguagesCoverTheSameSettings) {
+    const QString zh = UserGuideMarkdown(Language::Chinese);
+    const QString en = UserGuideMarkdown(Language::English);
+    ASSERT_FALSE(zh.isEmpty());
+    ASSERT_FALSE(en.isEmpty());
+    const QRegularExpression key("`([A-Za-z]+)`");
+    const auto keys = [&](const QString& text) {
+        QStringList found;
+        for (auto m = key.globalMatch(text); m.hasNext();) found << m.next().captured(1);
+        found.sort();
+        found.removeDuplicates();
+        return found;
+    };
+    EXPECT_EQ(keys(zh), keys(en));
+    for (const char* setting :
+         {"Language", "PortName", "RecordsFolder", "RecordPdf", "MonitorTime", "ProfilesFolder"})
+        EXPECT_TRUE(keys(en).contains(setting)) << setting;
+    for (const QChar c : en)
+        EXPECT_FALSE(c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF)
+            << "Chinese in the English guide";
 }
 
 TEST_F(ToolPortTest, TheToolsRestWhileASearchRuns) {
