@@ -123,6 +123,21 @@ Work<bool> MeasureTrim(ModuleLink& link, Item channel, double reference, TrimOpt
 
 Work<SettingResult> WriteTrim(ModuleLink& link, TrimResult& t, TrimOptions options,
                               SampledFn sampled) {
+    if (t.offsetNew == t.offsetOld) {
+        // Nothing to write, and nothing changed on the module: the settled reading stands as the
+        // reading after, and the tolerance judges it.
+        SettingResult s;
+        s.item = OffsetOf(t.channel);
+        s.outcome = Outcome::Unchanged;
+        s.found = s.wanted = s.left = t.offsetOld;
+        t.written = false;
+        t.after = t.before;
+        t.errorAfter = t.errorBefore;
+        t.end =
+            std::fabs(*t.errorAfter) <= options.tolerance + 1e-9 ? TrimEnd::Pass : TrimEnd::Fail;
+        t.detail = QCoreApplication::translate("Trim", "偏移值无需更改");
+        co_return s;
+    }
     ApplyOptions writeOnly;
     writeOnly.readEverything = false;
     WantedSettings wanted;

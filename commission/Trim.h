@@ -62,7 +62,8 @@ Work<bool> MeasureTrim(ModuleLink& link, Item channel, double reference, TrimOpt
                        TrimResult& t, SampledFn sampled = {});
 // The second: writes t.offsetNew and reads it back, then takes the second settled reading; t
 // ends pass or fail by the tolerance, or where it stopped. Returns what became of the write;
-// t.written holds only when the write went out and was taken.
+// t.written holds only when the write went out and was taken. An offset that would not change
+// is not written: the setting is unchanged, the first settled reading stands as the one after.
 Work<SettingResult> WriteTrim(ModuleLink& link, TrimResult& t, TrimOptions options,
                               SampledFn sampled = {});
 

@@ -802,6 +802,10 @@ Search works with one device on the line only<byte value="xd"/>
         <source>新偏移值已写入</source>
         <translation>New offset written</translation>
     </message>
+    <message>
+        <source>偏移值无需更改</source>
+        <translation>Offset needs no change</translation>
+    </message>
 </context>
 <context>
     <name>UserGuide</name>

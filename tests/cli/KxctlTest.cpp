@@ -672,6 +672,24 @@ TEST_F(Kxctl, ADiskThatFillsDuringTheWorkKeepsTheWholeRecordAside) {
     EXPECT_FALSE(QFile::exists(mount + "/records.csv") && QFileInfo(mount + "/records.csv").size() > 0);
 }
 
+// A module that reads the reference already: the offset is not written, the second settle is
+// skipped, and the trim passes by its tolerance.
+TEST_F(Kxctl, ATrimWhoseOffsetWouldNotChangeWritesNothing) {
+    startSim({"--baud", "9600", "--ch1", "25.3"});
+    const CtlRun r = run({"--port", link(), "--json", "trim", "ch1=25.3", "--hold", "1"});
+    EXPECT_EQ(r.exit, 0) << r.err.toStdString();
+    ASSERT_EQ(r.objects().size(), 1u);
+    const QJsonObject printed = r.objects()[0];
+    EXPECT_EQ(printed.value("result").toString(), "pass");
+    EXPECT_FALSE(printed.value("written").toBool());
+    EXPECT_EQ(printed.value("detail").toString(), "偏移值无需更改");
+    EXPECT_EQ(printed.value("settle_after"), printed.value("settle_before"));
+    const QJsonObject rec = ReadRecord(printed.value("record").toString());
+    EXPECT_EQ(rec.value("settings").toArray().at(0).toObject().value("result").toString(),
+              "unchanged");
+    EXPECT_TRUE(simLog("RX 00 06").empty());
+}
+
 // A trim leaves its record whatever ended it: here the module does not answer as found.
 TEST_F(Kxctl, ATrimWithoutAnAnswerAsFoundLeavesItsRecord) {
     startSim({"--baud", "19200"});

@@ -82,8 +82,9 @@ TEST(Settle, AReadingThatSettlesAfterItsApproach) {
     rig.module.measured = Approach(20.0, 25.0, 2.0);
     SettleOptions o;  // 500 ms, 0.1, 10 s, 120 s
     int told = 0;
-    const SettleResult r =
-        RunToEnd(rig.vt, Settle(*rig.link, Item::Ch1, o, [&](const Sample&, const SettleWindow&) { ++told; }));
+    const SettleResult r = RunToEnd(
+        rig.vt,
+        Settle(*rig.link, Item::Ch1, o, [&](const Sample&, const SettleWindow&) { ++told; }));
     ASSERT_EQ(r.end, SettleEnd::Settled);
     EXPECT_NEAR(r.mean, 25.0, 0.1);
     EXPECT_LE(r.spread, 0.2);
@@ -233,6 +234,36 @@ TEST(Trim, TheFirstHalfRefusesWhatCannotBeWritten) {
     }
 }
 
+// A reading on the reference already: the offset would not change, so nothing is written and
+// no second settle runs; the tolerance still judges the reading.
+TEST(Trim, AnOffsetThatWouldNotChangeIsNotWritten) {
+    struct Case {
+        double reference;
+        double tolerance;
+        TrimEnd end;
+    } cases[] = {{25.3, 0.2, TrimEnd::Pass}, {25.34, 0.02, TrimEnd::Fail}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reference);
+        Rig rig;  // channel 1 reads 25.3
+        TrimOptions o;
+        o.settle.holdS = 1;
+        o.tolerance = c.tolerance;
+        TrimResult t;
+        ASSERT_TRUE(RunToEnd(rig.vt, MeasureTrim(*rig.link, Item::Ch1, c.reference, o, t)));
+        const std::size_t heard = rig.module.heard.size();
+        const std::uint64_t before = rig.vt.now();
+        const SettingResult s = RunToEnd(rig.vt, WriteTrim(*rig.link, t, o));
+        EXPECT_EQ(s.outcome, Outcome::Unchanged);
+        EXPECT_FALSE(t.written);
+        EXPECT_EQ(t.end, c.end);
+        EXPECT_EQ(t.detail, "偏移值无需更改");
+        EXPECT_EQ(t.after.mean, t.before.mean);
+        EXPECT_EQ(*t.errorAfter, *t.errorBefore);
+        EXPECT_EQ(rig.module.heard.size(), heard);  // no write, no second settle
+        EXPECT_EQ(rig.vt.now(), before);
+    }
+}
+
 TEST(Trim, AnOffsetBeyondTheRangeIsRefusedAndNothingWritten) {
     Rig rig;
     rig.module.measured = [](int, std::uint64_t) { return 100; };  // 10.0 against 25
@@ -317,8 +348,9 @@ TEST(Series, TwoModulesOneAfterTheOther) {
     o.addressStep = 5;
     o.tagTemplate = "T{n}-{address}";
     std::vector<std::uint64_t> doneAt;
-    const SeriesResult r =
-        RunToEnd(rig.vt, RunSeries(*rig.link, o, [&](const SeriesModule&) { doneAt.push_back(rig.vt.now()); }));
+    const SeriesResult r = RunToEnd(rig.vt, RunSeries(*rig.link, o, [&](const SeriesModule&) {
+                                        doneAt.push_back(rig.vt.now());
+                                    }));
     ASSERT_EQ(r.end, SeriesEnd::Done);
     ASSERT_EQ(r.modules.size(), 2u);
     EXPECT_EQ(r.modules[0].tag, "T1-30");
@@ -394,8 +426,9 @@ TEST(Series, AModuleSwappedInWhileTheLastOnesApplyRanIsTakenNext) {
         o.wanted = {{Item::Type1, Value::of(1)}, {Item::Offset1, Value::of(3)}};
         o.waitS = 60;
         std::vector<std::uint64_t> doneAt;
-        const SeriesResult r =
-            RunToEnd(rig.vt, RunSeries(*rig.link, o, [&](const SeriesModule&) { doneAt.push_back(rig.vt.now()); }));
+        const SeriesResult r = RunToEnd(rig.vt, RunSeries(*rig.link, o, [&](const SeriesModule&) {
+                                            doneAt.push_back(rig.vt.now());
+                                        }));
         ASSERT_TRUE(swapped);
         ASSERT_EQ(r.end, SeriesEnd::Done);
         ASSERT_EQ(r.modules.size(), 2u);
@@ -422,11 +455,12 @@ TEST(Series, AModuleSwappedInBetweenTwoProbesIsToldByItsAddress) {
     o.addressStep = 5;
     o.waitS = 60;
     std::vector<std::uint64_t> doneAt;
-    const SeriesResult r = RunToEnd(rig.vt, RunSeries(*rig.link, o, [&](const SeriesModule&) {
-        doneAt.push_back(rig.vt.now());
-        if (doneAt.size() == 1)
-            rig.module.module() = sim::SimModule();  // a new one, at the factory's address 1
-    }));
+    const SeriesResult r = RunToEnd(
+        rig.vt, RunSeries(*rig.link, o, [&](const SeriesModule&) {
+            doneAt.push_back(rig.vt.now());
+            if (doneAt.size() == 1)
+                rig.module.module() = sim::SimModule();  // a new one, at the factory's address 1
+        }));
     ASSERT_EQ(r.end, SeriesEnd::Done);
     ASSERT_EQ(r.modules.size(), 2u);
     EXPECT_TRUE(r.modules[0].result.passed());
