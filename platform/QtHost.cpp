@@ -6,8 +6,10 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QUrl>
+#include <memory>
 
 #include "QtRuntime.h"
 
@@ -23,6 +25,8 @@ public:
         box.setIcon(icon == Icon::Information ? QMessageBox::Information : QMessageBox::NoIcon);
         box.setStandardButtons(QMessageBox::Ok);
         box.setDefaultButton(QMessageBox::Ok);
+        // A path or a reason in it can be copied.
+        box.setTextInteractionFlags(Qt::TextSelectableByMouse);
         box.setWindowModality(Qt::ApplicationModal);
         box.exec();
     }
@@ -50,6 +54,7 @@ public:
         box->setIcon(icon == Icon::Information ? QMessageBox::Information : QMessageBox::NoIcon);
         box->setStandardButtons(QMessageBox::Ok);
         box->setDefaultButton(QMessageBox::Ok);
+        box->setTextInteractionFlags(Qt::TextSelectableByMouse);
         box->setWindowModality(Qt::ApplicationModal);
         box->show();
     }
@@ -89,6 +94,47 @@ public:
         const QUrl url = QUrl::fromUserInput(target.trimmed(), dir, QUrl::AssumeLocalFile);
         if (url.isValid())
             QDesktopServices::openUrl(url);
+    }
+    // xdg-open's exit status says whether a file manager took the folder (QDesktopServices
+    // tells only whether the opener started).
+    void OpenFolder(const QString& folder, std::function<void(const QString&)> done) override {
+#ifdef Q_OS_UNIX
+        auto* opener = new QProcess;
+        opener->setProgram(QStringLiteral("xdg-open"));
+        opener->setArguments({folder});
+        opener->setStandardOutputFile(QProcess::nullDevice());
+        opener->setStandardErrorFile(QProcess::nullDevice());
+        const auto told = std::make_shared<bool>(false);
+        const auto tell = [done, told](const QString& failure) {
+            if (*told)
+                return;
+            *told = true;
+            if (done)
+                done(failure);
+        };
+        QObject::connect(opener, &QProcess::errorOccurred, opener,
+                         [opener, tell](QProcess::ProcessError error) {
+                             if (error != QProcess::FailedToStart)
+                                 return;
+                             tell(QCoreApplication::translate(
+                                 "kx72::QtHost", "没有打开文件夹的程序 (xdg-open, 来自 xdg-utils)"));
+                             opener->deleteLater();
+                         });
+        QObject::connect(
+            opener, &QProcess::finished, opener,
+            [opener, tell](int code, QProcess::ExitStatus status) {
+                if (status == QProcess::NormalExit && code == 0)
+                    tell(QString());
+                else
+                    tell(QCoreApplication::translate("kx72::QtHost",
+                                                     "打开文件夹的程序 xdg-open 以状态 %1 结束")
+                             .arg(code));
+                opener->deleteLater();
+            });
+        opener->start();
+#else
+        Shell::OpenFolder(folder, std::move(done));
+#endif
     }
 };
 

@@ -46,7 +46,14 @@ public:
     void Open(const QString& target, const QString& workingDirectory, int showCommand) override {
         opens.push_back({target, workingDirectory, showCommand});
     }
+    // A folder is recorded as an open of it; folderFailure is what the opener says ("": done).
+    void OpenFolder(const QString& folder, std::function<void(const QString&)> done) override {
+        opens.push_back({folder, QString(), 4});
+        if (done)
+            done(folderFailure);
+    }
     std::vector<RecordedOpen> opens;
+    QString folderFailure;
 };
 
 }  // namespace kx72::test
