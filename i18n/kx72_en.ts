@@ -939,6 +939,14 @@ Search works with one device on the line only<byte value="xd"/>
         <source>否</source>
         <translation>No</translation>
     </message>
+    <message>
+        <source>没有打开文件夹的程序 (xdg-open, 来自 xdg-utils)</source>
+        <translation>No program opens folders (xdg-open, from xdg-utils)</translation>
+    </message>
+    <message>
+        <source>打开文件夹的程序 xdg-open 以状态 %1 结束</source>
+        <translation>The folder opener xdg-open ended with status %1</translation>
+    </message>
 </context>
 <context>
     <name>kx72::SeriesDialog</name>
