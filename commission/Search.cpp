@@ -1,16 +1,15 @@
 #include "Search.h"
 
-#include "Global.h"
+#include <utility>
+
 #include "ModuleLink.h"
 #include "ModuleValues.h"
 #include "Registers.h"
+#include "SearchJudge.h"
+#include "SearchTrials.h"
 #include "cComm.h"
 
 namespace kx72::commission {
-
-namespace {
-constexpr int kLastSearchPort = 16;
-}  // namespace
 
 std::vector<std::int32_t> DefaultSearchRates() {
     // The window tries 56000 too, which no port opens at.
@@ -29,12 +28,9 @@ QJsonObject SearchResult::json(const QString& device) const {
 
 Work<SearchResult> Search(ModuleLink& link, SearchOptions options,
                           std::function<void(const SearchTrial&)> trial) {
-    std::vector<int> ports = options.ports;
-    if (ports.empty())
-        for (int p = 1; p <= kLastSearchPort; ++p) ports.push_back(p);
-    const std::vector<std::int32_t> rates =
-        options.rates.empty() ? DefaultSearchRates() : options.rates;
-    const ByteArray probe = ReadRegistersFrame(0, 5);
+    SearchTrials trials(std::move(options.ports),
+                        options.rates.empty() ? DefaultSearchRates() : std::move(options.rates));
+    SearchJudge judge(ReadRegistersFrame(0, 5));
 
     SearchResult result;
     cComm& comm = link.comm();
@@ -46,35 +42,30 @@ Work<SearchResult> Search(ModuleLink& link, SearchOptions options,
         int retries;
         ~Restore() { link.setRetries(retries); }
     } restore{link, retries};
-    for (int port : ports) {
-        for (std::int32_t rate : rates) {
-            if (link.interrupted())
-                co_return result;
-            SearchTrial t{port, rate, false, false};
-            comm.CloseComm();
-            t.opened = comm.OpenComm(port, rate) == 0;
-            if (t.opened) {
-                const RequestResult r = co_await link.exchange(probe);
-                t.answered = r.end != RequestEnd::NoAnswer;
-                if (t.answered) {
-                    result.port = port;
-                    result.rate = rate;
-                    if (r.end == RequestEnd::Answered) {
-                        const auto words = RegisterValues(r.reply);
-                        if (words.size() > 1)
-                            result.address = words[1];
-                    }
-                }
+    while (trials.next()) {
+        if (link.interrupted())
+            co_return result;
+        SearchTrial t{trials.port(), trials.rate(), false, false};
+        comm.CloseComm();
+        t.opened = comm.OpenComm(t.port, t.rate) == 0;
+        if (t.opened) {
+            judge.startTrial();
+            // The link hands over a reply as soon as it is complete, its echo taken off.
+            const RequestResult r = co_await link.exchange(judge.probe());
+            t.answered = judge.take(r.reply);
+            if (t.answered) {
+                result.port = t.port;
+                result.rate = t.rate;
+                result.address = judge.stationAddress();
             }
-            result.trials.push_back(t);
-            if (trial)
-                trial(t);
-            if (t.answered)
-                co_return result;
-            // A port that does not open at a rate it supports is absent or held: leave it.
-            if (!t.opened && GetBaudCode(rate) != -1)
-                break;
+        } else {
+            trials.notOpened();
         }
+        result.trials.push_back(t);
+        if (trial)
+            trial(t);
+        if (t.answered)
+            co_return result;
     }
     comm.CloseComm();
     co_return result;

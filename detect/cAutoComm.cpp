@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "EventPump.h"
-#include "Global.h"
-#include "ReplyCheck.h"
 #include "Timer.h"
 #include "cComm.h"
 
@@ -21,17 +20,15 @@ enum Step : std::int32_t {
     kAnswered = 3,
 };
 
-constexpr std::int32_t kLastBaudIndex = 10;
+// The list is a constant text, so it always parses.
+std::vector<std::int32_t> BaudList() {
+    return initArr_Long(cAutoComm::kBaudListText).value_or(std::vector<std::int32_t>{});
+}
 
 }  // namespace
 
-cAutoComm::cAutoComm(EventPump& events, QObject* parent) : QObject(parent), events_(events) {
-    // The list is a constant text, so it always parses; a shorter list leaves zeros behind.
-    const auto rates = initArr_Long(kBaudListText);
-    if (rates) {
-        std::copy_n(rates->begin(), std::min(rates->size(), BaudList.size()), BaudList.begin());
-    }
-}
+cAutoComm::cAutoComm(EventPump& events, QObject* parent)
+    : QObject(parent), events_(events), Trials({}, BaudList()), Judge(ByteArray{}) {}
 
 // Nothing borrowed is touched here: the holder may already have released it.
 cAutoComm::~cAutoComm() = default;
@@ -52,20 +49,16 @@ void cAutoComm::InitComm(cComm& oFrmComm, Timer& oFrmTimer, const ByteArray& arr
     connect(oTimer, &Timer::Tick, this, &cAutoComm::onTick);
     connect(oComm, &cComm::OnComm, this, &cAutoComm::onComm);
 
-    ProbeFrame = arrSendBuff;
+    Judge = SearchJudge(arrSendBuff);
     AnswerBytes.clear();
-    AnswerEcho.clear();
-    Unanswered.clear();
     ContinueScan = false;
     DetectStep_ = kBound;
-    ComPort_ = 0;
-    BaudIndex = -1;
+    Trials.restart();
 }
 
 void cAutoComm::StartAutoDetect() {
     DetectStep_ = kTrialDue;
-    ComPort_ = 0;
-    BaudIndex = -1;
+    Trials.restart();
     if (oTimer)
         oTimer->setEnabled(true);  // the interval InitComm set: first trial in 300 ms
 }
@@ -86,13 +79,6 @@ std::string cAutoComm::GetHEXString(const ByteArray& bData) const {
 std::optional<ByteArray> cAutoComm::GetByteArrForHexString(const std::string& inHexString,
                                                            const std::string& Delimiter) const {
     return kx72::GetByteArrForHexString(inHexString, Delimiter);
-}
-
-std::int32_t cAutoComm::Baudrate() const {
-    // A report that comes before the first trial has no rate under test.
-    if (BaudIndex < 0 || BaudIndex > kLastBaudIndex)
-        return 0;
-    return BaudList[static_cast<std::size_t>(BaudIndex)];
 }
 
 int cAutoComm::LineWaitMs(std::size_t probeBytes, std::int32_t rate) {
@@ -137,17 +123,12 @@ void cAutoComm::onTick() {
 }
 
 void cAutoComm::startNextTrial() {
-    if (BaudIndex == kLastBaudIndex || ComPort_ == 0) {
-        BaudIndex = -1;
-        ++ComPort_;
-        if (ComPort_ > kLastPort) {
-            emit AllOK();  // the holder may release us in here: touch nothing after it
-            return;
-        }
+    if (!Trials.next()) {
+        emit AllOK();  // the holder may release us in here: touch nothing after it
+        return;
     }
-    ++BaudIndex;
-    const std::int32_t port = ComPort_;
-    const std::int32_t rate = Baudrate();
+    const std::int32_t port = Trials.port();
+    const std::int32_t rate = Trials.rate();
 
     // The holder may close (and release us, the port object and the timer) inside any
     // event it handles or any yield; each such point is followed by a check.
@@ -157,14 +138,16 @@ void cAutoComm::startNextTrial() {
         return;
 
     oComm->CloseComm();
-    Unanswered.clear();
+    Judge.startTrial();
     events_.yieldToPendingEvents();
     if (!self || !borrowedAlive())
         return;
 
     oComm->OpenComm(port, rate);
     if (oComm->PortOpen()) {
-        oComm->SendData(ProbeFrame);
+        // OnSend's listeners get the bytes to change: a copy, so the probe stays as given.
+        ByteArray probe = Judge.probe();
+        oComm->SendData(probe);
         events_.yieldToPendingEvents();
         if (!self || !borrowedAlive())
             return;
@@ -172,17 +155,14 @@ void cAutoComm::startNextTrial() {
         if (DetectStep_ == kAnswered)
             return;
         DetectStep_ = kWaiting;
-        restartTimer(TrialWaitMs(ProbeFrame.size(), rate));
+        restartTimer(TrialWaitMs(Judge.probe().size(), rate));
         return;
     }
 
     emit EndDetect(port, rate, false);
     if (!self || !borrowedAlive())
         return;
-    // A port that does not open at a rate it supports is absent or held: leave it. A rate the
-    // port object does not know says nothing about the port, so its next rate follows.
-    if (GetBaudCode(rate) != -1)
-        BaudIndex = kLastBaudIndex;
+    Trials.notOpened();
     restartTimer(kBetweenTrialsMs);
     DetectStep_ = kTrialDue;
 }
@@ -195,15 +175,14 @@ void cAutoComm::endWaitWithoutAnswer() {
     reportUnanswered();
     if (!self)
         return;
-    emit EndDetect(ComPort_, Baudrate(), false);
+    emit EndDetect(Trials.port(), Trials.rate(), false);
 }
 
 void cAutoComm::reportUnanswered() {
-    if (Unanswered.empty())
+    if (Judge.unanswered().empty())
         return;
-    const ByteArray bytes = std::move(Unanswered);
-    Unanswered.clear();
-    if (JudgeBlock(ProbeFrame, bytes, false).kind == BlockKind::EchoOnly)
+    const ByteArray bytes = Judge.takeUnanswered();
+    if (Judge.isEcho(bytes))
         emit EchoData(bytes);
     else
         emit StrayData(bytes);
@@ -215,20 +194,22 @@ void cAutoComm::takeAnswer() {
     oComm->CloseComm();
 
     QPointer<cAutoComm> self(this);
-    if (!AnswerEcho.empty()) {
-        emit EchoData(AnswerEcho);
+    if (!Judge.echo().empty()) {
+        emit EchoData(Judge.echo());
         if (!self)
             return;
     }
     emit RecvData(AnswerBytes, ContinueScan);
     if (!self)
         return;
-    emit EndDetect(ComPort_, Baudrate(), true);
+    emit EndDetect(Trials.port(), Trials.rate(), true);
     if (!self)
         return;
     if (ContinueScan) {
         if (!borrowedAlive())
             return;
+        // Whatever comes before the next trial is judged afresh, as in any trial.
+        Judge.startTrial();
         restartTimer(kBetweenTrialsMs);
         DetectStep_ = kTrialDue;
         return;
@@ -248,29 +229,15 @@ void cAutoComm::onComm() {
             restartTimer(kAfterReportMs);
         return;
     }
-    // A reply may come in more than one block, behind an echo or behind noise: judged with
-    // what came before it in this trial, then on its own.
-    const std::size_t before = Unanswered.size();
-    Unanswered.insert(Unanswered.end(), block.begin(), block.end());
-    BlockJudgement judged = JudgeBlock(ProbeFrame, Unanswered, false);
-    std::size_t answerStart = 0;
-    if (!judged.answered() && before > 0) {
-        judged = JudgeBlock(ProbeFrame, block, false);
-        answerStart = before;
-    }
-    if (!judged.answered()) {
+    if (!Judge.take(block)) {
         // The trial's own wait goes on: only a module's answer ends it early. What came is
         // shown when the trial ends, or now when it is too long to be the start of an answer.
-        if (TooLongForAnyReply(Unanswered.size()))
+        if (Judge.unansweredTooLong())
             reportUnanswered();
         return;
     }
-    const auto answer = Unanswered.begin() + static_cast<std::ptrdiff_t>(answerStart);
-    const auto echoEnd = answer + static_cast<std::ptrdiff_t>(judged.echoBytes);
-    const ByteArray earlier(Unanswered.begin(), answer);
-    AnswerEcho.assign(answer, echoEnd);
-    AnswerBytes.assign(echoEnd, Unanswered.end());
-    Unanswered = earlier;
+    AnswerBytes = Judge.answer();
+    // What came before the answer and its echo is shown first.
     reportUnanswered();
     if (!self || !borrowedAlive())
         return;

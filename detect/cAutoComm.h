@@ -1,13 +1,14 @@
 #pragma once
 #include <QObject>
 #include <QPointer>
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 
 #include "FrameCodec.h"
+#include "SearchJudge.h"
+#include "SearchTrials.h"
 
 namespace kx72 {
 
@@ -33,16 +34,16 @@ public:
     std::optional<ByteArray> GetByteArrForHexString(const std::string& inHexString,
                                                     const std::string& Delimiter) const;
 
-    std::int32_t ComPort() const { return ComPort_; }
-    // The rate under test; 0 while no rate of the list is under test.
-    std::int32_t Baudrate() const;
+    // The port and rate under test; 0 while no trial is under way.
+    std::int32_t ComPort() const { return Trials.port(); }
+    std::int32_t Baudrate() const { return Trials.rate(); }
 
     std::int32_t DetectStep() const { return DetectStep_; }
 
     // The rates tried on every port, in order.
     static constexpr const char* kBaudListText =
         "300,600,1200,2400,4800,9600,19200,38400,56000,57600,115200";
-    static constexpr int kLastPort = 16;
+    static constexpr int kLastPort = SearchTrials::kLastPort;
     // Pacing of the search on the borrowed timer, in ms.
     static constexpr int kFirstTrialDelayMs = 300;
     static constexpr int kBetweenTrialsMs = 10;
@@ -81,13 +82,9 @@ private:
 
     EventPump& events_;
     std::int32_t DetectStep_ = 0;
-    std::int32_t ComPort_ = 0;
-    std::array<std::int32_t, 11> BaudList{};
-    std::int32_t BaudIndex = -1;
-    ByteArray ProbeFrame;
-    ByteArray AnswerBytes;
-    ByteArray AnswerEcho;  // the probe's echo that stood before the answer
-    ByteArray Unanswered;  // what came in this trial and answers nothing yet
+    SearchTrials Trials;
+    SearchJudge Judge;
+    ByteArray AnswerBytes;  // handed to the listeners, who may change it
     bool ContinueScan = false;
     QPointer<cComm> oComm;
     QPointer<Timer> oTimer;

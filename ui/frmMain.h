@@ -79,13 +79,50 @@ public:
     // it; remembered in the settings.
     void SetMonitorTimeShown(bool shown);
     bool MonitorTimeShown() const { return monitorTime_; }
+
+    // Whether the window has loaded (at its first showing).
+    bool loaded() const { return loaded_; }
+
+    // A control by its window name (nullptr when there is none), and the same as the class
+    // it is of (nullptr also when it is of another class). The menu bar, the form's inner area,
+    // the menus' actions and the two timers carry their window names too: findChild finds them.
+    QWidget* control(const QString& name) const;
+    template <typename T>
+    T* control(const QString& name) const {
+        return qobject_cast<T*>(control(name));
+    }
+
+    // The tools of the menu borrow the port through this (one at a time).
+    ToolPort& toolPort() override { return *toolPort_; }
+    // The tool window of a menu entry, made at its first use (nullptr before).
+    QWidget* toolWindow(const QString& actionName) const;
+
+    // The request flow as it stands. The kind of the outstanding request (codes in
+    // DeviceCommands.h): -1 while a search runs and after it, until a button; the kind a
+    // button leaves behind may be set, as a search or an earlier button would leave it.
+    std::int32_t cmdType() const { return CmdType; }
+    void setCmdType(std::int32_t kind) { CmdType = kind; }
+    // From the load on, what goes on the line is shown in the monitor.
+    bool monitorAllowed() const { return AllowMonitor; }
+    // The block last taken from the port object.
+    const ByteArray& lastBlock() const { return RecvBytes; }
+    // One request at a time on the port object; nullptr before the load and after the unload.
+    const RequestQueue* requestQueue() const { return requests.get(); }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // The window's load (at its first showing) and unload (at its closing).
+    void Form_Load();
+    void Form_Unload();
+
     // 保存…: the monitor's text, as shown, in UTF-8, to a file the operator chooses.
     void SaveMonitor();
     // 复制全部: the whole text to the clipboard, as the text box's own copy gives it.
     void CopyMonitor();
-    QAction* actMonitorTime = nullptr;
-    QAction* actMonitorSave = nullptr;
-    QAction* actMonitorCopyAll = nullptr;
     // Request text (frame hex text without CRC) -> frame with CRC -> the request queue, when
     // the port is open; its reply is decoded by the CmdType in force now.
     void SendHexCommand(const std::string& text);
@@ -95,21 +132,8 @@ public:
     void ParseReceive();
     // ComboPort and cmdOpenPort enabled exactly when the port is closed, cmdClosePort when open.
     void SetButtonState();
-
-    // The window's load (at its first showing) and unload (at its closing).
-    void Form_Load();
-    void Form_Unload();
-    bool loaded() const { return loaded_; }
-
-    // A control by its window name (nullptr when there is none).
-    QWidget* control(const QString& name) const;
-
-    // The tools of the menu borrow the port through this (one at a time).
-    ToolPort& toolPort() override { return *toolPort_; }
     // While a search runs, or a tool holds the port, the tools rest as the device buttons do.
     void UpdateToolState();
-    // The tool window of a menu entry, made at its first use (nullptr before).
-    QWidget* toolWindow(const QString& actionName) const;
 
     // Search view (frmMainDetection.cpp).
     void Command1_Click();
@@ -120,65 +144,6 @@ public:
     void oAC_StrayData(const kx72::ByteArray& bytes);
     void oAC_AllOK();
 
-    // Kind of the outstanding request (codes in DeviceCommands.h); -1 while a search runs.
-    std::int32_t CmdType = 0;
-    bool AllowMonitor = false;
-    // The bytes last taken from oComm.
-    ByteArray RecvBytes;
-
-    // Declared in this order on purpose: members end in reverse, so the detector goes first,
-    // then the port object, and the timers both of them borrow outlive them.
-    std::unique_ptr<Timer> timerPCComm;
-    std::unique_ptr<Timer> Timer1;
-    std::unique_ptr<cComm> oComm;
-    // One request at a time on oComm; made at the load, ends before the port object.
-    std::unique_ptr<RequestQueue> requests;
-    std::unique_ptr<cAutoComm> oAC;
-
-    // The menu bar stands above the form's inner area, which keeps the layout's size.
-    QMenuBar* menuBar = nullptr;
-    QWidget* formArea = nullptr;
-    QAction* actLiveReadings = nullptr;
-    QAction* actTrim = nullptr;
-    QAction* actSeries = nullptr;
-    QAction* actRecordsFolder = nullptr;
-    QAction* actGuide = nullptr;
-    QAction* actAbout = nullptr;
-
-    // Controls, by their window names (objectName is the same).
-    QLabel* Label5 = nullptr;
-    QGroupBox* Frame1 = nullptr;
-    QGroupBox* Frame2 = nullptr;
-    QGroupBox* Frame3 = nullptr;
-    QGroupBox* Frame4 = nullptr;
-    QGroupBox* Frame5 = nullptr;
-    QGroupBox* Frame6 = nullptr;
-    QGroupBox* Frame7 = nullptr;
-    QPlainTextEdit* txtMonitor = nullptr;
-    PortList* ComboPort = nullptr;
-    QComboBox* Combt = nullptr;
-    QComboBox* bt = nullptr;
-    QComboBox* Array_type_CH1 = nullptr;
-    QComboBox* Array_type_CH2 = nullptr;
-    QLineEdit* CH1 = nullptr;
-    QLineEdit* CH2 = nullptr;
-    QLineEdit* just1 = nullptr;
-    QLineEdit* just2 = nullptr;
-    QLineEdit* fhGPRSaddr = nullptr;
-    QLineEdit* NtcTemp = nullptr;
-    QPushButton* Command1 = nullptr;
-    QPushButton* cmdOpenPort = nullptr;
-    QPushButton* cmdClosePort = nullptr;
-    QPushButton* Command23 = nullptr;
-    QPushButton* Command24 = nullptr;
-    QPushButton* Command10 = nullptr;
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
     void buildControls();
     void buildMenu();
     void openTool(QAction* action);
@@ -227,6 +192,65 @@ private:
     // While a search runs the port controls and the device buttons rest.
     void SetSearchRunning(bool running);
     void DropRequests();
+
+    // Kind of the outstanding request (codes in DeviceCommands.h); -1 while a search runs.
+    std::int32_t CmdType = 0;
+    bool AllowMonitor = false;
+    // The bytes last taken from oComm.
+    ByteArray RecvBytes;
+
+    // Declared in this order, and before everything below, on purpose: members end in
+    // reverse, so the detector goes first, then the port object, and the timers both of them
+    // borrow outlive them.
+    std::unique_ptr<Timer> timerPCComm;
+    std::unique_ptr<Timer> Timer1;
+    std::unique_ptr<cComm> oComm;
+    // One request at a time on oComm; made at the load, ends before the port object.
+    std::unique_ptr<RequestQueue> requests;
+    std::unique_ptr<cAutoComm> oAC;
+
+    // The monitor's own entries of its context menu.
+    QAction* actMonitorTime = nullptr;
+    QAction* actMonitorSave = nullptr;
+    QAction* actMonitorCopyAll = nullptr;
+
+    // The menu bar stands above the form's inner area, which keeps the layout's size.
+    QMenuBar* menuBar = nullptr;
+    QWidget* formArea = nullptr;
+    QAction* actLiveReadings = nullptr;
+    QAction* actTrim = nullptr;
+    QAction* actSeries = nullptr;
+    QAction* actRecordsFolder = nullptr;
+    QAction* actGuide = nullptr;
+    QAction* actAbout = nullptr;
+
+    // Controls, by their window names (objectName is the same).
+    QLabel* Label5 = nullptr;
+    QGroupBox* Frame1 = nullptr;
+    QGroupBox* Frame2 = nullptr;
+    QGroupBox* Frame3 = nullptr;
+    QGroupBox* Frame4 = nullptr;
+    QGroupBox* Frame5 = nullptr;
+    QGroupBox* Frame6 = nullptr;
+    QGroupBox* Frame7 = nullptr;
+    QPlainTextEdit* txtMonitor = nullptr;
+    PortList* ComboPort = nullptr;
+    QComboBox* Combt = nullptr;
+    QComboBox* bt = nullptr;
+    QComboBox* Array_type_CH1 = nullptr;
+    QComboBox* Array_type_CH2 = nullptr;
+    QLineEdit* CH1 = nullptr;
+    QLineEdit* CH2 = nullptr;
+    QLineEdit* just1 = nullptr;
+    QLineEdit* just2 = nullptr;
+    QLineEdit* fhGPRSaddr = nullptr;
+    QLineEdit* NtcTemp = nullptr;
+    QPushButton* Command1 = nullptr;
+    QPushButton* cmdOpenPort = nullptr;
+    QPushButton* cmdClosePort = nullptr;
+    QPushButton* Command23 = nullptr;
+    QPushButton* Command24 = nullptr;
+    QPushButton* Command10 = nullptr;
 
     class Line;
     std::unique_ptr<Line> line_;

@@ -465,11 +465,11 @@ int SearchPart(const Options& o) {
         QtSerialLibrary library(PortMap::fromSystem());
         frmMain window(host, library);
         window.show();
-        window.Combt->setCurrentIndex(0);
+        window.control<QComboBox>("Combt")->setCurrentIndex(0);
         QElapsedTimer clock;
         clock.start();
-        window.Command1->click();
-        const bool ended = RunEventsUntil([&] { return !window.oAC; }, 120000);
+        window.control<QPushButton>("Command1")->click();
+        const bool ended = RunEventsUntil([&] { return !window.searching(); }, 120000);
         const double ms = clock.nsecsElapsed() / 1e6;
         const std::string wrong = ended ? WindowFound(window) : "did not end within 120 s";
         window.close();

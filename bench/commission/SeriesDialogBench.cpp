@@ -119,7 +119,7 @@ int Run(int runs, const QString& tempDir) {
         std::fprintf(stderr, "kx72_bench_series: %s\n", error.c_str());
         return 2;
     }
-    live.window().actSeries->trigger();
+    live.window().findChild<QAction*>("actSeries")->trigger();
     auto* dialog = qobject_cast<SeriesDialog*>(live.window().toolWindow("actSeries"));
     if (!dialog || !dialog->openProfile(profile)) {
         std::fprintf(stderr, "kx72_bench_series: the dialog did not open the profile\n");

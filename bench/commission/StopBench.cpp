@@ -92,7 +92,9 @@ int CtlPart(const std::string& ctl, const QString& home) {
     const std::vector<Case> cases = {
         {"trim ch1=25 --hold 600 (settling)", {"trim", "ch1=25", "--hold", "600"}, 8, false},
         {"watch ch1 ch2 ntc --interval 500", {"watch", "ch1", "ch2", "ntc"}, 3, false},
-        {"apply --series 3 (waiting for the next module)", {"apply", p, "--series", "3"}, 14,
+        {"apply --series 3 (waiting for the next module)",
+         {"apply", p, "--series", "3"},
+         14,
          false},
         {"search --ports 1 (trials at 300 bit/s and up)", {"search", "--ports", "1"}, 1, true},
     };
@@ -135,9 +137,9 @@ int CtlPart(const std::string& ctl, const QString& home) {
         ::kill(s.pid, SIGTERM);
         pollfd pf{pidfd, POLLIN, 0};
         const bool ended = ::poll(&pf, 1, 30000) > 0;
-        const double ms = std::chrono::duration<double, std::milli>(
-                              std::chrono::steady_clock::now() - t0)
-                              .count();
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+                .count();
         int st = 0;
         if (!ended)
             ::kill(s.pid, SIGKILL);
@@ -165,7 +167,7 @@ int WindowPart() {
         {"偏移校准 settling (hold 600 s)",
          {"--baud", "9600"},
          [](frmMain& w) {
-             w.actTrim->trigger();
+             w.findChild<QAction*>("actTrim")->trigger();
              auto* wizard = qobject_cast<TrimWizard*>(w.toolWindow(QStringLiteral("actTrim")));
              if (!wizard)
                  return false;
@@ -183,9 +185,9 @@ int WindowPart() {
         {"实时数据 sampling at 500 ms",
          {"--baud", "9600"},
          [](frmMain& w) {
-             w.actLiveReadings->trigger();
-             auto* live = qobject_cast<LiveReadingsWindow*>(
-                 w.toolWindow(QStringLiteral("actLiveReadings")));
+             w.findChild<QAction*>("actLiveReadings")->trigger();
+             auto* live =
+                 qobject_cast<LiveReadingsWindow*>(w.toolWindow(QStringLiteral("actLiveReadings")));
              if (!live || !live->start())
                  return false;
              EventsUntil([] { return false; }, 1200);
@@ -194,8 +196,8 @@ int WindowPart() {
         {"窗口的查找 (search)",
          {"--baud", "115200"},
          [](frmMain& w) {
-             w.cmdClosePort->click();
-             w.Command1->click();
+             w.control<QPushButton>("cmdClosePort")->click();
+             w.control<QPushButton>("Command1")->click();
              EventsUntil([] { return false; }, 800);
              return true;
          }},
@@ -215,9 +217,12 @@ int WindowPart() {
         }
         ::raise(SIGTERM);
         const double ms = EventsUntil(
-            [&] { return !window.isVisible() && (!window.oComm || !window.oComm->PortOpen()); },
+            [&] {
+                return !window.isVisible() &&
+                       (!window.lentPort() || !window.lentPort()->PortOpen());
+            },
             30000);
-        Row(c.what, ms, window.oComm ? "port closed" : "window unloaded");
+        Row(c.what, ms, window.lentPort() ? "port closed" : "window unloaded");
         QuitOnTerminationSignals({});
     }
     return 0;

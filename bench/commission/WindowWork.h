@@ -123,7 +123,7 @@ public:
     WindowWork& operator=(const WindowWork&) = delete;
 
     void attach() {
-        connection_ = QObject::connect(live_.window().requests.get(), &RequestQueue::Ended,
+        connection_ = QObject::connect(live_.window().requestQueue(), &RequestQueue::Ended,
                                        [this](const Request& request, const RequestResult& r) {
                                            ended_.push_back({request.key, r.end});
                                        });
@@ -186,15 +186,16 @@ public:
 
     bool openAt(int rate) {
         frmMain& w = live_.window();
-        choose(w.ComboPort, QStringLiteral("COM%1").arg(kPort));
-        choose(w.Combt, QString::number(rate));
+        choose(w.control<PortList>("ComboPort"), QStringLiteral("COM%1").arg(kPort));
+        choose(w.control<QComboBox>("Combt"), QString::number(rate));
         ++presses_;
-        w.cmdOpenPort->click();
-        return w.cmdClosePort->isEnabled() || fail("COM3 did not open at " + std::to_string(rate));
+        w.control<QPushButton>("cmdOpenPort")->click();
+        return w.control<QPushButton>("cmdClosePort")->isEnabled() ||
+               fail("COM3 did not open at " + std::to_string(rate));
     }
     void close() {
         ++presses_;
-        live_.window().cmdClosePort->click();
+        live_.window().control<QPushButton>("cmdClosePort")->click();
     }
 
 private:
@@ -229,18 +230,18 @@ inline bool WindowApply(WindowWork& work, LiveWindow& live) {
     frmMain& w = live.window();
     if (!work.openAt(kStartRate) || !work.readAll(kAsFound))
         return false;
-    work.choose(w.Array_type_CH1, 1);
-    work.choose(w.Array_type_CH2, 1);
+    work.choose(w.control<QComboBox>("Array_type_CH1"), 1);
+    work.choose(w.control<QComboBox>("Array_type_CH2"), 1);
     if (!work.pressDevice("Command15"))
         return false;
-    work.type(w.just1, "1.5");
-    work.type(w.just2, "-0.7");
+    work.type(w.control<QLineEdit>("just1"), "1.5");
+    work.type(w.control<QLineEdit>("just2"), "-0.7");
     if (!work.pressDevice("Command19"))
         return false;
-    work.type(w.fhGPRSaddr, "17");
+    work.type(w.control<QLineEdit>("fhGPRSaddr"), "17");
     if (!work.pressDevice("Command21"))
         return false;
-    work.choose(w.bt, QString::number(kProfileRate));
+    work.choose(w.control<QComboBox>("bt"), QString::number(kProfileRate));
     if (!work.pressDevice("Command6"))
         return false;
     work.close();

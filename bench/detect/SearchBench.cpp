@@ -57,8 +57,8 @@ constexpr int kModuleRate = 9600;
 // it back. (The port list cannot be moved the same way: COM3 may be its only entry; the
 // monitor line checked below names the port on its own.)
 void ChooseAnotherRate(frmMain& window) {
-    const int module = window.Combt->findText(QString::number(kModuleRate));
-    window.Combt->setCurrentIndex(module == 0 ? 1 : 0);
+    const int module = window.control<QComboBox>("Combt")->findText(QString::number(kModuleRate));
+    window.control<QComboBox>("Combt")->setCurrentIndex(module == 0 ? 1 : 0);
 }
 
 // What the window shows after the search, against what the setting should give: empty when
@@ -84,10 +84,13 @@ std::string CheckFound(frmMain& window, Setting setting) {
         return "expected \"" + expected.toStdString() + "\" as the only success, before " +
                "检测完成!; the monitor has " + std::to_string(found) + " and ends with \"" +
                result.toStdString() + "\"";
-    if (window.ComboPort->currentText() != QStringLiteral("COM%1").arg(kModulePort))
-        return "the port list shows " + window.ComboPort->currentText().toStdString();
-    if (window.Combt->currentText() != QString::number(kModuleRate))
-        return "the rate list shows " + window.Combt->currentText().toStdString();
+    if (window.control<PortList>("ComboPort")->currentText() !=
+        QStringLiteral("COM%1").arg(kModulePort))
+        return "the port list shows " +
+               window.control<PortList>("ComboPort")->currentText().toStdString();
+    if (window.control<QComboBox>("Combt")->currentText() != QString::number(kModuleRate))
+        return "the rate list shows " +
+               window.control<QComboBox>("Combt")->currentText().toStdString();
     return {};
 }
 
@@ -109,10 +112,10 @@ void VirtualSearch(benchmark::State& state, Setting setting) {
         window.show();
         ChooseAnotherRate(window);
         const std::uint64_t start = time.now();
-        window.Command1->click();
-        while (window.oAC && time.now() - start < 600000) time.advance(1);
+        window.control<QPushButton>("Command1")->click();
+        while (window.searching() && time.now() - start < 600000) time.advance(1);
         searchMs = time.now() - start;
-        if (window.oAC) {
+        if (window.searching()) {
             state.SkipWithError("the search did not end");
             break;
         }
@@ -164,8 +167,8 @@ void RealSearch(benchmark::State& state, Setting setting) {
         ChooseAnotherRate(window);
         QElapsedTimer clock;
         clock.start();
-        window.Command1->click();
-        const bool ended = QTest::qWaitFor([&] { return !window.oAC; }, 120000);
+        window.control<QPushButton>("Command1")->click();
+        const bool ended = QTest::qWaitFor([&] { return !window.searching(); }, 120000);
         state.SetIterationTime(static_cast<double>(clock.nsecsElapsed()) / 1e9);
         const std::string wrong = ended ? CheckFound(window, setting) : std::string();
         window.close();

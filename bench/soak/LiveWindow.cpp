@@ -90,7 +90,7 @@ bool LiveWindow::buildWindow(std::string* error) {
     lib_ = std::make_unique<QtSerialLibrary>(PortMap::fromSystem());
     window_ = std::make_unique<frmMain>(host_, *lib_);
     window_->show();
-    if (window_->ComboPort->findText("COM3") < 0) {
+    if (window_->control<PortList>("ComboPort")->findText("COM3") < 0) {
         if (error)
             *error = "COM3 was not listed: " + sim_->output();
         return false;
@@ -99,10 +99,12 @@ bool LiveWindow::buildWindow(std::string* error) {
 }
 
 bool LiveWindow::openPort(std::string* error) {
-    window_->ComboPort->setCurrentIndex(window_->ComboPort->findText("COM3"));
-    window_->Combt->setCurrentIndex(window_->Combt->findText("9600"));
-    window_->cmdOpenPort->click();
-    if (!window_->cmdClosePort->isEnabled()) {
+    window_->control<PortList>("ComboPort")
+        ->setCurrentIndex(window_->control<PortList>("ComboPort")->findText("COM3"));
+    window_->control<QComboBox>("Combt")->setCurrentIndex(
+        window_->control<QComboBox>("Combt")->findText("9600"));
+    window_->control<QPushButton>("cmdOpenPort")->click();
+    if (!window_->control<QPushButton>("cmdClosePort")->isEnabled()) {
         if (error)
             *error = "COM3 did not open: " + lib_->lastOpenError(3);
         return false;
@@ -111,8 +113,8 @@ bool LiveWindow::openPort(std::string* error) {
 }
 
 void LiveWindow::closePort() {
-    if (window_ && window_->cmdClosePort->isEnabled())
-        window_->cmdClosePort->click();
+    if (window_ && window_->control<QPushButton>("cmdClosePort")->isEnabled())
+        window_->control<QPushButton>("cmdClosePort")->click();
 }
 
 }  // namespace kx72::bench

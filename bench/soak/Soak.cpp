@@ -484,19 +484,19 @@ int PrepareWrite(int reg, int n, frmMain& w) {
     const int type = n % 2;
     switch (reg) {
         case 500:
-            w.just1->setText(QString::fromUtf8(o.text));
+            w.control<QLineEdit>("just1")->setText(QString::fromUtf8(o.text));
             return o.tenths;
         case 501:
-            w.just2->setText(QString::fromUtf8(o.text));
+            w.control<QLineEdit>("just2")->setText(QString::fromUtf8(o.text));
             return o.tenths;
         case 600:
-            w.Array_type_CH1->setCurrentIndex(type);
+            w.control<QComboBox>("Array_type_CH1")->setCurrentIndex(type);
             return type;
         case 601:
-            w.Array_type_CH2->setCurrentIndex(type);
+            w.control<QComboBox>("Array_type_CH2")->setCurrentIndex(type);
             return type;
         default:
-            w.fhGPRSaddr->setText(QStringLiteral("7"));
+            w.control<QLineEdit>("fhGPRSaddr")->setText(QStringLiteral("7"));
             return 7;
     }
 }
@@ -505,8 +505,8 @@ int PrepareWrite(int reg, int n, frmMain& w) {
 // last is empty: every line is appended with its line break.
 std::vector<QString> MonitorTail(frmMain& w, int n) {
     std::vector<QString> texts;
-    for (QTextBlock b = w.txtMonitor->document()->lastBlock(); b.isValid() && n-- > 0;
-         b = b.previous())
+    for (QTextBlock b = w.control<QPlainTextEdit>("txtMonitor")->document()->lastBlock();
+         b.isValid() && n-- > 0; b = b.previous())
         texts.insert(texts.begin(), b.text());
     return texts;
 }
@@ -736,7 +736,7 @@ bool Soak::startPhase(const Phase& phase) {
     if (first) {
         // Connected after the window's own handler, so it runs once the window has shown the
         // request's end (its "无应答", its message box).
-        RequestQueue* queue = live_.window().requests.get();
+        const RequestQueue* queue = live_.window().requestQueue();
         QObject::connect(queue, &RequestQueue::Ended, queue,
                          [this](const Request& r, const RequestResult&) {
                              ended_.emplace_back(r.key, Clock::now());
@@ -762,7 +762,7 @@ bool Soak::startPhase(const Phase& phase) {
 
 void Soak::prefillMonitor() {
     frmMain& w = live_.window();
-    const int lines = w.txtMonitor->document()->blockCount();
+    const int lines = w.control<QPlainTextEdit>("txtMonitor")->document()->blockCount();
     const int wanted = std::min(options_.prefill, frmMain::kMonitorMaxLines - 1);
     for (int i = lines; i < wanted; ++i)
         w.AppendMonitor(QStringLiteral("(soak filler line %1)").arg(i));
@@ -807,9 +807,9 @@ void Soak::press(const std::vector<const char*>& buttons, Tally& t) {
             // These two reads leave their boxes as they were; emptied here, a box that shows
             // the value afterwards proves this reply filled it.
             if (p.button == "Command25")
-                w.NtcTemp->setText(QStringLiteral(" "));
+                w.control<QLineEdit>("NtcTemp")->setText(QStringLiteral(" "));
             if (p.button == "Command7")
-                w.bt->setCurrentIndex(-1);
+                w.control<QComboBox>("bt")->setCurrentIndex(-1);
         }
         ++t.clicks;
         auto* button = qobject_cast<QPushButton*>(w.control(QString::fromUtf8(buttons[i])));
@@ -1016,7 +1016,8 @@ void Soak::evaluate(const std::vector<Press>& presses, const SimRun& run, const 
 
 void Soak::noteBound() {
     if (boundReached_ ||
-        live_.window().txtMonitor->document()->blockCount() < frmMain::kMonitorMaxLines)
+        live_.window().control<QPlainTextEdit>("txtMonitor")->document()->blockCount() <
+            frmMain::kMonitorMaxLines)
         return;
     boundReached_ = true;
     int clicks = 0;
@@ -1028,7 +1029,8 @@ void Soak::sample() {
     Tally total;
     for (const auto& p : phases_) total.add(p.second);
     const double rss = ResidentMB();
-    const int lines = live_.window().txtMonitor->document()->blockCount();
+    const int lines =
+        live_.window().control<QPlainTextEdit>("txtMonitor")->document()->blockCount();
     samples_.push_back({elapsedS(), rss, lines, total.clicks});
     std::fprintf(stderr,
                  "[soak %6.1f s] %s: clicks %d, shown %d, refused %d, no answer %d, exceptions "
@@ -1064,7 +1066,8 @@ int Soak::run() {
     }
     rssEnd_ = ResidentMB();
     samples_.push_back(
-        {elapsedS(), rssEnd_, live_.window().txtMonitor->document()->blockCount(), 0});
+        {elapsedS(), rssEnd_,
+         live_.window().control<QPlainTextEdit>("txtMonitor")->document()->blockCount(), 0});
     report();
     Tally total;
     for (const auto& p : phases_) total.add(p.second);

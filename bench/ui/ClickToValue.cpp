@@ -105,25 +105,26 @@ public:
         frmMain& w = live_.window();
         // Connected after the port object's own poll handler: it runs once the poll has read,
         // and on the poll that raises OnComm it runs after OnComm.
-        QObject::connect(w.timerPCComm.get(), &Timer::Tick, w.timerPCComm.get(),
-                         [this] { afterPoll(); });
-        QObject::connect(w.oComm.get(), &cComm::OnComm, w.oComm.get(), [this] {
+        QObject::connect(w.findChild<Timer*>("timerPCComm"), &Timer::Tick,
+                         w.findChild<Timer*>("timerPCComm"), [this] { afterPoll(); });
+        QObject::connect(w.lentPort(), &cComm::OnComm, w.lentPort(), [this] {
             if (armed_ && m_.lastBytes && !m_.blockEnd) {
                 m_.blockEnd = Clock::now();
                 m_.silencePolls = pollsSinceLastBytes_ + 1;  // this poll's afterPoll is to come
             }
         });
-        QObject::connect(w.CH1, &QLineEdit::textChanged, w.CH1, [this](const QString& text) {
-            if (armed_ && text == kValue && !m_.value)
-                m_.value = Clock::now();
-        });
+        QObject::connect(w.control<QLineEdit>("CH1"), &QLineEdit::textChanged,
+                         w.control<QLineEdit>("CH1"), [this](const QString& text) {
+                             if (armed_ && text == kValue && !m_.value)
+                                 m_.value = Clock::now();
+                         });
         return true;
     }
 
     // One read: false when CH1 did not show the value within 5 s.
     bool read(Moments& out) {
         m_ = Moments{};
-        lastLen_ = live_.window().oComm->DataLen();
+        lastLen_ = live_.window().lentPort()->DataLen();
         pollsSinceLastBytes_ = 0;
         armed_ = true;
         m_.click = Clock::now();
@@ -138,7 +139,7 @@ public:
 
 private:
     void afterPoll() {
-        const int len = live_.window().oComm->DataLen();
+        const int len = live_.window().lentPort()->DataLen();
         if (armed_ && len > lastLen_ && !m_.blockEnd) {
             m_.lastBytes = Clock::now();
             pollsSinceLastBytes_ = 0;

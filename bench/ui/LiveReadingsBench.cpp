@@ -64,7 +64,7 @@ long RssKiB() {
 }
 
 LiveReadingsWindow* OpenLive(frmMain& window) {
-    window.actLiveReadings->trigger();
+    window.findChild<QAction*>("actLiveReadings")->trigger();
     return qobject_cast<LiveReadingsWindow*>(window.toolWindow(QStringLiteral("actLiveReadings")));
 }
 
@@ -92,10 +92,12 @@ bool StartAndOpen(LiveWindow& rig, std::vector<std::string> simOptions) {
         return false;
     }
     frmMain& window = rig.window();
-    window.ComboPort->setCurrentIndex(window.ComboPort->findText(QStringLiteral("COM3")));
-    window.Combt->setCurrentIndex(window.Combt->findText(QStringLiteral("115200")));
-    window.cmdOpenPort->click();
-    if (!window.cmdClosePort->isEnabled()) {
+    window.control<PortList>("ComboPort")
+        ->setCurrentIndex(window.control<PortList>("ComboPort")->findText(QStringLiteral("COM3")));
+    window.control<QComboBox>("Combt")->setCurrentIndex(
+        window.control<QComboBox>("Combt")->findText(QStringLiteral("115200")));
+    window.control<QPushButton>("cmdOpenPort")->click();
+    if (!window.control<QPushButton>("cmdClosePort")->isEnabled()) {
         std::fprintf(stderr, "kx72_bench_live: COM3 did not open at 115200\n");
         return false;
     }
@@ -230,10 +232,11 @@ int VirtualHour() {
     lib.setOpenable(1);
     frmMain window(time, lib);
     window.show();
-    window.Combt->setCurrentIndex(window.Combt->findText(QStringLiteral("9600")));
-    window.cmdOpenPort->click();
+    window.control<QComboBox>("Combt")->setCurrentIndex(
+        window.control<QComboBox>("Combt")->findText(QStringLiteral("9600")));
+    window.control<QPushButton>("cmdOpenPort")->click();
     LiveReadingsWindow* live = OpenLive(window);
-    if (!live || !window.oComm->PortOpen())
+    if (!live || !window.lentPort()->PortOpen())
         return 1;
     live->resize(800, 600);
     live->setIntervalMs(100);

@@ -80,7 +80,8 @@ void BM_AppendMonitor200k(benchmark::State& state) {
         state.counters["first10k_us_per_line"] = firstNs / kChunk / 1000;
         state.counters["last10k_us_per_line"] = lastNs / kChunk / 1000;
         state.counters["last_over_first"] = lastNs / firstNs;
-        state.counters["lines_kept"] = b.window->txtMonitor->document()->blockCount();
+        state.counters["lines_kept"] =
+            b.window->control<QPlainTextEdit>("txtMonitor")->document()->blockCount();
         state.counters["rss_start_MB"] = rssStart;
         state.counters["rss_at_bound_MB"] = rssAtBound;
         state.counters["rss_150k_MB"] = rssMid;
@@ -103,7 +104,8 @@ void BM_AppendMonitorAtBound(benchmark::State& state) {
         if (++n % 100 == 0)
             QCoreApplication::processEvents();
     }
-    state.counters["lines_kept"] = b.window->txtMonitor->document()->blockCount();
+    state.counters["lines_kept"] =
+        b.window->control<QPlainTextEdit>("txtMonitor")->document()->blockCount();
 }
 BENCHMARK(BM_AppendMonitorAtBound)->Unit(benchmark::kMicrosecond);
 
@@ -124,7 +126,8 @@ void BM_AppendFrameAtBoundTimed(benchmark::State& state) {
             QCoreApplication::processEvents();
     }
     b.window->SetMonitorTimeShown(false);
-    state.counters["lines_kept"] = b.window->txtMonitor->document()->blockCount();
+    state.counters["lines_kept"] =
+        b.window->control<QPlainTextEdit>("txtMonitor")->document()->blockCount();
 }
 BENCHMARK(BM_AppendFrameAtBoundTimed)->Unit(benchmark::kMicrosecond);
 
@@ -138,7 +141,7 @@ void BM_AppendMonitorEmpty(benchmark::State& state) {
             QCoreApplication::processEvents();
         if (++n == 1000) {
             state.PauseTiming();
-            b.window->txtMonitor->setPlainText(" ");
+            b.window->control<QPlainTextEdit>("txtMonitor")->setPlainText(" ");
             n = 0;
             state.ResumeTiming();
         }

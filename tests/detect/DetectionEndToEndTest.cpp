@@ -47,15 +47,16 @@ TEST_P(SearchEndToEnd, FindsTheSimulatedModuleOnCom3AndAReadWorksAtOnce) {
     QtSerialLibrary lib(PortMap::fromSystem());
     frmMain w(host, lib);
     w.show();
-    ASSERT_GE(w.ComboPort->findText(QStringLiteral("COM3")), 0);
+    ASSERT_GE(w.control<PortList>("ComboPort")->findText(QStringLiteral("COM3")), 0);
 
     QElapsedTimer clock;
     clock.start();
-    MonitorRecorder monitor(w.txtMonitor, [&] { return std::uint64_t(clock.elapsed()); });
-    QTest::mouseClick(w.Command1, Qt::LeftButton);
-    ASSERT_FALSE(w.Command1->isEnabled());
+    MonitorRecorder monitor(w.control<QPlainTextEdit>("txtMonitor"),
+                            [&] { return std::uint64_t(clock.elapsed()); });
+    QTest::mouseClick(w.control<QPushButton>("Command1"), Qt::LeftButton);
+    ASSERT_FALSE(w.control<QPushButton>("Command1")->isEnabled());
     // Two absent ports and up to ten rates with their waits: seconds, not minutes.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.oAC; }, 90000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.searching(); }, 90000))
         << monitor.texts().join('\n').toStdString();
 
     const QStringList lines = monitor.texts();
@@ -68,18 +69,19 @@ TEST_P(SearchEndToEnd, FindsTheSimulatedModuleOnCom3AndAReadWorksAtOnce) {
               (QStringList{StartLine(3, rate), ReceivedHead(), ReceivedBytes(reply),
                            EndLine(3, rate, true), DoneLine()}))
         << lines.join('\n').toStdString();
-    EXPECT_EQ(w.ComboPort->currentText(), QStringLiteral("COM3"));
-    EXPECT_EQ(w.Combt->currentText(), QString::number(rate));
-    EXPECT_TRUE(w.Command1->isEnabled());
-    EXPECT_FALSE(w.oComm->PortOpen());
+    EXPECT_EQ(w.control<PortList>("ComboPort")->currentText(), QStringLiteral("COM3"));
+    EXPECT_EQ(w.control<QComboBox>("Combt")->currentText(), QString::number(rate));
+    EXPECT_TRUE(w.control<QPushButton>("Command1")->isEnabled());
+    EXPECT_FALSE(w.lentPort()->PortOpen());
 
     // Open what was found and read channel 1: the first request gets its answer.
     QTest::mouseClick(qobject_cast<QPushButton*>(w.control(QStringLiteral("cmdOpenPort"))),
                       Qt::LeftButton);
-    ASSERT_TRUE(w.oComm->PortOpen());
+    ASSERT_TRUE(w.lentPort()->PortOpen());
     QTest::mouseClick(qobject_cast<QPushButton*>(w.control(QStringLiteral("Command8"))),
                       Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.CH1->text() == QStringLiteral("25.3"); }, 10000))
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return w.control<QLineEdit>("CH1")->text() == QStringLiteral("25.3"); }, 10000))
         << monitor.texts().join('\n').toStdString();
     EXPECT_TRUE(monitor.contains(QString::fromUtf8("接收: ")));
     w.close();

@@ -33,12 +33,13 @@ public:
     void load() {
         w = std::make_unique<frmMain>(vt, lib);
         w->show();  // the load runs at the first showing
-        monitor = std::make_unique<MonitorRecorder>(w->txtMonitor, [this] { return vt.now(); });
+        monitor = std::make_unique<MonitorRecorder>(w->control<QPlainTextEdit>("txtMonitor"),
+                                                    [this] { return vt.now(); });
     }
 
     void clickSearch() {
         clickAt = vt.now();
-        w->Command1->click();
+        w->control<QPushButton>("Command1")->click();
     }
 
     QPushButton* button(const char* name) const {
@@ -46,7 +47,7 @@ public:
     }
 
     bool runSearch(std::uint64_t limitMs = 60000) {
-        return vt.advanceUntil([this] { return !w->oAC; }, limitMs);
+        return vt.advanceUntil([this] { return !w->searching(); }, limitMs);
     }
 
     // "<ms after the click> <line>" for every line since the click.
@@ -72,15 +73,16 @@ std::string Timed(std::uint64_t at, const QString& line) {
 TEST(SearchView, NoSerialPortAtAll) {
     WindowRig rig;
     rig.load();
-    rig.w->Combt->setCurrentIndex(5);
+    rig.w->control<QComboBox>("Combt")->setCurrentIndex(5);
     rig.clickSearch();
 
     bool disabledUntilDone = true;
     ASSERT_TRUE(rig.vt.advanceUntil(
         [&] {
-            if (rig.w->Command1->isEnabled() && !rig.monitor->contains(DoneLine()))
+            if (rig.w->control<QPushButton>("Command1")->isEnabled() &&
+                !rig.monitor->contains(DoneLine()))
                 disabledUntilDone = false;
-            return !rig.w->oAC;
+            return !rig.w->searching();
         },
         5000));
 
@@ -93,12 +95,12 @@ TEST(SearchView, NoSerialPortAtAll) {
     expected.push_back(Timed(460, DoneLine()));
     EXPECT_EQ(rig.timedLines(), expected);
     EXPECT_TRUE(disabledUntilDone);
-    EXPECT_TRUE(rig.w->Command1->isEnabled());
-    EXPECT_FALSE(rig.w->Timer1->Enabled());
-    EXPECT_EQ(rig.w->Timer1->Interval(), 10);
-    EXPECT_EQ(rig.w->ComboPort->count(), 0);
-    EXPECT_EQ(rig.w->Combt->currentIndex(), 5);
-    EXPECT_EQ(rig.w->CmdType, -1);
+    EXPECT_TRUE(rig.w->control<QPushButton>("Command1")->isEnabled());
+    EXPECT_FALSE(rig.w->findChild<Timer*>("Timer1")->Enabled());
+    EXPECT_EQ(rig.w->findChild<Timer*>("Timer1")->Interval(), 10);
+    EXPECT_EQ(rig.w->control<PortList>("ComboPort")->count(), 0);
+    EXPECT_EQ(rig.w->control<QComboBox>("Combt")->currentIndex(), 5);
+    EXPECT_EQ(rig.w->cmdType(), -1);
 }
 
 TEST(SearchView, PortThatOpensWithNothingAttachedIsTriedAtEveryRate) {
@@ -145,7 +147,7 @@ TEST(SearchView, PortThatOpensWithNothingAttachedIsTriedAtEveryRate) {
         EXPECT_EQ(c.args, std::vector<long long>(probe.begin(), probe.end()));
     }
     EXPECT_FALSE(rig.lib.isOpen(1));
-    EXPECT_EQ(rig.w->Timer1->Interval(), 10);
+    EXPECT_EQ(rig.w->findChild<Timer*>("Timer1")->Interval(), 10);
 }
 
 // A module on COM3 behind an openable COM1, answering 10 ms after the probe at one rate only.
@@ -156,7 +158,7 @@ TEST_P(ModuleOnCom3, IsFoundInItsOwnTrialAndChosenInTheLists) {
     WindowRig rig({1, 3});
     rig.lib.addResponder({3, ProbeBytes(), {rate}, 10, {ProbeReply()}});
     rig.load();
-    ASSERT_EQ(rig.w->ComboPort->count(), 2);
+    ASSERT_EQ(rig.w->control<PortList>("ComboPort")->count(), 2);
     rig.clickSearch();
     ASSERT_TRUE(rig.runSearch());
 
@@ -169,15 +171,15 @@ TEST_P(ModuleOnCom3, IsFoundInItsOwnTrialAndChosenInTheLists) {
     EXPECT_EQ(rig.monitor->timeOf(ReceivedHead()) - rig.monitor->timeOf(StartLine(3, rate)), 500u);
     EXPECT_EQ(rig.monitor->timeOf(DoneLine()), rig.monitor->timeOf(ReceivedHead()));
 
-    EXPECT_EQ(rig.w->ComboPort->currentIndex(), 1);
-    EXPECT_EQ(rig.w->ComboPort->currentText(), QStringLiteral("COM3"));
-    EXPECT_EQ(rig.w->Combt->currentText(), QString::number(rate));
+    EXPECT_EQ(rig.w->control<PortList>("ComboPort")->currentIndex(), 1);
+    EXPECT_EQ(rig.w->control<PortList>("ComboPort")->currentText(), QStringLiteral("COM3"));
+    EXPECT_EQ(rig.w->control<QComboBox>("Combt")->currentText(), QString::number(rate));
     EXPECT_FALSE(rig.lib.isOpen(3));
-    EXPECT_FALSE(rig.w->oComm->PortOpen());
-    EXPECT_FALSE(rig.w->Timer1->Enabled());
-    EXPECT_EQ(rig.w->Timer1->Interval(), 300);
-    EXPECT_TRUE(rig.w->Command1->isEnabled());
-    EXPECT_EQ(rig.w->CmdType, -1);
+    EXPECT_FALSE(rig.w->lentPort()->PortOpen());
+    EXPECT_FALSE(rig.w->findChild<Timer*>("Timer1")->Enabled());
+    EXPECT_EQ(rig.w->findChild<Timer*>("Timer1")->Interval(), 300);
+    EXPECT_TRUE(rig.w->control<QPushButton>("Command1")->isEnabled());
+    EXPECT_EQ(rig.w->cmdType(), -1);
     // Nothing is saved: the operator opens the port found.
     EXPECT_TRUE(rig.settings.get(QStringLiteral("Config/ComPort")).isEmpty());
 }
@@ -191,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(SearchView, ModuleOnCom3,
 TEST(SearchView, APortThatCameAfterTheLoadIsListedAndChosen) {
     WindowRig rig({1, 3});
     rig.load();
-    rig.w->ComboPort->setCurrentIndex(1);
+    rig.w->control<PortList>("ComboPort")->setCurrentIndex(1);
     // Ports 1 and 3 went away after the load; a module on COM5 came.
     rig.lib.setOpenable(1, false);
     rig.lib.setOpenable(3, false);
@@ -202,9 +204,9 @@ TEST(SearchView, APortThatCameAfterTheLoadIsListedAndChosen) {
     ASSERT_TRUE(rig.runSearch());
 
     EXPECT_TRUE(rig.monitor->contains(EndLine(5, 9600, true)));
-    ASSERT_EQ(rig.w->ComboPort->count(), 1);
-    EXPECT_EQ(rig.w->ComboPort->currentText(), QStringLiteral("COM5"));
-    EXPECT_EQ(rig.w->Combt->currentText(), QStringLiteral("9600"));
+    ASSERT_EQ(rig.w->control<PortList>("ComboPort")->count(), 1);
+    EXPECT_EQ(rig.w->control<PortList>("ComboPort")->currentText(), QStringLiteral("COM5"));
+    EXPECT_EQ(rig.w->control<QComboBox>("Combt")->currentText(), QStringLiteral("9600"));
 }
 
 TEST(SearchView, SecondReportBeforeTheAnswerIsTakenStartsThe300msAgain) {
@@ -229,12 +231,12 @@ TEST(SearchView, SecondReportBeforeTheAnswerIsTakenStartsThe300msAgain) {
 TEST(SearchView, BytesFromBeforeTheSearchGoWithTheClose) {
     WindowRig rig({1});
     rig.load();
-    rig.w->Combt->setCurrentIndex(3);
-    const int portChoice = rig.w->ComboPort->currentIndex();
+    rig.w->control<QComboBox>("Combt")->setCurrentIndex(3);
+    const int portChoice = rig.w->control<PortList>("ComboPort")->currentIndex();
 
     // Bytes come in while COM1 is open; the port is closed before their block is reported.
     rig.button("cmdOpenPort")->click();
-    ASSERT_TRUE(rig.w->oComm->PortOpen());
+    ASSERT_TRUE(rig.w->lentPort()->PortOpen());
     const std::uint64_t opened = rig.vt.now();
     const ByteArray noise = {0x12, 0x34};
     rig.lib.deliver(1, opened + 60, noise);  // taken by the poll at +100
@@ -250,8 +252,8 @@ TEST(SearchView, BytesFromBeforeTheSearchGoWithTheClose) {
     EXPECT_FALSE(rig.monitor->contains(ReceivedBytes(noise)));
     EXPECT_FALSE(rig.monitor->contains(EndLine(1, 300, true)));
     EXPECT_EQ(rig.monitor->texts().back(), DoneLine());
-    EXPECT_EQ(rig.w->ComboPort->currentIndex(), portChoice);
-    EXPECT_EQ(rig.w->Combt->currentIndex(), 3);
+    EXPECT_EQ(rig.w->control<PortList>("ComboPort")->currentIndex(), portChoice);
+    EXPECT_EQ(rig.w->control<QComboBox>("Combt")->currentIndex(), 3);
 }
 
 // What the probe gets back that is no answer is shown, and the trial waits out its time; a
@@ -308,7 +310,7 @@ TEST(SearchView, AModuleBehindAnEchoingAdapterIsFoundAtItsOwnRate) {
         (QStringList{StartLine(1, 9600), QString::fromUtf8("回波: "), ReceivedBytes(ProbeBytes()),
                      ReceivedHead(), ReceivedBytes(reply), EndLine(1, 9600, true), DoneLine()}));
     EXPECT_TRUE(rig.monitor->contains(EndLine(1, 4800, false)));
-    EXPECT_EQ(rig.w->Combt->currentText(), QStringLiteral("9600"));
+    EXPECT_EQ(rig.w->control<QComboBox>("Combt")->currentText(), QStringLiteral("9600"));
 }
 
 // A port that chatters comes before the module's: its bytes are shown as its own and never
@@ -330,8 +332,8 @@ TEST(SearchView, AChatteringPortBeforeTheModulesPort) {
     EXPECT_EQ(rig.monitor->last(5),
               (QStringList{StartLine(2, 1200), ReceivedHead(), ReceivedBytes(ProbeReply()),
                            EndLine(2, 1200, true), DoneLine()}));
-    EXPECT_EQ(rig.w->ComboPort->currentText(), QStringLiteral("COM2"));
-    EXPECT_EQ(rig.w->Combt->currentText(), QStringLiteral("1200"));
+    EXPECT_EQ(rig.w->control<PortList>("ComboPort")->currentText(), QStringLiteral("COM2"));
+    EXPECT_EQ(rig.w->control<QComboBox>("Combt")->currentText(), QStringLiteral("1200"));
 }
 
 // From the click until "检测完成!" the port controls and the device buttons rest; after it
@@ -348,7 +350,7 @@ TEST(SearchView, ThePortControlsAndDeviceButtonsRestDuringTheSearch) {
     int clicks = 0;
     ASSERT_TRUE(rig.vt.advanceUntil(
         [&] {
-            if (!rig.w->oAC)
+            if (!rig.w->searching())
                 return true;
             for (const QString& name : resting)
                 if (rig.w->control(name)->isEnabled())
@@ -378,25 +380,25 @@ TEST(SearchView, ThePortControlsAndDeviceButtonsRestDuringTheSearch) {
 TEST(SearchView, ClickBlanksTheBoxesAndSendsNothingUntilTheFirstTrial) {
     WindowRig rig({1});
     rig.load();
-    rig.w->CH1->setText(QStringLiteral("25.3"));
-    rig.w->just1->setText(QStringLiteral("1.5"));
-    rig.w->fhGPRSaddr->setText(QStringLiteral("7"));
-    rig.w->bt->setCurrentIndex(3);
+    rig.w->control<QLineEdit>("CH1")->setText(QStringLiteral("25.3"));
+    rig.w->control<QLineEdit>("just1")->setText(QStringLiteral("1.5"));
+    rig.w->control<QLineEdit>("fhGPRSaddr")->setText(QStringLiteral("7"));
+    rig.w->control<QComboBox>("bt")->setCurrentIndex(3);
     const auto linesBefore = rig.monitor->lines.size();
     rig.clickSearch();
 
-    EXPECT_EQ(rig.w->CH1->text(), QStringLiteral(" "));
-    EXPECT_EQ(rig.w->just1->text(), QStringLiteral(" "));
-    EXPECT_EQ(rig.w->fhGPRSaddr->text(), QStringLiteral(" "));
-    EXPECT_EQ(rig.w->bt->currentIndex(), 0);
-    EXPECT_EQ(rig.w->bt->currentText(), QStringLiteral("300"));
+    EXPECT_EQ(rig.w->control<QLineEdit>("CH1")->text(), QStringLiteral(" "));
+    EXPECT_EQ(rig.w->control<QLineEdit>("just1")->text(), QStringLiteral(" "));
+    EXPECT_EQ(rig.w->control<QLineEdit>("fhGPRSaddr")->text(), QStringLiteral(" "));
+    EXPECT_EQ(rig.w->control<QComboBox>("bt")->currentIndex(), 0);
+    EXPECT_EQ(rig.w->control<QComboBox>("bt")->currentText(), QStringLiteral("300"));
     EXPECT_TRUE(rig.lib.callsNamed("sio_write").empty());
     EXPECT_EQ(rig.lib.calls.back().name, "sio_close");  // the detector closes the port first
     EXPECT_EQ(rig.monitor->lines.size(), linesBefore);
-    EXPECT_FALSE(rig.w->Command1->isEnabled());
-    EXPECT_EQ(rig.w->CmdType, -1);
-    EXPECT_TRUE(rig.w->Timer1->Enabled());
-    EXPECT_EQ(rig.w->Timer1->Interval(), 300);
+    EXPECT_FALSE(rig.w->control<QPushButton>("Command1")->isEnabled());
+    EXPECT_EQ(rig.w->cmdType(), -1);
+    EXPECT_TRUE(rig.w->findChild<Timer*>("Timer1")->Enabled());
+    EXPECT_EQ(rig.w->findChild<Timer*>("Timer1")->Interval(), 300);
 
     rig.vt.advance(299);
     EXPECT_TRUE(rig.lib.callsNamed("sio_write").empty());
@@ -417,13 +419,13 @@ TEST(SearchView, ReplyAfterTheSearchIsShownButNotDecoded) {
     ASSERT_TRUE(rig.runSearch());
 
     rig.button("cmdOpenPort")->click();
-    ASSERT_TRUE(rig.w->oComm->PortOpen());
+    ASSERT_TRUE(rig.w->lentPort()->PortOpen());
     rig.lib.deliver(1, rig.vt.now() + 10, ReadCh1Reply());
     rig.vt.advance(3000);
-    EXPECT_EQ(rig.w->CH1->text(), QStringLiteral(" "));
+    EXPECT_EQ(rig.w->control<QLineEdit>("CH1")->text(), QStringLiteral(" "));
     EXPECT_EQ(rig.monitor->last(2),
               (QStringList{QString::fromUtf8("接收: "), Hex(ReadCh1Reply())}));
-    EXPECT_EQ(rig.w->CmdType, -1);
+    EXPECT_EQ(rig.w->cmdType(), -1);
 }
 
 // The search leaves its last interval on Timer1, which is the window's reply delay.
@@ -443,14 +445,14 @@ TEST_P(ReplyDelayAfterSearch, IsTheIntervalTheSearchLeft) {
     rig.load();
     rig.clickSearch();
     ASSERT_TRUE(rig.runSearch());
-    ASSERT_EQ(rig.w->Combt->currentText(), QStringLiteral("300"));
+    ASSERT_EQ(rig.w->control<QComboBox>("Combt")->currentText(), QStringLiteral("300"));
 
     rig.button("cmdOpenPort")->click();
-    ASSERT_TRUE(rig.w->oComm->PortOpen());
+    ASSERT_TRUE(rig.w->lentPort()->PortOpen());
     const std::uint64_t sent = rig.vt.now();
     rig.button("Command8")->click();
-    ASSERT_TRUE(
-        rig.vt.advanceUntil([&] { return rig.w->CH1->text() == QStringLiteral("25.3"); }, 2000));
+    ASSERT_TRUE(rig.vt.advanceUntil(
+        [&] { return rig.w->control<QLineEdit>("CH1")->text() == QStringLiteral("25.3"); }, 2000));
     // Reply at +10, taken by the poll at +50, reported at +200, decoded one delay later.
     EXPECT_EQ(rig.vt.now() - sent, 200 + GetParam().delayMs);
 }
@@ -509,9 +511,9 @@ TEST_P(CloseDuringSearch, EndsItWithoutACallAfterTheRelease) {
     EXPECT_FALSE(rig.lib.isOpen(1));
     EXPECT_EQ(rig.monitor->lines.size(), linesAtClose);
     if (rig.w) {
-        EXPECT_EQ(rig.w->oAC, nullptr);
-        EXPECT_EQ(rig.w->oComm, nullptr);
-        EXPECT_FALSE(rig.w->Timer1->Enabled());
+        EXPECT_FALSE(rig.w->searching());
+        EXPECT_EQ(rig.w->lentPort(), nullptr);
+        EXPECT_FALSE(rig.w->findChild<Timer*>("Timer1")->Enabled());
     }
 }
 
@@ -535,8 +537,8 @@ TEST(SearchView, Timer1TicksReachTheWindowBeforeTheDetector) {
         std::size_t lines;
     };
     std::vector<Seen> seen;
-    QObject::connect(rig.w->Timer1.get(), &Timer::Tick, rig.w.get(), [&] {
-        seen.push_back({rig.w->Timer1->Enabled(), rig.monitor->lines.size()});
+    QObject::connect(rig.w->findChild<Timer*>("Timer1"), &Timer::Tick, rig.w.get(), [&] {
+        seen.push_back({rig.w->findChild<Timer*>("Timer1")->Enabled(), rig.monitor->lines.size()});
     });
     rig.clickSearch();
     rig.vt.advance(300);
@@ -545,7 +547,8 @@ TEST(SearchView, Timer1TicksReachTheWindowBeforeTheDetector) {
     EXPECT_FALSE(seen[0].timerRunning);  // the window stopped it already
     EXPECT_EQ(seen[0].lines, 0u);        // the detector has not started its trial yet
     EXPECT_EQ(rig.monitor->texts(), QStringList{StartLine(1, 300)});
-    EXPECT_TRUE(rig.w->Timer1->Enabled());  // and the detector started it again
+    EXPECT_TRUE(
+        rig.w->findChild<Timer*>("Timer1")->Enabled());  // and the detector started it again
 
     ASSERT_TRUE(rig.runSearch());
     EXPECT_GT(seen.size(), 30u);

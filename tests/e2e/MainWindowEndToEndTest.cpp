@@ -67,12 +67,14 @@ protected:
         window->show();
     }
     void openCom3() {
-        const int com3 = window->ComboPort->findText("COM3");
+        const int com3 = window->control<PortList>("ComboPort")->findText("COM3");
         ASSERT_GE(com3, 0) << "COM3 was not listed: " << (sim ? sim->output() : "");
-        window->ComboPort->setCurrentIndex(com3);
-        window->Combt->setCurrentIndex(window->Combt->findText("9600"));
-        window->cmdOpenPort->click();
-        ASSERT_TRUE(window->cmdClosePort->isEnabled()) << lib->lastOpenError(3);
+        window->control<PortList>("ComboPort")->setCurrentIndex(com3);
+        window->control<QComboBox>("Combt")->setCurrentIndex(
+            window->control<QComboBox>("Combt")->findText("9600"));
+        window->control<QPushButton>("cmdOpenPort")->click();
+        ASSERT_TRUE(window->control<QPushButton>("cmdClosePort")->isEnabled())
+            << lib->lastOpenError(3);
     }
     void TearDown() override {
         if (window)
@@ -101,7 +103,7 @@ protected:
     }
     // No request outstanding and none held: the last one has ended, whatever its end.
     bool idle() const {
-        return !window->requests->outstanding() && window->requests->heldCount() == 0;
+        return !window->requestQueue()->outstanding() && window->requestQueue()->heldCount() == 0;
     }
     bool clickAndWaitForTheEnd(const char* name) {
         button(name)->click();
@@ -151,11 +153,11 @@ TEST_F(MainWindowEndToEnd, ReadsEveryValueTheModuleHolds) {
 TEST_F(MainWindowEndToEnd, WritesAreReadBack) {
     start({"--baud", "9600"});
 
-    window->just1->setText("1.5");
+    window->control<QLineEdit>("just1")->setText("1.5");
     ASSERT_TRUE(clickAndWait("Command3"));
     EXPECT_TRUE(logged("RX 00 06 01 F4 00 0F 88 11"));
     ASSERT_TRUE(clickAndWait("Command2"));
-    EXPECT_EQ(window->just1->text(), "1.5");
+    EXPECT_EQ(window->control<QLineEdit>("just1")->text(), "1.5");
 
     qobject_cast<QComboBox*>(window->control("Array_type_CH2"))->setCurrentIndex(1);
     ASSERT_TRUE(clickAndWait("Command41"));
@@ -163,25 +165,26 @@ TEST_F(MainWindowEndToEnd, WritesAreReadBack) {
     ASSERT_TRUE(clickAndWait("Command40"));
     EXPECT_EQ(text("Array_type_CH2"), "PT1000");
 
-    window->fhGPRSaddr->setText("12");
+    window->control<QLineEdit>("fhGPRSaddr")->setText("12");
     ASSERT_TRUE(clickAndWait("Command21"));
     EXPECT_TRUE(logged("RX 00 06 00 01 00 0C D9 DE"));
     ASSERT_TRUE(clickAndWait("Command20"));
-    EXPECT_EQ(window->fhGPRSaddr->text(), "12");
+    EXPECT_EQ(window->control<QLineEdit>("fhGPRSaddr")->text(), "12");
     EXPECT_TRUE(host.dialogs_.messages.empty());
 }
 
 TEST_F(MainWindowEndToEnd, UnpluggedAdapterShowsTheClosedState) {
     start({"--baud", "9600", "--hangup-after", "1"});
-    EXPECT_FALSE(window->Command1->isEnabled());
+    EXPECT_FALSE(window->control<QPushButton>("Command1")->isEnabled());
     ASSERT_TRUE(clickAndWait("Command8"));
-    EXPECT_EQ(window->CH1->text(), "25.3");
+    EXPECT_EQ(window->control<QLineEdit>("CH1")->text(), "25.3");
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->cmdOpenPort->isEnabled(); }, kWaitMs))
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return window->control<QPushButton>("cmdOpenPort")->isEnabled(); }, kWaitMs))
         << window->MonitorText().toStdString();
-    EXPECT_FALSE(window->cmdClosePort->isEnabled());
-    EXPECT_TRUE(window->ComboPort->isEnabled());
-    EXPECT_TRUE(window->Command1->isEnabled());
+    EXPECT_FALSE(window->control<QPushButton>("cmdClosePort")->isEnabled());
+    EXPECT_TRUE(window->control<PortList>("ComboPort")->isEnabled());
+    EXPECT_TRUE(window->control<QPushButton>("Command1")->isEnabled());
     // The reply may be handled after the loss was seen: the bytes were in already.
     EXPECT_TRUE(window->MonitorText().contains("\r\n串口已断开: COM3\r\n"))
         << window->MonitorText().toStdString();
@@ -199,7 +202,7 @@ TEST_F(MainWindowEndToEnd, PressesInOneTurnGoOutOneByOneAndEachReplyFillsItsOwnB
         start({"--baud", "9600", "--ch1", "25.3", "--ch2", "-7.5", "--address", "7"}));
     // The sim has no option for the offsets: channel 1's is written first (CH1 then reads
     // 25.3 + 2.5).
-    window->just1->setText("2.5");
+    window->control<QLineEdit>("just1")->setText("2.5");
     ASSERT_TRUE(clickAndWait("Command3")) << monitor();
     ASSERT_TRUE(QTest::qWaitFor([&] { return idle(); }, kWaitMs));
     const QString monitorBefore = window->MonitorText();
@@ -227,10 +230,10 @@ TEST_F(MainWindowEndToEnd, PressesInOneTurnGoOutOneByOneAndEachReplyFillsItsOwnB
     EXPECT_LE(mostAhead, 1) << "requests reached the module ahead of the replies shown";
     ASSERT_TRUE(done) << monitor();
 
-    EXPECT_EQ(window->CH1->text(), "27.8");
-    EXPECT_EQ(window->CH2->text(), "-7.5");
-    EXPECT_EQ(window->fhGPRSaddr->text(), "7");
-    EXPECT_EQ(window->just1->text(), "2.5");
+    EXPECT_EQ(window->control<QLineEdit>("CH1")->text(), "27.8");
+    EXPECT_EQ(window->control<QLineEdit>("CH2")->text(), "-7.5");
+    EXPECT_EQ(window->control<QLineEdit>("fhGPRSaddr")->text(), "7");
+    EXPECT_EQ(window->control<QLineEdit>("just1")->text(), "2.5");
     // Each request, then its reply, in the order pressed; nothing refused, nothing missing.
     EXPECT_EQ(window->MonitorText(), monitorBefore +
                                          "发送: \r\n00 03 00 28 00 01 05 D3\r\n"
@@ -261,13 +264,13 @@ TEST_F(MainWindowEndToEnd, BehindAnEchoingAdapterRepliesAreShownAndWritesTake) {
 
     QString before = window->MonitorText();
     ASSERT_TRUE(clickAndWait("Command8")) << monitor();
-    EXPECT_EQ(window->CH1->text(), "25.3");
+    EXPECT_EQ(window->control<QLineEdit>("CH1")->text(), "25.3");
     EXPECT_EQ(window->MonitorText(), before +
                                          "发送: \r\n00 03 00 28 00 01 05 D3\r\n"
                                          "回波: \r\n00 03 00 28 00 01 05 D3\r\n"
                                          "接收: \r\n00 03 02 00 FD 44 05\r\n");
 
-    window->just1->setText("1.5");
+    window->control<QLineEdit>("just1")->setText("1.5");
     before = window->MonitorText();
     ASSERT_TRUE(clickAndWait("Command3")) << monitor();
     EXPECT_EQ(window->MonitorText(), before +
@@ -275,7 +278,7 @@ TEST_F(MainWindowEndToEnd, BehindAnEchoingAdapterRepliesAreShownAndWritesTake) {
                                          "回波: \r\n00 06 01 F4 00 0F 88 11\r\n"
                                          "接收: \r\n00 06 01 F4 00 0F 88 11\r\n");
     ASSERT_TRUE(clickAndWait("Command2")) << monitor();
-    EXPECT_EQ(window->just1->text(), "1.5");
+    EXPECT_EQ(window->control<QLineEdit>("just1")->text(), "1.5");
     EXPECT_TRUE(host.dialogs_.messages.empty());
 
     // The module did echo every request, and answered the write itself.
@@ -296,7 +299,8 @@ TEST_F(MainWindowEndToEnd, ExceptionRepliesAreNamedAndAFailedWriteIsReported) {
 
     QString before = window->MonitorText();
     ASSERT_TRUE(clickAndWaitForTheEnd("Command8")) << monitor();
-    EXPECT_TRUE(window->CH1->text().trimmed().isEmpty()) << window->CH1->text().toStdString();
+    EXPECT_TRUE(window->control<QLineEdit>("CH1")->text().trimmed().isEmpty())
+        << window->control<QLineEdit>("CH1")->text().toStdString();
     EXPECT_EQ(window->MonitorText(), before +
                                          "发送: \r\n00 03 00 28 00 01 05 D3\r\n"
                                          "接收: \r\n00 83 02 91 31\r\n"
@@ -305,7 +309,7 @@ TEST_F(MainWindowEndToEnd, ExceptionRepliesAreNamedAndAFailedWriteIsReported) {
     EXPECT_TRUE(logged("TX 00 83 02 91 31"));
     EXPECT_TRUE(host.dialogs_.messages.empty());
 
-    window->just1->setText("1.5");
+    window->control<QLineEdit>("just1")->setText("1.5");
     before = window->MonitorText();
     ASSERT_TRUE(clickAndWaitForTheEnd("Command3")) << monitor();
     EXPECT_EQ(window->MonitorText(), before +
@@ -318,7 +322,7 @@ TEST_F(MainWindowEndToEnd, ExceptionRepliesAreNamedAndAFailedWriteIsReported) {
     EXPECT_TRUE(logged("TX 00 86 03 53 A1"));
 
     ASSERT_TRUE(clickAndWait("Command9")) << monitor();
-    EXPECT_EQ(window->CH2->text(), "24.8");
+    EXPECT_EQ(window->control<QLineEdit>("CH2")->text(), "24.8");
     EXPECT_EQ(host.dialogs_.messages.size(), 1u);
 }
 
@@ -328,20 +332,22 @@ TEST_F(MainWindowEndToEnd, AnAdapterThatAppearsAtItsPinAfterTheStartIsListedAndO
     const QString pinned = settings.dir() + "/ttyUSB-pinned";
     settings.pin({{3, pinned}});
     ASSERT_NO_FATAL_FAILURE(showWindow());
-    ASSERT_LT(window->ComboPort->findText("COM3"), 0) << "COM3 listed with nothing behind it";
+    ASSERT_LT(window->control<PortList>("ComboPort")->findText("COM3"), 0)
+        << "COM3 listed with nothing behind it";
     const std::size_t messagesAtLoad = host.dialogs_.messages.size();
 
     ASSERT_NO_FATAL_FAILURE(startSim({"--baud", "9600"}));
     ASSERT_EQ(::symlink(sim->link().c_str(), QFile::encodeName(pinned).constData()), 0);
-    window->ComboPort->showPopup();
-    window->ComboPort->hidePopup();
-    const int com3 = window->ComboPort->findText("COM3");
+    window->control<PortList>("ComboPort")->showPopup();
+    window->control<PortList>("ComboPort")->hidePopup();
+    const int com3 = window->control<PortList>("ComboPort")->findText("COM3");
     ASSERT_GE(com3, 0) << monitor();
-    EXPECT_EQ(window->ComboPort->itemData(com3, Qt::ToolTipRole).toString(), pinned);
+    EXPECT_EQ(window->control<PortList>("ComboPort")->itemData(com3, Qt::ToolTipRole).toString(),
+              pinned);
 
     ASSERT_NO_FATAL_FAILURE(openCom3());
     ASSERT_TRUE(clickAndWait("Command8")) << monitor();
-    EXPECT_EQ(window->CH1->text(), "25.3");
+    EXPECT_EQ(window->control<QLineEdit>("CH1")->text(), "25.3");
     EXPECT_TRUE(logged("RX 00 03 00 28 00 01 05 D3"));
     EXPECT_EQ(host.dialogs_.messages.size(), messagesAtLoad);
 }
@@ -393,7 +399,7 @@ TEST(MainWindowWithoutAccess, ADeviceThatMayNotBeOpenedIsNamedAfterTheWarning) {
     ASSERT_EQ(host.dialogs_.messages.size(), 1u);
     EXPECT_EQ(host.dialogs_.messages[0].text, "未发现串口!");
     EXPECT_EQ(host.dialogs_.messages[0].title, "警告");
-    EXPECT_EQ(window.ComboPort->count(), 0);
+    EXPECT_EQ(window.control<PortList>("ComboPort")->count(), 0);
     // The node is this user's own with no access at all: the note names owner, group and mode,
     // and does not send the operator to the dialout group, which would not help.
     const DeviceOwnership seen = LookAtDevice(device);
@@ -412,7 +418,7 @@ TEST_F(MainWindowEndToEnd, ASignalDuringATrimEndsItRecordedAsInterrupted) {
     start({"--baud", "9600"});
     const QString device = QFileInfo(QString::fromStdString(sim->link())).canonicalFilePath();
     QuitOnTerminationSignals([this]() -> QWidget* { return window.get(); });
-    window->actTrim->trigger();
+    window->findChild<QAction*>("actTrim")->trigger();
     auto* wizard = qobject_cast<TrimWizard*>(window->toolWindow("actTrim"));
     ASSERT_NE(wizard, nullptr);
     wizard->findChild<QLineEdit*>("txtReference1")->setText("25");
@@ -432,7 +438,7 @@ TEST_F(MainWindowEndToEnd, ASignalDuringATrimEndsItRecordedAsInterrupted) {
     ::raise(SIGTERM);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, kWaitMs));
     EXPECT_LT(took.elapsed(), 4500);
-    EXPECT_FALSE(window->oComm && window->oComm->PortOpen());
+    EXPECT_FALSE(window->lentPort() && window->lentPort()->PortOpen());
     const QStringList jsons = QDir(settings.dir() + "/records").entryList({"*.json"}, QDir::Files);
     ASSERT_EQ(jsons.size(), 1);
     QFile f(settings.dir() + "/records/" + jsons[0]);

@@ -44,7 +44,7 @@ TEST_P(LanguagesTest, WindowMonitorAndMessageBoxSpeakTheChosenLanguage) {
     lib.setOpenable(1);
     load();
     EXPECT_EQ(button("Command8")->text(), QString::fromUtf8(c.readCaption));
-    const QList<QAction*> menus = window->menuBar->actions();
+    const QList<QAction*> menus = window->findChild<QMenuBar*>("menuBar")->actions();
     ASSERT_FALSE(menus.isEmpty());
     EXPECT_EQ(menus.first()->text(), QString::fromUtf8(c.toolsMenu));
 
@@ -54,7 +54,7 @@ TEST_P(LanguagesTest, WindowMonitorAndMessageBoxSpeakTheChosenLanguage) {
     EXPECT_EQ(messages[0].text, QString::fromUtf8(c.notOpen));
     EXPECT_EQ(messages[0].title, QString::fromUtf8(c.title));
 
-    window->cmdOpenPort->click();
+    window->control<QPushButton>("cmdOpenPort")->click();
     ASSERT_TRUE(lib.isOpen(1));
     button("Command8")->click();
     time.advance(3000);  // no module: the answer time passes

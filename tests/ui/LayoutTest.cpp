@@ -186,7 +186,7 @@ TEST_F(LayoutTest, EveryRowOfTheTableIsACreatedControl) {
         // Positions and sizes are whole pixels at 15 twips each: a number that is not is
         // a slip in this table.
         EXPECT_EQ(row.left % 15 + row.top % 15 + row.width % 15 + row.height % 15, 0);
-        const auto found = window->formArea->findChildren<QWidget*>(name);
+        const auto found = window->findChild<QWidget*>("formArea")->findChildren<QWidget*>(name);
         ASSERT_EQ(found.size(), 1);
         QWidget* w = found[0];
         EXPECT_TRUE(w->inherits(ClassOf(row.kind))) << w->metaObject()->className();
@@ -195,9 +195,10 @@ TEST_F(LayoutTest, EveryRowOfTheTableIsACreatedControl) {
         }
         // Placed in the form's inner area, under the menu bar, or in its frame.
         const QWidget* expectedParent =
-            row.container ? window->formArea->findChild<QGroupBox*>(
-                                QString::fromUtf8(row.container), Qt::FindDirectChildrenOnly)
-                          : window->formArea;
+            row.container ? window->findChild<QWidget*>("formArea")
+                                ->findChild<QGroupBox*>(QString::fromUtf8(row.container),
+                                                        Qt::FindDirectChildrenOnly)
+                          : window->findChild<QWidget*>("formArea");
         ASSERT_NE(expectedParent, nullptr);
         EXPECT_EQ(w->parentWidget(), expectedParent);
         EXPECT_EQ(w->geometry(),
@@ -216,7 +217,7 @@ TEST_F(LayoutTest, EveryRowOfTheTableIsACreatedControl) {
 TEST_F(LayoutTest, TheWindowHasExactlyTheControlsOfTheForm) {
     std::set<QString> expected;
     for (const FormControl& row : FormControls()) expected.insert(QString::fromUtf8(row.name));
-    const std::set<QString> present = ControlNamesOf(*window->formArea);
+    const std::set<QString> present = ControlNamesOf(*window->findChild<QWidget*>("formArea"));
     std::set<QString> extra, missing;
     std::set_difference(present.begin(), present.end(), expected.begin(), expected.end(),
                         std::inserter(extra, extra.end()));
@@ -228,45 +229,52 @@ TEST_F(LayoutTest, TheWindowHasExactlyTheControlsOfTheForm) {
 
 // A few rows spelled out, so the table itself is checked and not only its loop.
 TEST_F(LayoutTest, KeyControlsSitWhereTheLayoutSays) {
-    EXPECT_EQ(window->Label5->geometry(), QRect(15, 8, 684, 41));
-    EXPECT_EQ(window->Label5->text(), "KX72-P调试软件");
-    EXPECT_TRUE(window->Label5->font().bold());
-    EXPECT_DOUBLE_EQ(window->Label5->font().pointSizeF(), 27.75);
-    EXPECT_EQ(window->Label5->alignment(), Qt::AlignCenter);
-    EXPECT_EQ(window->Label5->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+    EXPECT_EQ(window->control<QLabel>("Label5")->geometry(), QRect(15, 8, 684, 41));
+    EXPECT_EQ(window->control<QLabel>("Label5")->text(), "KX72-P调试软件");
+    EXPECT_TRUE(window->control<QLabel>("Label5")->font().bold());
+    EXPECT_DOUBLE_EQ(window->control<QLabel>("Label5")->font().pointSizeF(), 27.75);
+    EXPECT_EQ(window->control<QLabel>("Label5")->alignment(), Qt::AlignCenter);
+    EXPECT_EQ(window->control<QLabel>("Label5")->palette().color(QPalette::WindowText),
+              QColor(0, 0, 255));
 
-    EXPECT_EQ(window->txtMonitor->geometry(), QRect(18, 324, 682, 107));
-    EXPECT_EQ(window->txtMonitor->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-    EXPECT_EQ(window->Command24->parentWidget(), window->Frame2);
-    EXPECT_EQ(window->Command24->geometry(), QRect(156, 0, 52, 22));
-    EXPECT_EQ(window->Command1->toolTip(), "请先关闭串口");
-    EXPECT_EQ(window->just1->alignment(), Qt::AlignCenter);
-    EXPECT_EQ(window->just2->toolTip(), "设置范围为(-12.8~12.7)");
-    EXPECT_EQ(window->Frame4->toolTip(), "(-12.8-12.7)");
-    EXPECT_EQ(window->NtcTemp->text(), "1");
-    EXPECT_EQ(window->fhGPRSaddr->text(), "1");
+    EXPECT_EQ(window->control<QPlainTextEdit>("txtMonitor")->geometry(), QRect(18, 324, 682, 107));
+    EXPECT_EQ(window->control<QPlainTextEdit>("txtMonitor")->verticalScrollBarPolicy(),
+              Qt::ScrollBarAlwaysOn);
+    EXPECT_EQ(window->control<QPushButton>("Command24")->parentWidget(),
+              window->control<QGroupBox>("Frame2"));
+    EXPECT_EQ(window->control<QPushButton>("Command24")->geometry(), QRect(156, 0, 52, 22));
+    EXPECT_EQ(window->control<QPushButton>("Command1")->toolTip(), "请先关闭串口");
+    EXPECT_EQ(window->control<QLineEdit>("just1")->alignment(), Qt::AlignCenter);
+    EXPECT_EQ(window->control<QLineEdit>("just2")->toolTip(), "设置范围为(-12.8~12.7)");
+    EXPECT_EQ(window->control<QGroupBox>("Frame4")->toolTip(), "(-12.8-12.7)");
+    EXPECT_EQ(window->control<QLineEdit>("NtcTemp")->text(), "1");
+    EXPECT_EQ(window->control<QLineEdit>("fhGPRSaddr")->text(), "1");
 }
 
 TEST_F(LayoutTest, CLRStaysClickableOverTheMonitor) {
-    const QRect clr = window->Command23->geometry();
-    const QRect overlap = clr.intersected(window->txtMonitor->geometry());
+    const QRect clr = window->control<QPushButton>("Command23")->geometry();
+    const QRect overlap =
+        clr.intersected(window->control<QPlainTextEdit>("txtMonitor")->geometry());
     ASSERT_FALSE(overlap.isEmpty());
-    EXPECT_EQ(window->formArea->childAt(overlap.center()), window->Command23);
+    EXPECT_EQ(window->findChild<QWidget*>("formArea")->childAt(overlap.center()),
+              window->control<QPushButton>("Command23"));
 }
 
 TEST_F(LayoutTest, ListsHoldTheirEntries) {
     const QStringList rates = {"300",   "600",   "1200",  "2400",  "4800",  "9600",
                                "19200", "38400", "43000", "56000", "57600", "115200"};
-    for (QComboBox* list : {window->Combt, window->bt}) {
+    for (QComboBox* list :
+         {window->control<QComboBox>("Combt"), window->control<QComboBox>("bt")}) {
         QStringList entries;
         for (int i = 0; i < list->count(); ++i) entries << list->itemText(i);
         EXPECT_EQ(entries, rates) << list->objectName().toStdString();
         EXPECT_FALSE(list->isEditable());
         EXPECT_EQ(list->toolTip(), "不支持43000");
     }
-    EXPECT_EQ(window->bt->currentIndex(), -1);
-    EXPECT_EQ(window->Combt->currentText(), "300");
-    for (QComboBox* list : {window->Array_type_CH1, window->Array_type_CH2}) {
+    EXPECT_EQ(window->control<QComboBox>("bt")->currentIndex(), -1);
+    EXPECT_EQ(window->control<QComboBox>("Combt")->currentText(), "300");
+    for (QComboBox* list : {window->control<QComboBox>("Array_type_CH1"),
+                            window->control<QComboBox>("Array_type_CH2")}) {
         EXPECT_TRUE(list->isEditable());
         EXPECT_EQ(list->count(), 2);
         EXPECT_EQ(list->itemText(0), "PT100");
@@ -274,7 +282,7 @@ TEST_F(LayoutTest, ListsHoldTheirEntries) {
         EXPECT_EQ(list->currentIndex(), -1);
         EXPECT_EQ(list->currentText(), "请选择");
     }
-    EXPECT_FALSE(window->ComboPort->isEditable());
+    EXPECT_FALSE(window->control<PortList>("ComboPort")->isEditable());
 }
 
 // A frame's tooltip shows over the frame itself, not over the controls inside it; a control
@@ -320,26 +328,27 @@ TEST_F(LayoutTest, TabMovesThroughTheControlsInOrder) {
         "Command41",  "Command40",    "Array_type_CH2", "Array_type_CH1", "Command27", "Command26",
         "Command25",  "NtcTemp"};
     QStringList seen;
-    QWidget* w = window->txtMonitor;
+    QWidget* w = window->control<QPlainTextEdit>("txtMonitor");
     do {
         // Inner parts (an editable list's text field) stand in for their list.
         if ((w->focusPolicy() & Qt::TabFocus) && window->control(w->objectName()) == w)
             seen << w->objectName();
         w = w->nextInFocusChain();
-    } while (w != window->txtMonitor && seen.size() <= expected.size());
+    } while (w != window->control<QPlainTextEdit>("txtMonitor") && seen.size() <= expected.size());
     EXPECT_EQ(seen, expected);
-    EXPECT_TRUE(window->txtMonitor->tabChangesFocus());
+    EXPECT_TRUE(window->control<QPlainTextEdit>("txtMonitor")->tabChangesFocus());
 }
 
 TEST_F(LayoutTest, FocusStartsInTheMonitor) {
-    EXPECT_EQ(window->focusWidget(), window->txtMonitor);
+    EXPECT_EQ(window->focusWidget(), window->control<QPlainTextEdit>("txtMonitor"));
 }
 
 TEST_F(LayoutTest, ChineseCaptionsGetACjkFace) {
     const std::set<QString> songFaces = {"SimSun", "NSimSun", "Noto Serif CJK SC", "AR PL UMing CN",
                                          "Noto Sans CJK SC"};
-    for (QWidget* w : std::vector<QWidget*>{window.get(), window->Label5, window->Frame3,
-                                            widget("Command12"), window->txtMonitor}) {
+    for (QWidget* w : std::vector<QWidget*>{
+             window.get(), window->control<QLabel>("Label5"), window->control<QGroupBox>("Frame3"),
+             widget("Command12"), window->control<QPlainTextEdit>("txtMonitor")}) {
         SCOPED_TRACE(w->objectName().toStdString());
         const QFontInfo info(w->font());
         EXPECT_TRUE(songFaces.count(info.family())) << info.family().toStdString();
@@ -353,10 +362,11 @@ TEST_F(LayoutTest, ChineseCaptionsGetACjkFace) {
 TEST_F(LayoutTest, WindowHasItsTitleFixedSizeAndOnlyTheCloseBox) {
     EXPECT_EQ(window->windowTitle(), "KX72 调试软件 WWW.CORVANE.EXAMPLE");
     // The inner area keeps the layout's size; the window grows by the menu bar above it.
-    EXPECT_EQ(window->formArea->size(), QSize(709, 447));
-    EXPECT_EQ(window->formArea->pos(), QPoint(0, window->menuBar->height()));
-    EXPECT_GT(window->menuBar->height(), 0);
-    EXPECT_EQ(window->size(), QSize(709, 447 + window->menuBar->height()));
+    EXPECT_EQ(window->findChild<QWidget*>("formArea")->size(), QSize(709, 447));
+    EXPECT_EQ(window->findChild<QWidget*>("formArea")->pos(),
+              QPoint(0, window->findChild<QMenuBar*>("menuBar")->height()));
+    EXPECT_GT(window->findChild<QMenuBar*>("menuBar")->height(), 0);
+    EXPECT_EQ(window->size(), QSize(709, 447 + window->findChild<QMenuBar*>("menuBar")->height()));
     EXPECT_EQ(window->minimumSize(), window->size());
     EXPECT_EQ(window->maximumSize(), window->size());
     const Qt::WindowFlags flags = window->windowFlags();
@@ -371,8 +381,15 @@ TEST_F(LayoutTest, WindowHasItsTitleFixedSizeAndOnlyTheCloseBox) {
 // The window and its two timers are found by their window names too, like every control.
 TEST_F(LayoutTest, WindowAndItsTimersCarryTheirNames) {
     EXPECT_EQ(window->objectName(), "frmMain");
-    EXPECT_EQ(window->findChild<Timer*>("Timer1"), window->Timer1.get());
-    EXPECT_EQ(window->findChild<Timer*>("timerPCComm"), window->timerPCComm.get());
+    // Timer1 is the reply delay (and the search's pacing), timerPCComm the port object's poll.
+    const Timer* timer1 = window->findChild<Timer*>("Timer1");
+    const Timer* poll = window->findChild<Timer*>("timerPCComm");
+    ASSERT_NE(timer1, nullptr);
+    ASSERT_NE(poll, nullptr);
+    EXPECT_NE(timer1, poll);
+    EXPECT_EQ(timer1->Interval(), 300);
+    EXPECT_FALSE(timer1->Enabled());
+    EXPECT_EQ(poll->Interval(), 50);
 }
 
 TEST_F(LayoutTest, WindowIsCentredOnTheScreen) {

@@ -42,10 +42,11 @@ protected:
         module = std::make_unique<SimulatedModule>(lib, time, 1, state, faults);
         lib.setOpenable(1);
         load();
-        window->Combt->setCurrentIndex(window->Combt->findText(QString::number(rate)));
-        window->cmdOpenPort->click();
+        window->control<QComboBox>("Combt")->setCurrentIndex(
+            window->control<QComboBox>("Combt")->findText(QString::number(rate)));
+        window->control<QPushButton>("cmdOpenPort")->click();
         EXPECT_TRUE(lib.isOpen(1));
-        window->actLiveReadings->trigger();
+        window->findChild<QAction*>("actLiveReadings")->trigger();
         auto* live = qobject_cast<LiveReadingsWindow*>(window->toolWindow("actLiveReadings"));
         EXPECT_NE(live, nullptr);
         live->setClock([this] { return kEpochMs + static_cast<std::int64_t>(time.now()); });
@@ -431,7 +432,7 @@ TEST_F(LiveReadingsTest, StopGivesThePortBackOnceTheLineIsQuiet) {
     EXPECT_FALSE(live.releasing());
     EXPECT_TRUE(deviceButtonsEnabled());
     EXPECT_TRUE(part<QPushButton>(live, "startButton")->isEnabled());
-    EXPECT_TRUE(window->oComm->PortOpen());
+    EXPECT_TRUE(window->lentPort()->PortOpen());
     // No stray reply.
     EXPECT_EQ(window->MonitorText(), monitor + "实时数据 已交还串口, 请重新读取\r\n");
     EXPECT_EQ(live.samples(), 2u);        // the one that was out is dropped
@@ -440,7 +441,7 @@ TEST_F(LiveReadingsTest, StopGivesThePortBackOnceTheLineIsQuiet) {
     EXPECT_EQ(module->heard.size(), 5u);
     button("Command8")->click();
     time.advance(1000);
-    EXPECT_EQ(window->CH1->text(), "25.3");
+    EXPECT_EQ(window->control<QLineEdit>("CH1")->text(), "25.3");
     EXPECT_TRUE(monitorAfterStart().contains("实时数据 已交还串口, 请重新读取"));
 
     // Closing the live window stops it as well.
@@ -466,14 +467,14 @@ TEST_F(LiveReadingsTest, TheMainWindowTakesThePortBack) {
             ASSERT_TRUE(time.advanceUntil([&] { return !window->toolPort().held(); }, 1000));
             QCoreApplication::processEvents();  // the close that waited for the tool
             EXPECT_FALSE(window->isVisible());
-            EXPECT_EQ(window->oComm, nullptr);
+            EXPECT_EQ(window->lentPort(), nullptr);
         } else {
-            window->cmdClosePort->click();
+            window->control<QPushButton>("cmdClosePort")->click();
             EXPECT_FALSE(live.running());
             EXPECT_EQ(label(live, "statusLabel"), "已中断: 主窗口收回串口");
             EXPECT_TRUE(lib.isOpen(1));  // until its request has ended
             ASSERT_TRUE(time.advanceUntil([&] { return !window->toolPort().held(); }, 1000));
-            EXPECT_TRUE(window->cmdOpenPort->isEnabled());
+            EXPECT_TRUE(window->control<QPushButton>("cmdOpenPort")->isEnabled());
             EXPECT_TRUE(deviceButtonsEnabled());
             const std::size_t heard = module->heard.size();
             time.advance(5000);

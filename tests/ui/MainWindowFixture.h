@@ -60,8 +60,8 @@ protected:
     frmMain& loadAndOpen(int baudPosition = 5) {
         lib.setOpenable(1);
         load();
-        window->Combt->setCurrentIndex(baudPosition);
-        window->cmdOpenPort->click();
+        window->control<QComboBox>("Combt")->setCurrentIndex(baudPosition);
+        window->control<QPushButton>("cmdOpenPort")->click();
         EXPECT_TRUE(lib.isOpen(1));
         return *window;
     }

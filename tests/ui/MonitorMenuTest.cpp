@@ -47,8 +47,8 @@ TEST_F(MonitorMenuTest, TheMenuIsTheBoxesOwnWithTheThreeEntries) {
     // The text box's own entries first (at least its select-all and copy), then ours, last.
     ASSERT_GE(texts.size(), 5);
     EXPECT_EQ(texts.mid(texts.size() - 3), (QStringList{"显示时间", "保存…", "复制全部"}));
-    EXPECT_TRUE(window->actMonitorTime->isCheckable());
-    EXPECT_FALSE(window->actMonitorTime->isChecked());
+    EXPECT_TRUE(window->findChild<QAction*>("actMonitorTime")->isCheckable());
+    EXPECT_FALSE(window->findChild<QAction*>("actMonitorTime")->isChecked());
 }
 
 // Off, the entries are as they always were; on, every entry that follows starts with the time
@@ -62,7 +62,7 @@ TEST_F(MonitorMenuTest, EntriesCarryTheTimeAndTheReplyTheTimeItCame) {
     EXPECT_EQ(monitorAfterStart(),
               "发送: \r\n00 03 00 28 00 01 05 D3\r\n接收: \r\n" + QString(kReplyCh1) + "\r\n");
 
-    window->actMonitorTime->trigger();
+    window->findChild<QAction*>("actMonitorTime")->trigger();
     EXPECT_TRUE(window->MonitorTimeShown());
     EXPECT_EQ(settings.get("Config/MonitorTime"), "true");
     button("Command8")->click();
@@ -100,7 +100,7 @@ TEST_F(MonitorMenuTest, EntriesCarryTheTimeAndTheReplyTheTimeItCame) {
     EXPECT_EQ((dayMs(sent[2]) - dayMs(sent[1]) + 86400000) % 86400000, 1000);
 
     // Off again: remembered, and the entries are plain once more.
-    window->actMonitorTime->trigger();
+    window->findChild<QAction*>("actMonitorTime")->trigger();
     EXPECT_EQ(settings.get("Config/MonitorTime"), "false");
     button("Command8")->click();
     time.advance(1000);
@@ -115,7 +115,8 @@ TEST_F(MonitorMenuTest, TheRememberedChoiceIsTakenAtTheStart) {
         settings.set("Config/MonitorTime", stored);
         load();
         EXPECT_EQ(window->MonitorTimeShown(), on) << stored.toStdString();
-        EXPECT_EQ(window->actMonitorTime->isChecked(), on) << stored.toStdString();
+        EXPECT_EQ(window->findChild<QAction*>("actMonitorTime")->isChecked(), on)
+            << stored.toStdString();
         window.reset();
     }
 }
@@ -146,7 +147,7 @@ TEST_F(MonitorMenuTest, SaveWritesTheTextAsShownInUtf8) {
     QTemporaryDir dir;
     const QString path = dir.filePath("monitor.txt");
     dialogs().saveAnswer = path;
-    window->actMonitorSave->trigger();
+    window->findChild<QAction*>("actMonitorSave")->trigger();
     ASSERT_EQ(dialogs().saveQuestions.size(), 1u);
     EXPECT_TRUE(dialogs().saveQuestions[0].text.endsWith(".txt"));
     QFile file(path);
@@ -161,12 +162,12 @@ TEST_F(MonitorMenuTest, ACancelledSaveWritesNothingAndAFailedOneSaysSo) {
     load();
     const std::size_t atLoad = dialogs().messages.size();
     dialogs().saveAnswer.clear();
-    window->actMonitorSave->trigger();
+    window->findChild<QAction*>("actMonitorSave")->trigger();
     EXPECT_EQ(dialogs().messages.size(), atLoad);
 
     QTemporaryDir dir;
     dialogs().saveAnswer = dir.filePath("no-such-folder/monitor.txt");
-    window->actMonitorSave->trigger();
+    window->findChild<QAction*>("actMonitorSave")->trigger();
     ASSERT_EQ(dialogs().messages.size(), atLoad + 1);
     EXPECT_TRUE(dialogs().messages.back().text.startsWith(
         "保存失败: " + QDir::toNativeSeparators(dialogs().saveAnswer) + "\r\n"));
@@ -178,8 +179,8 @@ TEST_F(MonitorMenuTest, CopyAllPutsTheWholeTextOnTheClipboard) {
     window->AppendMonitor("发送: \r\n00 03 00 00 00 01 84 1B");
     QClipboard* clipboard = QGuiApplication::clipboard();
     clipboard->clear();
-    window->actMonitorCopyAll->trigger();
-    EXPECT_EQ(clipboard->text(), window->txtMonitor->toPlainText());
+    window->findChild<QAction*>("actMonitorCopyAll")->trigger();
+    EXPECT_EQ(clipboard->text(), window->control<QPlainTextEdit>("txtMonitor")->toPlainText());
     EXPECT_TRUE(clipboard->text().contains("发送: \n00 03 00 00 00 01 84 1B\n"));
 }
 

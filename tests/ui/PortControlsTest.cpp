@@ -21,15 +21,16 @@ class PortControlsTest : public MainWindowTest {
 protected:
     QStringList portEntries() const {
         QStringList out;
-        for (int i = 0; i < window->ComboPort->count(); ++i) out << window->ComboPort->itemText(i);
+        for (int i = 0; i < window->control<PortList>("ComboPort")->count(); ++i)
+            out << window->control<PortList>("ComboPort")->itemText(i);
         return out;
     }
     // The invariant of the port controls.
     void expectPortControls(bool open) const {
-        EXPECT_EQ(window->ComboPort->isEnabled(), !open);
-        EXPECT_EQ(window->cmdOpenPort->isEnabled(), !open);
-        EXPECT_EQ(window->cmdClosePort->isEnabled(), open);
-        EXPECT_EQ(window->oComm->PortOpen(), open);
+        EXPECT_EQ(window->control<PortList>("ComboPort")->isEnabled(), !open);
+        EXPECT_EQ(window->control<QPushButton>("cmdOpenPort")->isEnabled(), !open);
+        EXPECT_EQ(window->control<QPushButton>("cmdClosePort")->isEnabled(), open);
+        EXPECT_EQ(window->lentPort()->PortOpen(), open);
     }
     int opensAfterLoad() const { return static_cast<int>(lib.callsNamed("sio_open").size()) - 100; }
 };
@@ -59,8 +60,8 @@ TEST_P(StoredPositionTest, IsRestoredAtLoad) {
     load();
 
     EXPECT_EQ(portEntries(), c.entries);
-    EXPECT_EQ(window->ComboPort->currentIndex(), c.portPosition);
-    EXPECT_EQ(window->Combt->currentIndex(), c.baudPosition);
+    EXPECT_EQ(window->control<PortList>("ComboPort")->currentIndex(), c.portPosition);
+    EXPECT_EQ(window->control<QComboBox>("Combt")->currentIndex(), c.baudPosition);
     expectPortControls(false);
     for (int port : c.ports) EXPECT_FALSE(lib.isOpen(port));
     EXPECT_TRUE(time.recordedDialogs().messages.empty());
@@ -111,16 +112,16 @@ TEST_P(RememberedPortTest, IsChosenByNameOrNotAtAll) {
     load();
 
     const QString chosen = QString::fromUtf8(c.chosen);
-    EXPECT_EQ(window->ComboPort->currentText(), chosen);
+    EXPECT_EQ(window->control<PortList>("ComboPort")->currentText(), chosen);
     if (chosen.isEmpty()) {
-        EXPECT_EQ(window->ComboPort->currentIndex(), -1);
+        EXPECT_EQ(window->control<PortList>("ComboPort")->currentIndex(), -1);
     }
     const QString line = QString::fromUtf8(c.line);
     EXPECT_EQ(monitorAfterStart(), line.isEmpty() ? QString() : line + "\r\n");
     EXPECT_TRUE(time.recordedDialogs().messages.empty());
     expectPortControls(false);
 
-    window->cmdOpenPort->click();
+    window->control<QPushButton>("cmdOpenPort")->click();
     if (chosen.isEmpty()) {
         // Nothing chosen, nothing opened in its place; the name waits for the next start.
         EXPECT_EQ(opensAfterLoad(), 0);
@@ -164,7 +165,7 @@ TEST_F(PortControlsTest, TheOnlyPortHeldGivesTheWarningAndSaysWhy) {
     ASSERT_EQ(time.recordedDialogs().messages.size(), 1u);
     EXPECT_EQ(time.recordedDialogs().messages[0].text, "未发现串口!");
     EXPECT_EQ(monitorAfterStart(), "上次使用的串口 COM3 不可用: 设备被占用\r\n");
-    window->cmdOpenPort->click();
+    window->control<QPushButton>("cmdOpenPort")->click();
     EXPECT_EQ(opensAfterLoad(), 0);
 }
 
@@ -174,8 +175,8 @@ TEST_F(PortControlsTest, TheOpenedPortIsFoundByNameAfterTheListChanged) {
     lib.setOpenable(1);
     lib.setOpenable(3);
     load();
-    window->ComboPort->setCurrentIndex(1);
-    window->cmdOpenPort->click();
+    window->control<PortList>("ComboPort")->setCurrentIndex(1);
+    window->control<QPushButton>("cmdOpenPort")->click();
     ASSERT_TRUE(lib.isOpen(3));
     EXPECT_EQ(settings.get("Config/ComPort"), "1");
     EXPECT_EQ(settings.get("Config/PortName"), "COM3");
@@ -185,14 +186,15 @@ TEST_F(PortControlsTest, TheOpenedPortIsFoundByNameAfterTheListChanged) {
     lib.setOpenable(1, false);
     lib.setOpenable(4);  // the list is now COM3, COM4: position 1 is COM4
     load();
-    EXPECT_EQ(window->ComboPort->currentText(), "COM3");
+    EXPECT_EQ(window->control<PortList>("ComboPort")->currentText(), "COM3");
     EXPECT_EQ(monitorAfterStart(), "");
 }
 
 TEST_F(PortControlsTest, EachPortEntryShowsItsDevice) {
     lib.setOpenable(3);
     load();
-    EXPECT_EQ(window->ComboPort->itemData(0, Qt::ToolTipRole).toString(), "/dev/ttyFAKE3");
+    EXPECT_EQ(window->control<PortList>("ComboPort")->itemData(0, Qt::ToolTipRole).toString(),
+              "/dev/ttyFAKE3");
 }
 
 TEST_F(PortControlsTest, NoPortShowsTheWarningAndOpenDoesNothing) {
@@ -204,15 +206,15 @@ TEST_F(PortControlsTest, NoPortShowsTheWarningAndOpenDoesNothing) {
     EXPECT_EQ(messages[0].text, "未发现串口!");
     EXPECT_EQ(messages[0].title, "警告");
     EXPECT_EQ(messages[0].icon, Dialogs::Icon::Information);
-    EXPECT_EQ(window->ComboPort->count(), 0);
-    EXPECT_EQ(window->ComboPort->currentIndex(), -1);
-    EXPECT_EQ(window->Combt->currentText(), "19200");
+    EXPECT_EQ(window->control<PortList>("ComboPort")->count(), 0);
+    EXPECT_EQ(window->control<PortList>("ComboPort")->currentIndex(), -1);
+    EXPECT_EQ(window->control<QComboBox>("Combt")->currentText(), "19200");
     EXPECT_EQ(window->MonitorText(), kMonitorStart);
 
-    window->cmdOpenPort->click();
+    window->control<QPushButton>("cmdOpenPort")->click();
     EXPECT_EQ(opensAfterLoad(), 0);
     EXPECT_EQ(settings.get("Config/ComPort"), "");
-    EXPECT_TRUE(window->Command1->isEnabled());
+    EXPECT_TRUE(window->control<QPushButton>("Command1")->isEnabled());
 }
 
 // Virtual time whose message boxes look at the window while they are up: what the load has
@@ -231,12 +233,12 @@ public:
             texts << text;
             if (!window)
                 return;
-            allowMonitor = window->AllowMonitor;
-            haveComm = window->oComm != nullptr;
-            pollInterval = window->timerPCComm->Interval();
-            openEnabled = window->cmdOpenPort->isEnabled();
-            closeEnabled = window->cmdClosePort->isEnabled();
-            baudPosition = window->Combt->currentIndex();
+            allowMonitor = window->monitorAllowed();
+            haveComm = window->lentPort() != nullptr;
+            pollInterval = window->findChild<Timer*>("timerPCComm")->Interval();
+            openEnabled = window->control<QPushButton>("cmdOpenPort")->isEnabled();
+            closeEnabled = window->control<QPushButton>("cmdClosePort")->isEnabled();
+            baudPosition = window->control<QComboBox>("Combt")->currentIndex();
         }
         bool Ask(const QString& text, const QString&) override {
             texts << text;
@@ -266,7 +268,7 @@ TEST_F(PortControlsTest, LoadWarnsAfterThePortControlsAndBeforeTheBaudRate) {
     EXPECT_TRUE(host.dialogs_.openEnabled);
     EXPECT_FALSE(host.dialogs_.closeEnabled);
     EXPECT_EQ(host.dialogs_.baudPosition, 0);  // restored only after the warning
-    EXPECT_EQ(window->Combt->currentIndex(), 6);
+    EXPECT_EQ(window->control<QComboBox>("Combt")->currentIndex(), 6);
     // All 100 numbers were tried before the warning, none left open.
     EXPECT_EQ(lib.callsNamed("sio_open").size(), 100u);
     window.reset();
@@ -320,8 +322,8 @@ TEST_F(PortControlsTest, ARefusedDeviceIsNamedBesideAPortThatOpensAndOnlyOnce) {
     EXPECT_EQ(monitorAfterStart(), NoteFor(first) + "\r\n");
 
     const std::string second = denied.addDenied(dir, "ttyUSB3");
-    window->ComboPort->showPopup();
-    window->ComboPort->hidePopup();
+    window->control<PortList>("ComboPort")->showPopup();
+    window->control<PortList>("ComboPort")->hidePopup();
     EXPECT_EQ(monitorAfterStart(), NoteFor(first) + "\r\n" + NoteFor(second) + "\r\n");
 }
 
@@ -337,9 +339,10 @@ TEST_F(PortControlsTest, ASlowFtdiLatencyTimerIsToldInThePortTooltip) {
     lib.setDeviceName(2, "/dev/ttyUSB1");
     load();
     qunsetenv("KX72_SYSFS_ROOT");
-    EXPECT_EQ(window->ComboPort->itemData(0, Qt::ToolTipRole).toString(),
+    EXPECT_EQ(window->control<PortList>("ComboPort")->itemData(0, Qt::ToolTipRole).toString(),
               "/dev/ttyUSB0\n延迟计时器为 16 ms, 大于 1 ms: 每个应答都会晚到这么久");
-    EXPECT_EQ(window->ComboPort->itemData(1, Qt::ToolTipRole).toString(), "/dev/ttyUSB1");
+    EXPECT_EQ(window->control<PortList>("ComboPort")->itemData(1, Qt::ToolTipRole).toString(),
+              "/dev/ttyUSB1");
 }
 
 // ---- open and close ---------------------------------------------------------------------
@@ -348,23 +351,23 @@ TEST_F(PortControlsTest, OpenAndCloseKeepTheInvariantAndSavePositions) {
     lib.setOpenable(10);
     lib.setOpenable(100);
     load();
-    window->ComboPort->setCurrentIndex(1);
-    window->Combt->setCurrentIndex(5);
+    window->control<PortList>("ComboPort")->setCurrentIndex(1);
+    window->control<QComboBox>("Combt")->setCurrentIndex(5);
 
-    window->cmdOpenPort->click();
+    window->control<QPushButton>("cmdOpenPort")->click();
     EXPECT_TRUE(lib.isOpen(100));
     EXPECT_FALSE(lib.isOpen(10));
     EXPECT_EQ(lib.rateOf(100), 9600);
     expectPortControls(true);
-    EXPECT_FALSE(window->Command1->isEnabled());
+    EXPECT_FALSE(window->control<QPushButton>("Command1")->isEnabled());
     EXPECT_EQ(settings.get("Config/ComPort"), "1");
     EXPECT_EQ(settings.get("Config/PortName"), "COM100");
     EXPECT_EQ(settings.get("Config/Baudrate"), "5");
 
-    window->cmdClosePort->click();
+    window->control<QPushButton>("cmdClosePort")->click();
     EXPECT_FALSE(lib.isOpen(100));
     expectPortControls(false);
-    EXPECT_TRUE(window->Command1->isEnabled());
+    EXPECT_TRUE(window->control<QPushButton>("Command1")->isEnabled());
     EXPECT_TRUE(time.recordedDialogs().messages.empty());
 }
 
@@ -385,10 +388,10 @@ TEST_P(FailedOpenTest, LeavesThePortClosedSaysWhyAndTheSearchAvailable) {
     load();
     if (c.portGoneAfterLoad)
         lib.setOpenable(3, false);
-    window->ComboPort->setCurrentIndex(1);
-    window->Combt->setCurrentIndex(c.baudPosition);
+    window->control<PortList>("ComboPort")->setCurrentIndex(1);
+    window->control<QComboBox>("Combt")->setCurrentIndex(c.baudPosition);
 
-    window->cmdOpenPort->click();
+    window->control<QPushButton>("cmdOpenPort")->click();
 
     EXPECT_FALSE(lib.isOpen(3));
     expectPortControls(false);
@@ -397,15 +400,15 @@ TEST_P(FailedOpenTest, LeavesThePortClosedSaysWhyAndTheSearchAvailable) {
     EXPECT_EQ(settings.get("Config/Baudrate"), QString::number(c.baudPosition));
     EXPECT_EQ(settings.get("Config/PortName"), "");  // only a port that opened is remembered
     // A failed attempt leaves the search available: nothing is open that it would disturb.
-    EXPECT_TRUE(window->Command1->isEnabled());
+    EXPECT_TRUE(window->control<QPushButton>("Command1")->isEnabled());
     if (c.portGoneAfterLoad) {
         // The list was made anew: the port that went is no entry, and none is chosen in its
         // place, so a second click cannot open another port by surprise.
-        EXPECT_EQ(window->ComboPort->count(), 1);
-        EXPECT_EQ(window->ComboPort->currentIndex(), -1);
+        EXPECT_EQ(window->control<PortList>("ComboPort")->count(), 1);
+        EXPECT_EQ(window->control<PortList>("ComboPort")->currentIndex(), -1);
     } else {
         EXPECT_EQ(settings.get("Config/ComPort"), "1");
-        EXPECT_EQ(window->ComboPort->currentText(), "COM3");
+        EXPECT_EQ(window->control<PortList>("ComboPort")->currentText(), "COM3");
     }
 }
 
@@ -431,16 +434,17 @@ TEST_F(PortControlsTest, AFailedOpenNamesTheDeviceAndTheReason) {
     for (const auto& [kind, line] : cases) {
         lib.setOpenable(3);
         lib.setOpenFailure(3, F::None);
-        window->ComboPort->setCurrentIndex(window->ComboPort->findText("COM3"));
-        ASSERT_EQ(window->ComboPort->currentText(), "COM3");
+        window->control<PortList>("ComboPort")
+            ->setCurrentIndex(window->control<PortList>("ComboPort")->findText("COM3"));
+        ASSERT_EQ(window->control<PortList>("ComboPort")->currentText(), "COM3");
         lib.setOpenFailure(3, kind);
         const QString before = window->MonitorText();
-        window->cmdOpenPort->click();
+        window->control<QPushButton>("cmdOpenPort")->click();
         EXPECT_FALSE(lib.isOpen(3));
         EXPECT_EQ(window->MonitorText(), before + QString::fromUtf8(line) + "\r\n");
         lib.setOpenFailure(3, F::None);
-        window->ComboPort->showPopup();  // the list is made anew: COM3 is back
-        window->ComboPort->hidePopup();
+        window->control<PortList>("ComboPort")->showPopup();  // the list is made anew: COM3 is back
+        window->control<PortList>("ComboPort")->hidePopup();
     }
 }
 
@@ -449,38 +453,40 @@ TEST_F(PortControlsTest, AFailedOpenNamesTheDeviceAndTheReason) {
 TEST_F(PortControlsTest, AnAdapterPluggedInAfterTheStartCanBeOpened) {
     lib.setOpenable(2);
     load();
-    ASSERT_EQ(window->ComboPort->count(), 1);
+    ASSERT_EQ(window->control<PortList>("ComboPort")->count(), 1);
     EXPECT_EQ(lib.refreshCount, 0);
     lib.setOpenable(1);  // plugged in after the start
-    window->ComboPort->showPopup();
-    window->ComboPort->hidePopup();
+    window->control<PortList>("ComboPort")->showPopup();
+    window->control<PortList>("ComboPort")->hidePopup();
     EXPECT_EQ(lib.refreshCount, 1);
-    ASSERT_EQ(window->ComboPort->count(), 2);
-    EXPECT_EQ(window->ComboPort->itemText(0), "COM1");
-    EXPECT_EQ(window->ComboPort->currentText(), "COM2");  // kept by number, now at 1
-    EXPECT_EQ(window->ComboPort->itemData(0, Qt::ToolTipRole).toString(), "/dev/ttyFAKE1");
+    ASSERT_EQ(window->control<PortList>("ComboPort")->count(), 2);
+    EXPECT_EQ(window->control<PortList>("ComboPort")->itemText(0), "COM1");
+    EXPECT_EQ(window->control<PortList>("ComboPort")->currentText(),
+              "COM2");  // kept by number, now at 1
+    EXPECT_EQ(window->control<PortList>("ComboPort")->itemData(0, Qt::ToolTipRole).toString(),
+              "/dev/ttyFAKE1");
 
-    window->ComboPort->setCurrentIndex(0);
-    window->cmdOpenPort->click();
+    window->control<PortList>("ComboPort")->setCurrentIndex(0);
+    window->control<QPushButton>("cmdOpenPort")->click();
     EXPECT_EQ(lib.refreshCount, 2);
     // The map was looked at again before the open, and the open came after it.
     const auto opens = lib.callsNamed("sio_open");
     EXPECT_EQ(lib.calls.back().name, "sio_SetWriteTimeouts");
     EXPECT_LT(lib.callsAtLastRefresh, lib.calls.size());
     EXPECT_TRUE(lib.isOpen(1));
-    EXPECT_EQ(window->ComboPort->currentText(), "COM1");
+    EXPECT_EQ(window->control<PortList>("ComboPort")->currentText(), "COM1");
     EXPECT_EQ(settings.get("Config/ComPort"), "0");
 }
 
 TEST_F(PortControlsTest, LostPortShowsTheClosedState) {
     loadAndOpen();
-    EXPECT_FALSE(window->Command1->isEnabled());
+    EXPECT_FALSE(window->control<QPushButton>("Command1")->isEnabled());
     lib.setPortLostAt(1, time.now() + 30);
 
     time.advance(200);
 
     expectPortControls(false);
-    EXPECT_TRUE(window->Command1->isEnabled());
+    EXPECT_TRUE(window->control<QPushButton>("Command1")->isEnabled());
     EXPECT_EQ(monitorAfterStart(), "串口已断开: COM1\r\n");
     button("Command8")->click();
     ASSERT_EQ(time.recordedDialogs().messages.size(), 1u);
@@ -494,12 +500,12 @@ TEST_F(PortControlsTest, AReopenAfterAToolNamesTheRateItCannotRunAt) {
     settings.set("Config/RecordsFolder", settings.dir() + "/records");  // the tool's log
     loadAndOpen(5);
     ASSERT_NE(window->toolPort().acquire("偏移校准"), nullptr);
-    window->Combt->setCurrentIndex(8);  // 43000
+    window->control<QComboBox>("Combt")->setCurrentIndex(8);  // 43000
 
     window->toolPort().release();
 
     expectPortControls(false);
-    EXPECT_TRUE(window->Command1->isEnabled());
+    EXPECT_TRUE(window->control<QPushButton>("Command1")->isEnabled());
     EXPECT_TRUE(
         monitorAfterStart().contains("串口打开失败: COM1 (/dev/ttyFAKE1): 不支持该波特率\r\n"))
         << monitorAfterStart().toStdString();
@@ -509,8 +515,8 @@ TEST_F(PortControlsTest, UnloadClosesThePortAndStopsEverything) {
     loadAndOpen();
     window->close();
     EXPECT_FALSE(lib.isOpen(1));
-    EXPECT_EQ(window->oComm, nullptr);
-    EXPECT_EQ(window->oAC, nullptr);
+    EXPECT_EQ(window->lentPort(), nullptr);
+    EXPECT_FALSE(window->searching());
     EXPECT_EQ(lib.calls.back(), (SioCall{"sio_close", 1, {}}));
     EXPECT_TRUE(time.recordedDialogs().messages.empty());
 
@@ -524,12 +530,12 @@ TEST_F(PortControlsTest, UnloadClosesThePortAndStopsEverything) {
 TEST_F(PortControlsTest, UnloadDuringASearchReleasesTheDetector) {
     lib.setOpenable(1);
     load();
-    window->Command1->click();
-    ASSERT_NE(window->oAC, nullptr);
+    window->control<QPushButton>("Command1")->click();
+    ASSERT_TRUE(window->searching());
     time.advance(350);  // the first trial is under way
     window->close();
-    EXPECT_EQ(window->oAC, nullptr);
-    EXPECT_EQ(window->oComm, nullptr);
+    EXPECT_FALSE(window->searching());
+    EXPECT_EQ(window->lentPort(), nullptr);
     EXPECT_FALSE(lib.isOpen(1));
     const auto calls = lib.calls.size();
     time.advance(5000);
@@ -540,20 +546,20 @@ TEST_F(PortControlsTest, UnloadDuringASearchReleasesTheDetector) {
 
 TEST_F(PortControlsTest, ModuleBaudListNeverRestsOn43000) {
     load();
-    EXPECT_EQ(window->bt->currentIndex(), -1);
-    window->bt->setCurrentIndex(8);
-    EXPECT_EQ(window->bt->currentText(), "9600");
-    window->bt->setCurrentIndex(9);
-    EXPECT_EQ(window->bt->currentText(), "56000");
+    EXPECT_EQ(window->control<QComboBox>("bt")->currentIndex(), -1);
+    window->control<QComboBox>("bt")->setCurrentIndex(8);
+    EXPECT_EQ(window->control<QComboBox>("bt")->currentText(), "9600");
+    window->control<QComboBox>("bt")->setCurrentIndex(9);
+    EXPECT_EQ(window->control<QComboBox>("bt")->currentText(), "56000");
 
     // The focus leaving the list applies the rule too.
     {
-        const QSignalBlocker quiet(window->bt);
-        window->bt->setCurrentIndex(8);
+        const QSignalBlocker quiet(window->control<QComboBox>("bt"));
+        window->control<QComboBox>("bt")->setCurrentIndex(8);
     }
     QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
-    QApplication::sendEvent(window->bt, &leave);
-    EXPECT_EQ(window->bt->currentIndex(), 5);
+    QApplication::sendEvent(window->control<QComboBox>("bt"), &leave);
+    EXPECT_EQ(window->control<QComboBox>("bt")->currentIndex(), 5);
 }
 
 // ---- monitor, resets --------------------------------------------------------------------
@@ -565,26 +571,26 @@ TEST_F(PortControlsTest, ClearLeavesOneSpaceAndTheNextLineFollowsIt) {
     EXPECT_EQ(window->MonitorText(), " ");
     window->AppendMonitor("发送: \r\n00 01");
     EXPECT_EQ(window->MonitorText(), " 发送: \r\n00 01\r\n");
-    EXPECT_EQ(window->txtMonitor->toPlainText(), " 发送: \n00 01\n");
+    EXPECT_EQ(window->control<QPlainTextEdit>("txtMonitor")->toPlainText(), " 发送: \n00 01\n");
     // The insertion point is at the end, so the last line is in view.
-    EXPECT_TRUE(window->txtMonitor->textCursor().atEnd());
+    EXPECT_TRUE(window->control<QPlainTextEdit>("txtMonitor")->textCursor().atEnd());
 }
 
 TEST_F(PortControlsTest, AppendAddsAtTheEndWhereverTheCursorIs) {
     load();
-    QTextCursor start = window->txtMonitor->textCursor();
+    QTextCursor start = window->control<QPlainTextEdit>("txtMonitor")->textCursor();
     start.movePosition(QTextCursor::Start);
-    window->txtMonitor->setTextCursor(start);
+    window->control<QPlainTextEdit>("txtMonitor")->setTextCursor(start);
     window->AppendMonitor("x");
     EXPECT_EQ(window->MonitorText(), kMonitorStart + "x\r\n");
-    EXPECT_TRUE(window->txtMonitor->textCursor().atEnd());
+    EXPECT_TRUE(window->control<QPlainTextEdit>("txtMonitor")->textCursor().atEnd());
 }
 
 TEST_F(PortControlsTest, MonitorKeepsItsLastLines) {
     load();
     const int total = frmMain::kMonitorMaxLines + 50;
     for (int i = 0; i < total; ++i) window->AppendMonitor(QString::number(i));
-    const QTextDocument* doc = window->txtMonitor->document();
+    const QTextDocument* doc = window->control<QPlainTextEdit>("txtMonitor")->document();
     EXPECT_LE(doc->blockCount(), frmMain::kMonitorMaxLines);
     // The newest lines are all there, the oldest went first.
     EXPECT_EQ(doc->findBlockByNumber(doc->blockCount() - 2).text(), QString::number(total - 1));
@@ -594,18 +600,18 @@ TEST_F(PortControlsTest, MonitorKeepsItsLastLines) {
 
 TEST_F(PortControlsTest, ResetSetsBothOffsetsToZeroAndSendsNothing) {
     loadAndOpen();
-    window->just1->setText("1.5");
-    window->just2->setText(" ");
+    window->control<QLineEdit>("just1")->setText("1.5");
+    window->control<QLineEdit>("just2")->setText(" ");
     button("Command24")->click();
-    EXPECT_EQ(window->just1->text(), "0");
-    EXPECT_EQ(window->just2->text(), "0");
+    EXPECT_EQ(window->control<QLineEdit>("just1")->text(), "0");
+    EXPECT_EQ(window->control<QLineEdit>("just2")->text(), "0");
     EXPECT_TRUE(writes().empty());
     EXPECT_EQ(window->MonitorText(), kMonitorStart);
 }
 
 TEST_F(PortControlsTest, SensorTypeResetDoesNothing) {
     loadAndOpen();
-    window->just1->setText("1.5");
+    window->control<QLineEdit>("just1")->setText("1.5");
     const auto snapshot = [this] {
         QStringList s;
         for (const char* name : {"CH1", "CH2", "just1", "just2", "fhGPRSaddr", "NtcTemp", "bt",
@@ -615,13 +621,13 @@ TEST_F(PortControlsTest, SensorTypeResetDoesNothing) {
     };
     const QStringList before = snapshot();
     const auto calls = lib.calls.size();
-    const int cmdType = window->CmdType;
+    const int cmdType = window->cmdType();
 
     button("Command10")->click();
 
     EXPECT_EQ(snapshot(), before);
     EXPECT_EQ(lib.calls.size(), calls);
-    EXPECT_EQ(window->CmdType, cmdType);
+    EXPECT_EQ(window->cmdType(), cmdType);
     EXPECT_EQ(window->MonitorText(), kMonitorStart);
     EXPECT_TRUE(time.recordedDialogs().messages.empty());
 }

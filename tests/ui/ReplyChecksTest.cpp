@@ -50,7 +50,7 @@ class ShownReply : public ReplyChecksTest, public ::testing::WithParamInterface<
 TEST_P(ShownReply, IsShownForWhatItIs) {
     const ShownCase& c = GetParam();
     loadAndOpen();
-    window->just1->setText("1.5");
+    window->control<QLineEdit>("just1")->setText("1.5");
     for (const char* name : {"CH1", "CH2"}) widget<QLineEdit>(name)->setText("7");
     const auto request = writesAfterClick(c.button);
     if (!c.reply.empty()) {
@@ -71,7 +71,7 @@ TEST_P(ShownReply, IsShownForWhatItIs) {
         EXPECT_EQ(messages()[0].text, c.message);
         EXPECT_EQ(messages()[0].title, kAppTitle);
     }
-    EXPECT_EQ(window->requests->outstanding(), nullptr);
+    EXPECT_EQ(window->requestQueue()->outstanding(), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -143,9 +143,9 @@ TEST_F(ReplyChecksTest, NoAnswerIsSaidAtTheAnswerTime) {
         window.reset();
         lib.setOpenable(1);
         load();
-        window->Combt->setCurrentIndex(c.combt);
-        window->cmdOpenPort->click();
-        ASSERT_TRUE(window->oComm->PortOpen());
+        window->control<QComboBox>("Combt")->setCurrentIndex(c.combt);
+        window->control<QPushButton>("cmdOpenPort")->click();
+        ASSERT_TRUE(window->lentPort()->PortOpen());
         button("Command8")->click();
         time.advance(c.answerMs - 1);
         EXPECT_FALSE(monitorAfterStart().contains("无应答"));
@@ -153,7 +153,7 @@ TEST_F(ReplyChecksTest, NoAnswerIsSaidAtTheAnswerTime) {
         EXPECT_TRUE(monitorAfterStart().endsWith("无应答\r\n"));
         time.advance(5000);
         EXPECT_EQ(monitorAfterStart().count("无应答"), 1);
-        window->cmdClosePort->click();
+        window->control<QPushButton>("cmdClosePort")->click();
     }
 }
 
@@ -164,8 +164,8 @@ TEST_F(ReplyChecksTest, OnAnEchoingPortAWritesEchoAloneIsAFailedWrite) {
     answer(kWriteOffset, {kWriteOffset});  // the adapter's echo, and no module behind it
     button("Command8")->click();
     time.advance(1000);
-    ASSERT_EQ(window->CH1->text(), "25.3");
-    window->just1->setText("1.5");
+    ASSERT_EQ(window->control<QLineEdit>("CH1")->text(), "25.3");
+    window->control<QLineEdit>("just1")->setText("1.5");
     button("Command3")->click();
     time.advance(3000);
     EXPECT_TRUE(monitorAfterStart().endsWith("回波: \r\n00 06 01 F4 00 0F 88 11\r\n无应答\r\n"));
@@ -173,17 +173,17 @@ TEST_F(ReplyChecksTest, OnAnEchoingPortAWritesEchoAloneIsAFailedWrite) {
     EXPECT_EQ(messages()[0].text, "写入失败: 偏移值设置 设置\r\n只收到回波, 模块无应答");
 
     // The same port opened again still counts as echoing.
-    window->cmdClosePort->click();
-    window->cmdOpenPort->click();
-    ASSERT_TRUE(window->oComm->PortOpen());
-    EXPECT_TRUE(window->requests->echoing());
+    window->control<QPushButton>("cmdClosePort")->click();
+    window->control<QPushButton>("cmdOpenPort")->click();
+    ASSERT_TRUE(window->lentPort()->PortOpen());
+    EXPECT_TRUE(window->requestQueue()->echoing());
 
     // Another adapter at the same number does not, and a write's own bytes are its answer.
-    window->cmdClosePort->click();
+    window->control<QPushButton>("cmdClosePort")->click();
     lib.setDeviceName(1, "/dev/ttyUSB3");
-    window->cmdOpenPort->click();
-    ASSERT_TRUE(window->oComm->PortOpen());
-    EXPECT_FALSE(window->requests->echoing());
+    window->control<QPushButton>("cmdOpenPort")->click();
+    ASSERT_TRUE(window->lentPort()->PortOpen());
+    EXPECT_FALSE(window->requestQueue()->echoing());
     button("Command3")->click();
     time.advance(3000);
     EXPECT_EQ(messages().size(), 1u);  // only the failed write of before
@@ -206,12 +206,12 @@ TEST_F(ReplyChecksTest, AReadAnsweredWithoutAnEchoEndsTheEchoing) {
     });
     button("Command8")->click();
     time.advance(1000);
-    ASSERT_TRUE(window->requests->echoing());
+    ASSERT_TRUE(window->requestQueue()->echoing());
     echo = false;
     button("Command8")->click();
     time.advance(1000);
-    EXPECT_FALSE(window->requests->echoing());
-    window->just1->setText("1.5");
+    EXPECT_FALSE(window->requestQueue()->echoing());
+    window->control<QLineEdit>("just1")->setText("1.5");
     button("Command3")->click();
     time.advance(3000);
     EXPECT_TRUE(messages().empty());
@@ -222,7 +222,7 @@ TEST_F(ReplyChecksTest, AReadAnsweredWithoutAnEchoEndsTheEchoing) {
 // find: it is asked first, and written only on "是".
 TEST_F(ReplyChecksTest, TheModuleRate56000IsWrittenOnlyAfterYes) {
     loadAndOpen();
-    window->bt->setCurrentIndex(kBaudPosition56000);
+    window->control<QComboBox>("bt")->setCurrentIndex(kBaudPosition56000);
     button("Command6")->click();
     ASSERT_EQ(time.recordedDialogs().questions.size(), 1u);
     EXPECT_TRUE(time.recordedDialogs().questions[0].text.contains("56000"));
@@ -236,7 +236,7 @@ TEST_F(ReplyChecksTest, TheModuleRate56000IsWrittenOnlyAfterYes) {
 
     // Any other rate goes out without a question.
     time.advance(3000);
-    window->bt->setCurrentIndex(5);
+    window->control<QComboBox>("bt")->setCurrentIndex(5);
     button("Command6")->click();
     EXPECT_EQ(time.recordedDialogs().questions.size(), 2u);
     EXPECT_EQ(writes().size(), 2u);
@@ -253,8 +253,8 @@ TEST_F(ReplyChecksTest, AFloodIsBoundedAndTheNextReadIsHeardAtOnce) {
     std::size_t mostHeld = 0;
     ASSERT_TRUE(time.advanceUntil(
         [&] {
-            mostHeld =
-                std::max<std::size_t>(mostHeld, static_cast<std::size_t>(window->oComm->DataLen()));
+            mostHeld = std::max<std::size_t>(
+                mostHeld, static_cast<std::size_t>(window->lentPort()->DataLen()));
             return time.now() >= start + 5000;
         },
         10000));
@@ -263,7 +263,8 @@ TEST_F(ReplyChecksTest, AFloodIsBoundedAndTheNextReadIsHeardAtOnce) {
 
     answer(kReadCh1, {kReplyCh1});
     button("Command8")->click();
-    ASSERT_TRUE(time.advanceUntil([&] { return window->CH1->text() == "25.3"; }, 3000));
+    ASSERT_TRUE(time.advanceUntil(
+        [&] { return window->control<QLineEdit>("CH1")->text() == "25.3"; }, 3000));
     EXPECT_LT(time.now() - floodEnd, 1000u);
 
     const QString monitor = monitorAfterStart();

@@ -20,9 +20,9 @@ protected:
     // Virtual times of the window's OnComm events and Timer1 ticks (listeners after the
     // window's own, so they see what it did).
     void watch() {
-        QObject::connect(window->oComm.get(), &cComm::OnComm,
+        QObject::connect(window->lentPort(), &cComm::OnComm,
                          [this] { onCommAt.push_back(time.now()); });
-        QObject::connect(window->Timer1.get(), &Timer::Tick,
+        QObject::connect(window->findChild<Timer*>("Timer1"), &Timer::Tick,
                          [this] { tickAt.push_back(time.now()); });
     }
     void answer(const char* request, const std::vector<std::string>& pieces,
@@ -40,38 +40,38 @@ TEST_F(RequestFlowTest, ReadChannelOneTravelsTheWholeRoad) {
     answer(kReadCh1, {kReplyCh1});
 
     QTest::mouseClick(button("Command8"), Qt::LeftButton);
-    EXPECT_EQ(window->CmdType, 2);
-    EXPECT_EQ(window->CH1->text(), " ");
+    EXPECT_EQ(window->cmdType(), 2);
+    EXPECT_EQ(window->control<QLineEdit>("CH1")->text(), " ");
     ASSERT_EQ(writes().size(), 1u);
     EXPECT_EQ(writes()[0].args, WriteArgs(kReadCh1));
     EXPECT_EQ(monitorAfterStart(), "发送: \r\n00 03 00 28 00 01 05 D3\r\n");
 
     ASSERT_TRUE(time.advanceUntil([this] { return !onCommAt.empty(); }, 1000));
     const std::uint64_t onComm = onCommAt[0];
-    EXPECT_TRUE(window->Timer1->Enabled());
+    EXPECT_TRUE(window->findChild<Timer*>("Timer1")->Enabled());
     // The reply waits one full delay after OnComm.
     time.advance(299);
-    EXPECT_EQ(window->CH1->text(), " ");
+    EXPECT_EQ(window->control<QLineEdit>("CH1")->text(), " ");
     time.advance(1);
     ASSERT_EQ(tickAt.size(), 1u);
     EXPECT_EQ(tickAt[0], onComm + 300);
-    EXPECT_EQ(window->CH1->text(), "25.3");
-    EXPECT_FALSE(window->Timer1->Enabled());
+    EXPECT_EQ(window->control<QLineEdit>("CH1")->text(), "25.3");
+    EXPECT_FALSE(window->findChild<Timer*>("Timer1")->Enabled());
     EXPECT_EQ(window->MonitorText(), kMonitorStart +
                                          "发送: \r\n00 03 00 28 00 01 05 D3\r\n"
                                          "接收: \r\n00 03 02 00 FD 44 05\r\n");
     // The document keeps each CR LF as one line break.
-    EXPECT_EQ(window->txtMonitor->toPlainText(),
+    EXPECT_EQ(window->control<QPlainTextEdit>("txtMonitor")->toPlainText(),
               "本软件不支持43000波特率\n自动查找功能只能接一个设备\n发送: \n"
               "00 03 00 28 00 01 05 D3\n接收: \n00 03 02 00 FD 44 05\n");
-    EXPECT_EQ(window->CmdType, 2);
+    EXPECT_EQ(window->cmdType(), 2);
     EXPECT_TRUE(time.recordedDialogs().messages.empty());
 }
 
 TEST_F(RequestFlowTest, ClosedPortShowsTheMessageAndSendsNothing) {
     lib.setOpenable(1);
     load();
-    window->CH1->setText("20.1");
+    window->control<QLineEdit>("CH1")->setText("20.1");
 
     button("Command8")->click();
 
@@ -80,8 +80,8 @@ TEST_F(RequestFlowTest, ClosedPortShowsTheMessageAndSendsNothing) {
     EXPECT_EQ(messages[0].text, "串口未打开!");
     EXPECT_EQ(messages[0].title, kAppTitle);
     EXPECT_EQ(messages[0].icon, Dialogs::Icon::Information);
-    EXPECT_EQ(window->CH1->text(), " ");
-    EXPECT_EQ(window->CmdType, 2);
+    EXPECT_EQ(window->control<QLineEdit>("CH1")->text(), " ");
+    EXPECT_EQ(window->cmdType(), 2);
     EXPECT_TRUE(writes().empty());
     EXPECT_EQ(window->MonitorText(), kMonitorStart);
 }
@@ -107,7 +107,7 @@ TEST_P(RefusedReplyTest, IsShownWithItsReason) {
 
     time.advance(2000);
     EXPECT_FALSE(tickAt.empty());  // the reply was handled, and refused
-    EXPECT_EQ(window->CH1->text(), " ");
+    EXPECT_EQ(window->control<QLineEdit>("CH1")->text(), " ");
     ByteArray all;
     for (const auto& p : GetParam().pieces) {
         const ByteArray b = Bytes(p);
@@ -116,8 +116,8 @@ TEST_P(RefusedReplyTest, IsShownWithItsReason) {
     EXPECT_EQ(window->MonitorText(), afterSend + GetParam().shown + "\r\n" +
                                          QString::fromStdString(GetHEXString(all)) +
                                          "\r\n无应答\r\n");
-    EXPECT_TRUE(window->RecvBytes == all);
-    EXPECT_EQ(window->oComm->DataLen(), 0);
+    EXPECT_TRUE(window->lastBlock() == all);
+    EXPECT_EQ(window->lentPort()->DataLen(), 0);
     EXPECT_TRUE(time.recordedDialogs().messages.empty());  // a read says nothing more
 }
 
@@ -147,7 +147,7 @@ TEST_F(RequestFlowTest, TwoBlocksInsideTheDelayAreOneReply) {
     EXPECT_LT(onCommAt[1], onCommAt[0] + 300);
     // The second OnComm started the wait again.
     EXPECT_EQ(tickAt[0], onCommAt[1] + 300);
-    EXPECT_EQ(window->CH1->text(), "25.3");
+    EXPECT_EQ(window->control<QLineEdit>("CH1")->text(), "25.3");
     EXPECT_EQ(monitorAfterStart(),
               "发送: \r\n00 03 00 28 00 01 05 D3\r\n接收: \r\n00 03 02 00 FD 44 05\r\n");
 }
@@ -158,17 +158,17 @@ TEST_F(RequestFlowTest, ALaterButtonWaitsAndEachReplyIsDecodedByItsOwnRequest) {
     loadAndOpen();
     answer(kReadCh1, {kReplyCh1}, 100);
     answer("00 03 00 01 00 01 D4 1B", {"00 03 02 00 07 C4 46"}, 20);
-    window->NtcTemp->setText("30");
+    window->control<QLineEdit>("NtcTemp")->setText("30");
     button("Command8")->click();
     button("Command20")->click();  // before the reply came
-    EXPECT_EQ(window->CmdType, 9);
+    EXPECT_EQ(window->cmdType(), 9);
     EXPECT_EQ(writes().size(), 1u);  // held
-    EXPECT_EQ(window->fhGPRSaddr->text(), " ");
+    EXPECT_EQ(window->control<QLineEdit>("fhGPRSaddr")->text(), " ");
 
     time.advance(3000);
-    EXPECT_EQ(window->CH1->text(), "25.3");
-    EXPECT_EQ(window->fhGPRSaddr->text(), "7");
-    EXPECT_EQ(window->NtcTemp->text(), "30");
+    EXPECT_EQ(window->control<QLineEdit>("CH1")->text(), "25.3");
+    EXPECT_EQ(window->control<QLineEdit>("fhGPRSaddr")->text(), "7");
+    EXPECT_EQ(window->control<QLineEdit>("NtcTemp")->text(), "30");
     ASSERT_EQ(writes().size(), 2u);
     EXPECT_EQ(writes()[1].args, WriteArgs("00 03 00 01 00 01 D4 1B"));
     EXPECT_EQ(monitorAfterStart(),
@@ -194,8 +194,8 @@ TEST_P(TwoPresses, BothRepliesAreShownEachInItsBox) {
     time.advance(GetParam().secondPressAtMs);
     button("Command9")->click();
     time.advance(3000);
-    EXPECT_EQ(window->CH1->text(), "25.3");
-    EXPECT_EQ(window->CH2->text(), "24.8");
+    EXPECT_EQ(window->control<QLineEdit>("CH1")->text(), "25.3");
+    EXPECT_EQ(window->control<QLineEdit>("CH2")->text(), "24.8");
     EXPECT_EQ(writes().size(), 2u);
     EXPECT_FALSE(monitorAfterStart().contains("拒收"));
     EXPECT_FALSE(monitorAfterStart().contains("无应答"));
@@ -214,17 +214,17 @@ TEST_F(RequestFlowTest, ASecondPressOfAWaitingButtonReplacesItsRequestInItsPlace
     answer("00 06 01 F4 FF F1 48 61", {"00 06 01 F4 FF F1 48 61"}, 20);
     answer("00 03 00 05 00 01 95 DA", {"00 03 02 01 3B C5 C7"}, 20);
     button("Command8")->click();  // out at once
-    window->just1->setText("1.5");
+    window->control<QLineEdit>("just1")->setText("1.5");
     button("Command3")->click();   // waits
     button("Command25")->click();  // waits behind it
-    window->just1->setText("-1.5");
+    window->control<QLineEdit>("just1")->setText("-1.5");
     button("Command3")->click();  // replaces the waiting write, with the value of this press
-    EXPECT_EQ(window->requests->heldCount(), 2u);
+    EXPECT_EQ(window->requestQueue()->heldCount(), 2u);
     time.advance(5000);
     ASSERT_EQ(writes().size(), 3u);
     EXPECT_EQ(writes()[1].args, WriteArgs("00 06 01 F4 FF F1 48 61"));
     EXPECT_EQ(writes()[2].args, WriteArgs("00 03 00 05 00 01 95 DA"));
-    EXPECT_EQ(window->NtcTemp->text(), "31.5");
+    EXPECT_EQ(window->control<QLineEdit>("NtcTemp")->text(), "31.5");
     EXPECT_TRUE(time.recordedDialogs().messages.empty());
 }
 
@@ -234,7 +234,7 @@ TEST_F(RequestFlowTest, ASecondPressOfAWaitingButtonReplacesItsRequestInItsPlace
 TEST_F(RequestFlowTest, AfterASearchABlockUnaskedForIsShownAndDecodesNothing) {
     loadAndOpen();
     watch();
-    window->CmdType = CmdTypes::Search;
+    window->setCmdType(CmdTypes::Search);
     const QString before = window->MonitorText();
     lib.deliver(1, time.now() + 10, Bytes(kReplyCh1));
 
@@ -242,25 +242,26 @@ TEST_F(RequestFlowTest, AfterASearchABlockUnaskedForIsShownAndDecodesNothing) {
     ASSERT_EQ(onCommAt.size(), 1u);
     ASSERT_EQ(tickAt.size(), 1u);
     EXPECT_EQ(tickAt[0], onCommAt[0] + 300);
-    EXPECT_EQ(window->oComm->DataLen(), 0);
-    EXPECT_EQ(window->CH1->text(), "");
+    EXPECT_EQ(window->lentPort()->DataLen(), 0);
+    EXPECT_EQ(window->control<QLineEdit>("CH1")->text(), "");
     EXPECT_EQ(window->MonitorText(), before + "接收: \r\n00 03 02 00 FD 44 05\r\n");
-    EXPECT_EQ(window->CmdType, CmdTypes::Search);
+    EXPECT_EQ(window->cmdType(), CmdTypes::Search);
 
     answer(kReadCh1, {kReplyCh1});
     button("Command8")->click();
     time.advance(1000);
-    EXPECT_EQ(window->CH1->text(), "25.3");
+    EXPECT_EQ(window->control<QLineEdit>("CH1")->text(), "25.3");
 }
 
 TEST_F(RequestFlowTest, WindowHandlerRunsFirstOnTimer1) {
     load();
     std::optional<bool> enabledSeenByLaterListener;
-    QObject::connect(window->Timer1.get(), &Timer::Tick,
-                     [&] { enabledSeenByLaterListener = window->Timer1->Enabled(); });
-    EXPECT_EQ(window->Timer1->Interval(), 300);
-    EXPECT_FALSE(window->Timer1->Enabled());
-    window->Timer1->setEnabled(true);
+    QObject::connect(window->findChild<Timer*>("Timer1"), &Timer::Tick, [&] {
+        enabledSeenByLaterListener = window->findChild<Timer*>("Timer1")->Enabled();
+    });
+    EXPECT_EQ(window->findChild<Timer*>("Timer1")->Interval(), 300);
+    EXPECT_FALSE(window->findChild<Timer*>("Timer1")->Enabled());
+    window->findChild<Timer*>("Timer1")->setEnabled(true);
     time.advance(300);
     ASSERT_TRUE(enabledSeenByLaterListener.has_value());
     // The window's handler already stopped the timer, so a later listener may restart it.
@@ -270,15 +271,15 @@ TEST_F(RequestFlowTest, WindowHandlerRunsFirstOnTimer1) {
 TEST_F(RequestFlowTest, ValidReplyToAWriteIsOnlyLogged) {
     loadAndOpen();
     answer("00 06 01 F4 00 0F 88 11", {"00 06 01 F4 00 0F 88 11"});
-    window->just1->setText("1.5");
-    window->CH1->setText("20");
+    window->control<QLineEdit>("just1")->setText("1.5");
+    window->control<QLineEdit>("CH1")->setText("20");
     button("Command3")->click();
-    EXPECT_EQ(window->CmdType, 0);
+    EXPECT_EQ(window->cmdType(), 0);
     time.advance(2000);
     EXPECT_EQ(monitorAfterStart(),
               "发送: \r\n00 06 01 F4 00 0F 88 11\r\n接收: \r\n00 06 01 F4 00 0F 88 11\r\n");
-    EXPECT_EQ(window->just1->text(), "1.5");
-    EXPECT_EQ(window->CH1->text(), "20");
+    EXPECT_EQ(window->control<QLineEdit>("just1")->text(), "1.5");
+    EXPECT_EQ(window->control<QLineEdit>("CH1")->text(), "20");
 }
 
 // ---- every device button's frame --------------------------------------------------------
@@ -308,30 +309,30 @@ std::vector<ButtonCase> ButtonCases() {
         {"Command40", Nothing, "00 03 02 59 00 01 54 70", 21, {"Array_type_CH2"}},
         {"Command11", Nothing, "00 03 02 58 00 02 45 B1", 28, {"Array_type_CH1", "Array_type_CH2"}},
         {"Command21",
-         [](frmMain& w) { w.fhGPRSaddr->setText("300"); },
+         [](frmMain& w) { w.control<QLineEdit>("fhGPRSaddr")->setText("300"); },
          "00 06 00 01 01 2C D9 96",
          0,
          {}},
         {"Command21", Nothing, "00 06 00 01 00 01 18 1B", 0, {}},  // the initial "1"
         {"Command6",
-         [](frmMain& w) { w.bt->setCurrentIndex(5); },
+         [](frmMain& w) { w.control<QComboBox>("bt")->setCurrentIndex(5); },
          "00 06 00 03 00 05 B8 18",
          0,
          {}},
         {"Command3",
-         [](frmMain& w) { w.just1->setText("-12.8"); },
+         [](frmMain& w) { w.control<QLineEdit>("just1")->setText("-12.8"); },
          "00 06 01 F4 FF 80 88 45",
          0,
          {}},
         {"Command13",
-         [](frmMain& w) { w.just2->setText("1.5"); },
+         [](frmMain& w) { w.control<QLineEdit>("just2")->setText("1.5"); },
          "00 06 01 F5 00 0F D9 D1",
          0,
          {}},
         {"Command19",
          [](frmMain& w) {
-             w.just1->setText("1.5");
-             w.just2->setText("-1.5");
+             w.control<QLineEdit>("just1")->setText("1.5");
+             w.control<QLineEdit>("just2")->setText("-1.5");
          },
          "00 10 01 F4 00 02 04 00 0F FF F1 44 03",
          0,
@@ -362,7 +363,7 @@ TEST_P(ButtonFrameTest, PutsItsFrameOnTheLine) {
     // Readings in the boxes, so a blank shows.
     for (const char* name : {"CH1", "CH2", "NtcTemp"}) widget<QLineEdit>(name)->setText("7");
     c.prepare(*window);
-    window->CmdType = 99;
+    window->setCmdType(99);
     std::map<std::string, QString> before;
     for (const char* name : {"CH1", "CH2", "fhGPRSaddr", "just1", "just2", "NtcTemp", "bt",
                              "Array_type_CH1", "Array_type_CH2"})
@@ -372,7 +373,7 @@ TEST_P(ButtonFrameTest, PutsItsFrameOnTheLine) {
 
     ASSERT_EQ(writes().size(), 1u) << c.button;
     EXPECT_EQ(writes()[0].args, WriteArgs(c.frame)) << c.button;
-    EXPECT_EQ(window->CmdType, c.cmdType);
+    EXPECT_EQ(window->cmdType(), c.cmdType);
     EXPECT_EQ(monitorAfterStart(), QString("发送: \r\n") + c.frame + "\r\n");
     for (const auto& [name, was] : before) {
         const bool blank = std::find_if(c.blanked.begin(), c.blanked.end(), [&](const char* b) {
@@ -470,23 +471,31 @@ struct RefusedCase {
 std::vector<RefusedCase> RefusedCases() {
     const QString notANumber = "请输入有效的数值!";
     return {
-        {"AddressNotANumber", "Command21", [](frmMain& w) { w.fhGPRSaddr->setText("abc"); },
-         notANumber, Dialogs::Icon::Information},
-        {"AddressBlankAfterRead", "Command21", [](frmMain& w) { w.fhGPRSaddr->setText(" "); },
-         notANumber, Dialogs::Icon::Information},
-        {"AddressOutOfRange", "Command21", [](frmMain& w) { w.fhGPRSaddr->setText("3e9"); },
-         "站地址超出范围!", Dialogs::Icon::Information},
-        {"OffsetNotANumber", "Command3", [](frmMain& w) { w.just1->setText("1,5"); }, notANumber,
+        {"AddressNotANumber", "Command21",
+         [](frmMain& w) { w.control<QLineEdit>("fhGPRSaddr")->setText("abc"); }, notANumber,
          Dialogs::Icon::Information},
-        {"OffsetOutOfRange", "Command13", [](frmMain& w) { w.just2->setText("3276.8"); },
-         "偏移值超出范围!", Dialogs::Icon::Information},
-        {"SecondOffsetOfBoth", "Command19", [](frmMain& w) { w.just2->setText("x"); }, notANumber,
+        {"AddressBlankAfterRead", "Command21",
+         [](frmMain& w) { w.control<QLineEdit>("fhGPRSaddr")->setText(" "); }, notANumber,
+         Dialogs::Icon::Information},
+        {"AddressOutOfRange", "Command21",
+         [](frmMain& w) { w.control<QLineEdit>("fhGPRSaddr")->setText("3e9"); }, "站地址超出范围!",
+         Dialogs::Icon::Information},
+        {"OffsetNotANumber", "Command3",
+         [](frmMain& w) { w.control<QLineEdit>("just1")->setText("1,5"); }, notANumber,
+         Dialogs::Icon::Information},
+        {"OffsetOutOfRange", "Command13",
+         [](frmMain& w) { w.control<QLineEdit>("just2")->setText("3276.8"); }, "偏移值超出范围!",
+         Dialogs::Icon::Information},
+        {"SecondOffsetOfBoth", "Command19",
+         [](frmMain& w) { w.control<QLineEdit>("just2")->setText("x"); }, notANumber,
          Dialogs::Icon::Information},
         {"BaudNotChosen", "Command6", [](frmMain&) {}, "请先选择\r\n", Dialogs::Icon::None},
-        {"AddressAboveSixteenBits", "Command21", [](frmMain& w) { w.fhGPRSaddr->setText("65536"); },
+        {"AddressAboveSixteenBits", "Command21",
+         [](frmMain& w) { w.control<QLineEdit>("fhGPRSaddr")->setText("65536"); },
          "站地址超出范围!", Dialogs::Icon::Information},
-        {"AddressBelowZero", "Command21", [](frmMain& w) { w.fhGPRSaddr->setText("-1"); },
-         "站地址超出范围!", Dialogs::Icon::Information},
+        {"AddressBelowZero", "Command21",
+         [](frmMain& w) { w.control<QLineEdit>("fhGPRSaddr")->setText("-1"); }, "站地址超出范围!",
+         Dialogs::Icon::Information},
         // No sensor type chosen: "请选择" still shown, the module would get FF.
         {"SensorTypeNotChosen", "Command26", [](frmMain&) {}, "请先选择\r\n", Dialogs::Icon::None},
         {"SensorType2NotChosen", "Command41", [](frmMain&) {}, "请先选择\r\n", Dialogs::Icon::None},
@@ -519,7 +528,7 @@ TEST_P(RefusedWriteTest, ShowsTheReasonAndSendsNothing) {
     const RefusedCase& c = GetParam();
     loadAndOpen();
     c.prepare(*window);
-    window->CmdType = 31;
+    window->setCmdType(31);
 
     button(c.button)->click();
 
@@ -529,7 +538,7 @@ TEST_P(RefusedWriteTest, ShowsTheReasonAndSendsNothing) {
     EXPECT_EQ(messages[0].title, kAppTitle);
     EXPECT_EQ(messages[0].icon, c.icon);
     EXPECT_TRUE(writes().empty());
-    EXPECT_EQ(window->CmdType, 31);
+    EXPECT_EQ(window->cmdType(), 31);
     EXPECT_EQ(window->MonitorText(), kMonitorStart);
 }
 
@@ -590,7 +599,7 @@ std::vector<ReplyCase> ReplyCases() {
         {"BaudCode56000", "Command7", Nothing, "00 03 02 00 09 45 82", {{"bt", "56000"}}},
         {"BaudCodeOutsideList",
          "Command7",
-         [](frmMain& w) { w.bt->setCurrentIndex(3); },
+         [](frmMain& w) { w.control<QComboBox>("bt")->setCurrentIndex(3); },
          "00 03 02 00 0C 85 81",
          {{"bt", "2400"}}},
     };

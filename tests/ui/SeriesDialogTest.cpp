@@ -44,7 +44,7 @@ protected:
     SeriesDialog& openWith(const QByteArray& profile) {
         module = std::make_unique<SimulatedModule>(lib, time, 1);
         loadAndOpen(5);
-        window->actSeries->trigger();
+        window->findChild<QAction*>("actSeries")->trigger();
         dialog = qobject_cast<SeriesDialog*>(window->toolWindow("actSeries"));
         EXPECT_NE(dialog, nullptr);
         EXPECT_TRUE(dialog->isVisible());
@@ -260,7 +260,10 @@ TEST_F(SeriesDialogTest, TheRecordNamesTheDeviceNotThePortTooltip) {
     lib.setDeviceName(1, "/dev/ttyUSB0");
     openWith(kCountingProfile);
     qunsetenv("KX72_SYSFS_ROOT");
-    ASSERT_TRUE(window->ComboPort->itemData(0, Qt::ToolTipRole).toString().contains('\n'));
+    ASSERT_TRUE(window->control<PortList>("ComboPort")
+                    ->itemData(0, Qt::ToolTipRole)
+                    .toString()
+                    .contains('\n'));
     click("nextButton");
     click("applyButton");
     const auto rows = csvRows();
@@ -409,7 +412,7 @@ TEST_F(SeriesDialogTest, AProfileThatIsNoRegularFileIsRefusedWithItsReason) {
     settings.set("Series/Profile", fifo);
     window->toolWindow("actSeries")->close();
     delete window->toolWindow("actSeries");
-    window->actSeries->trigger();
+    window->findChild<QAction*>("actSeries")->trigger();
     auto* again = qobject_cast<SeriesDialog*>(window->toolWindow("actSeries"));
     ASSERT_NE(again, nullptr);
     EXPECT_TRUE(again->findChild<QLineEdit*>("profilePath")->text().isEmpty());
@@ -438,7 +441,7 @@ TEST_F(SeriesDialogTest, AStopDuringTheApplyFilesAnInterruptedRecord) {
             stopped = true;  // as the first write goes out
             const std::string h = how;
             if (h == "关闭")
-                window->cmdClosePort->click();
+                window->control<QPushButton>("cmdClosePort")->click();
             else if (h == "主窗口关闭")
                 window->close();
             else if (h == "结束")
@@ -465,7 +468,7 @@ TEST_F(SeriesDialogTest, AStopDuringTheApplyFilesAnInterruptedRecord) {
         const std::string h = how;
         if (h == "关闭") {
             EXPECT_FALSE(lib.isOpen(1));
-            EXPECT_TRUE(window->cmdOpenPort->isEnabled());
+            EXPECT_TRUE(window->control<QPushButton>("cmdOpenPort")->isEnabled());
         } else if (h == "主窗口关闭") {
             EXPECT_FALSE(window->isVisible());
             EXPECT_FALSE(dialog->isVisible());
@@ -494,7 +497,7 @@ TEST_F(SeriesDialogTest, AStopWhileAsLeftIsReadIsInterruptedToo) {
                          if (written && !stopped && r.frame[1] == 0x03 && r.frame[3] == 0x01 &&
                              r.frame[5] == 0x05) {
                              stopped = true;
-                             window->cmdClosePort->click();
+                             window->control<QPushButton>("cmdClosePort")->click();
                          }
                      });
     click("applyButton");
@@ -514,7 +517,7 @@ TEST_F(SeriesDialogTest, AStopBeforeTheApplyFilesNothing) {
     openWith(kCountingProfile);
     click("nextButton");
     ASSERT_TRUE(window->toolPort().held());
-    window->cmdClosePort->click();
+    window->control<QPushButton>("cmdClosePort")->click();
     EXPECT_FALSE(window->toolPort().held());
     EXPECT_FALSE(lib.isOpen(1));
     EXPECT_EQ(dialog->stage(), SeriesDialog::Stage::Idle);

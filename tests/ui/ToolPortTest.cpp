@@ -28,7 +28,7 @@ protected:
     void SetUp() override { settings.set("Config/RecordsFolder", settings.dir() + "/records"); }
     QStringList menuTexts() const {
         QStringList texts;
-        for (QAction* top : window->menuBar->actions()) {
+        for (QAction* top : window->findChild<QMenuBar*>("menuBar")->actions()) {
             texts << top->text();
             for (QAction* a : top->menu()->actions())
                 if (!a->isSeparator())
@@ -48,10 +48,10 @@ TEST_F(ToolPortTest, TheMenuBarHoldsTheToolsAndTheHelp) {
     load();
     EXPECT_EQ(menuTexts(), (QStringList{"工具(&T)", "  实时数据…", "  偏移校准…", "  批量调试…",
                                         "  打开记录文件夹", "帮助(&H)", "  使用说明…", "  关于…"}));
-    window->actRecordsFolder->trigger();
+    window->findChild<QAction*>("actRecordsFolder")->trigger();
     ASSERT_EQ(time.recordedShell().opens.size(), 1u);
     EXPECT_EQ(time.recordedShell().opens[0].target, settings.dir() + "/records");
-    window->actAbout->trigger();
+    window->findChild<QAction*>("actAbout")->trigger();
     auto* about = window->findChild<QWidget*>("aboutDialog");
     ASSERT_NE(about, nullptr);
     const QString text = about->findChild<QLabel*>("aboutText")->text();
@@ -60,13 +60,13 @@ TEST_F(ToolPortTest, TheMenuBarHoldsTheToolsAndTheHelp) {
     EXPECT_TRUE(text.contains("corvane"));
 
     // 使用说明: the guide in the program's language, in a window of its own, made once.
-    window->actGuide->trigger();
+    window->findChild<QAction*>("actGuide")->trigger();
     auto* guide = window->findChild<QWidget*>("userGuide");
     ASSERT_NE(guide, nullptr);
     EXPECT_TRUE(guide->isVisible());
     const QString shown = guide->findChild<QTextBrowser*>("guideText")->toPlainText();
     EXPECT_TRUE(shown.contains("偏移校准")) << shown.toStdString();
-    window->actGuide->trigger();
+    window->findChild<QAction*>("actGuide")->trigger();
     EXPECT_EQ(window->findChildren<QWidget*>("userGuide").size(), 1);
 }
 
@@ -97,15 +97,19 @@ TEST(UserGuideTest, BothLanguagesCoverTheSameSettings) {
 TEST_F(ToolPortTest, TheToolsRestWhileASearchRuns) {
     lib.setOpenable(1);
     load();
-    EXPECT_TRUE(window->actLiveReadings->isEnabled());
-    window->Command1->click();
-    for (QAction* a : {window->actLiveReadings, window->actTrim, window->actSeries})
+    EXPECT_TRUE(window->findChild<QAction*>("actLiveReadings")->isEnabled());
+    window->control<QPushButton>("Command1")->click();
+    for (QAction* a :
+         {window->findChild<QAction*>("actLiveReadings"), window->findChild<QAction*>("actTrim"),
+          window->findChild<QAction*>("actSeries")})
         EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
-    EXPECT_TRUE(window->actRecordsFolder->isEnabled());
-    EXPECT_TRUE(window->actAbout->isEnabled());
+    EXPECT_TRUE(window->findChild<QAction*>("actRecordsFolder")->isEnabled());
+    EXPECT_TRUE(window->findChild<QAction*>("actAbout")->isEnabled());
     EXPECT_EQ(window->toolPort().acquire("实时数据"), nullptr);  // the search has the port
-    ASSERT_TRUE(time.advanceUntil([&] { return !window->oAC; }, 60000));
-    for (QAction* a : {window->actLiveReadings, window->actTrim, window->actSeries})
+    ASSERT_TRUE(time.advanceUntil([&] { return !window->searching(); }, 60000));
+    for (QAction* a :
+         {window->findChild<QAction*>("actLiveReadings"), window->findChild<QAction*>("actTrim"),
+          window->findChild<QAction*>("actSeries")})
         EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
 }
 
@@ -130,8 +134,8 @@ TEST_F(ToolPortTest, AToolHoldsThePortAlone) {
     ASSERT_NE(link, nullptr);
     EXPECT_TRUE(window->toolPort().held());
     EXPECT_FALSE(deviceButtonsEnabled());
-    EXPECT_FALSE(window->Command1->isEnabled());
-    EXPECT_FALSE(window->actLiveReadings->isEnabled());
+    EXPECT_FALSE(window->control<QPushButton>("Command1")->isEnabled());
+    EXPECT_FALSE(window->findChild<QAction*>("actLiveReadings")->isEnabled());
     EXPECT_EQ(window->toolPort().acquire("实时数据"), nullptr);
     EXPECT_TRUE(monitorAfterStart().contains("偏移校准 正在使用串口"));
     const QString log = window->toolPort().trafficLogPath();
@@ -158,8 +162,8 @@ TEST_F(ToolPortTest, AToolHoldsThePortAlone) {
     window->toolPort().release();
     EXPECT_FALSE(window->toolPort().held());
     EXPECT_TRUE(deviceButtonsEnabled());
-    EXPECT_TRUE(window->actLiveReadings->isEnabled());
-    EXPECT_TRUE(window->oComm->PortOpen());
+    EXPECT_TRUE(window->findChild<QAction*>("actLiveReadings")->isEnabled());
+    EXPECT_TRUE(window->lentPort()->PortOpen());
     EXPECT_EQ(lib.rateOf(1), 9600);
     EXPECT_TRUE(monitorAfterStart().endsWith("偏移校准 已交还串口, 请重新读取\r\n"));
     QFile f(log);
@@ -169,7 +173,7 @@ TEST_F(ToolPortTest, AToolHoldsThePortAlone) {
     module.present = true;
     button("Command8")->click();
     time.advance(1000);
-    EXPECT_EQ(window->CH1->text(), "25.3");
+    EXPECT_EQ(window->control<QLineEdit>("CH1")->text(), "25.3");
 }
 
 // A tool whose last request went unanswered gives the port back only once a late answer to it
@@ -196,7 +200,7 @@ TEST_F(ToolPortTest, TheToolsLateAnswerIsNotTakenByTheWindow) {
     module.replyDelayMs = 10;
     button("Command8")->click();
     time.advance(1000);
-    EXPECT_EQ(window->CH1->text(), "25.3");
+    EXPECT_EQ(window->control<QLineEdit>("CH1")->text(), "25.3");
 }
 
 // A tool may have written any setting: given the port back, the window shows none of the
@@ -288,7 +292,7 @@ TEST_F(ToolPortTest, BytesDroppedByAToolAreShownUnderItsName) {
 TEST_F(ToolPortTest, WithThePortClosedAToolOffersToOpenIt) {
     lib.setOpenable(1);
     load();
-    window->Combt->setCurrentIndex(5);
+    window->control<QComboBox>("Combt")->setCurrentIndex(5);
     EXPECT_EQ(window->toolPort().acquire("实时数据"), nullptr);  // answered 否
     ASSERT_EQ(time.recordedDialogs().questions.size(), 1u);
     EXPECT_EQ(time.recordedDialogs().questions[0].text, "串口未打开。打开 COM1 (9600 bit/s)?");
@@ -296,7 +300,7 @@ TEST_F(ToolPortTest, WithThePortClosedAToolOffersToOpenIt) {
     time.recordedDialogs().answer = true;
     EXPECT_NE(window->toolPort().acquire("实时数据"), nullptr);
     EXPECT_TRUE(lib.isOpen(1));
-    EXPECT_TRUE(window->cmdClosePort->isEnabled());
+    EXPECT_TRUE(window->control<QPushButton>("cmdClosePort")->isEnabled());
 }
 
 // "关闭" while a tool holds the port: the tool is asked to stop, and the port closes once it
@@ -306,15 +310,15 @@ TEST_F(ToolPortTest, ClosingThePortStopsTheToolFirst) {
     commission::ModuleLink* link = window->toolPort().acquire("批量调试");
     ASSERT_NE(link, nullptr);
     QSignalSpy stop(&window->toolPort(), &ToolPort::StopRequested);
-    window->cmdClosePort->click();
+    window->control<QPushButton>("cmdClosePort")->click();
     EXPECT_EQ(stop.count(), 1);
     EXPECT_TRUE(link->interrupted());
     EXPECT_TRUE(lib.isOpen(1));  // still the tool's
     window->toolPort().release();
     EXPECT_FALSE(lib.isOpen(1));
-    EXPECT_TRUE(window->cmdOpenPort->isEnabled());
-    EXPECT_FALSE(window->cmdClosePort->isEnabled());
-    EXPECT_TRUE(window->Command1->isEnabled());
+    EXPECT_TRUE(window->control<QPushButton>("cmdOpenPort")->isEnabled());
+    EXPECT_FALSE(window->control<QPushButton>("cmdClosePort")->isEnabled());
+    EXPECT_TRUE(window->control<QPushButton>("Command1")->isEnabled());
     EXPECT_TRUE(deviceButtonsEnabled());
 }
 
@@ -325,11 +329,11 @@ TEST_F(ToolPortTest, TheWindowClosesOnceTheToolHasLetGo) {
     window->close();
     EXPECT_EQ(stop.count(), 1);
     EXPECT_TRUE(window->isVisible());
-    EXPECT_NE(window->oComm, nullptr);  // not unloaded under the tool
+    EXPECT_NE(window->lentPort(), nullptr);  // not unloaded under the tool
     window->toolPort().release();
     QCoreApplication::processEvents();  // the close that was put off
     EXPECT_FALSE(window->isVisible());
-    EXPECT_EQ(window->oComm, nullptr);
+    EXPECT_EQ(window->lentPort(), nullptr);
     EXPECT_FALSE(lib.isOpen(1));
 }
 

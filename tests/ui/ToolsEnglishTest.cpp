@@ -99,8 +99,9 @@ protected:
         module->measured = [](int channel, std::uint64_t) { return channel == 1 ? 243 : 300; };
         lib.setOpenable(1);
         load();
-        window->Combt->setCurrentIndex(window->Combt->findText(QString::number(rate)));
-        window->cmdOpenPort->click();
+        window->control<QComboBox>("Combt")->setCurrentIndex(
+            window->control<QComboBox>("Combt")->findText(QString::number(rate)));
+        window->control<QPushButton>("cmdOpenPort")->click();
         ASSERT_TRUE(lib.isOpen(1));
     }
     template <typename T>
@@ -131,7 +132,7 @@ protected:
 
 TEST_F(ToolsEnglishTest, TheTrimWizardStepByStep) {
     openPort();
-    window->actTrim->trigger();
+    window->findChild<QAction*>("actTrim")->trigger();
     auto* wizard = qobject_cast<TrimWizard*>(window->toolWindow("actTrim"));
     ASSERT_NE(wizard, nullptr);
     const auto label = [&](const char* name) { return part<QLabel>(wizard, name)->text(); };
@@ -221,7 +222,7 @@ TEST_F(ToolsEnglishTest, TheTrimWizardsCancelAfterTheWrite) {
         window.reset();
         hands.clear();
         openPort();
-        window->actTrim->trigger();
+        window->findChild<QAction*>("actTrim")->trigger();
         auto* wizard = qobject_cast<TrimWizard*>(window->toolWindow("actTrim"));
         ASSERT_NE(wizard, nullptr);
         part<QLineEdit>(wizard, "txtReference1")->setText("25");
@@ -256,7 +257,7 @@ TEST_F(ToolsEnglishTest, TheTrimWizardsCancelAfterTheWrite) {
 
 TEST_F(ToolsEnglishTest, TheLiveReadings) {
     openPort(1200);
-    window->actLiveReadings->trigger();
+    window->findChild<QAction*>("actLiveReadings")->trigger();
     auto* live = qobject_cast<LiveReadingsWindow*>(window->toolWindow("actLiveReadings"));
     ASSERT_NE(live, nullptr);
     const auto label = [&](const char* name) { return part<QLabel>(live, name)->text(); };

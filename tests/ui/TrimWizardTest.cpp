@@ -54,7 +54,7 @@ protected:
             return raw;
         };
         loadAndOpen(5);
-        window->actTrim->trigger();
+        window->findChild<QAction*>("actTrim")->trigger();
         wizard = qobject_cast<TrimWizard*>(window->toolWindow("actTrim"));
         EXPECT_NE(wizard, nullptr);
         return *wizard;
@@ -352,7 +352,10 @@ TEST_F(TrimWizardTest, TheRecordNamesTheDeviceNotThePortTooltip) {
     lib.setDeviceName(1, "/dev/ttyUSB0");
     open();
     qunsetenv("KX72_SYSFS_ROOT");
-    ASSERT_TRUE(window->ComboPort->itemData(0, Qt::ToolTipRole).toString().contains('\n'));
+    ASSERT_TRUE(window->control<PortList>("ComboPort")
+                    ->itemData(0, Qt::ToolTipRole)
+                    .toString()
+                    .contains('\n'));
     fill();
     click("cmdStart");
     ASSERT_EQ(wizard->step(), TrimWizard::Step::Confirm);
@@ -537,7 +540,7 @@ TEST_F(TrimWizardTest, TheMainWindowTakesItsPortBack) {
             if (c.closeWindow)
                 window->close();
             else
-                window->cmdClosePort->click();
+                window->control<QPushButton>("cmdClosePort")->click();
         };
         if (c.when == When::SettlingBefore)
             at(1000, stop);
@@ -567,10 +570,10 @@ TEST_F(TrimWizardTest, TheMainWindowTakesItsPortBack) {
         if (c.closeWindow) {
             QCoreApplication::processEvents();  // the close that waited for the wizard
             EXPECT_FALSE(window->isVisible());
-            EXPECT_EQ(window->oComm, nullptr);
+            EXPECT_EQ(window->lentPort(), nullptr);
         } else {
             EXPECT_TRUE(deviceButtonsEnabled());
-            EXPECT_TRUE(window->cmdOpenPort->isEnabled());
+            EXPECT_TRUE(window->control<QPushButton>("cmdOpenPort")->isEnabled());
         }
     }
 }
