@@ -193,6 +193,13 @@ Search works with one device on the line only<byte value="xd"/>
     </message>
 </context>
 <context>
+    <name>OpenFolder</name>
+    <message>
+        <source>无法打开文件夹 %1: %2</source>
+        <translation>Cannot open the folder %1: %2</translation>
+    </message>
+</context>
+<context>
     <name>PortInfo</name>
     <message>
         <source>%1 不代表任何串口设备</source>

@@ -16,6 +16,9 @@ public:
     virtual void MsgBox(const QString& text, const QString& title, Icon icon) = 0;
     // True when the operator chose "是"; closing the box counts as "否".
     virtual bool Ask(const QString& text, const QString& title) = 0;
+    // The same with "是" the default button (Enter gives it), for a question whose safe answer
+    // is yes; closing the box still counts as "否".
+    virtual bool AskYesFirst(const QString& text, const QString& title) { return Ask(text, title); }
     // The same two boxes without waiting for the operator, for work that must not hold the
     // thread in a box's own event loop: the box is shown and the caller goes on; answered is
     // told when the operator has answered. By default they wait as the two above do.

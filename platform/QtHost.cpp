@@ -31,6 +31,12 @@ public:
         box.exec();
     }
     bool Ask(const QString& text, const QString& title) override {
+        return Question(text, title, false);
+    }
+    bool AskYesFirst(const QString& text, const QString& title) override {
+        return Question(text, title, true);
+    }
+    static bool Question(const QString& text, const QString& title, bool yesFirst) {
         QMessageBox box;
         box.setText(text);
         box.setWindowTitle(title.isEmpty() ? QGuiApplication::applicationDisplayName() : title);
@@ -39,8 +45,8 @@ public:
             box.addButton(QCoreApplication::translate("kx72::QtHost", "是"), QMessageBox::YesRole);
         QPushButton* no =
             box.addButton(QCoreApplication::translate("kx72::QtHost", "否"), QMessageBox::NoRole);
-        // The safe answer is the one Enter and Escape give.
-        box.setDefaultButton(no);
+        // Enter gives the default; Escape and the close box always give the safe "否".
+        box.setDefaultButton(yesFirst ? yes : no);
         box.setEscapeButton(no);
         box.setWindowModality(Qt::ApplicationModal);
         box.exec();
@@ -112,14 +118,14 @@ public:
             if (done)
                 done(failure);
         };
-        QObject::connect(opener, &QProcess::errorOccurred, opener,
-                         [opener, tell](QProcess::ProcessError error) {
-                             if (error != QProcess::FailedToStart)
-                                 return;
-                             tell(QCoreApplication::translate(
-                                 "kx72::QtHost", "没有打开文件夹的程序 (xdg-open, 来自 xdg-utils)"));
-                             opener->deleteLater();
-                         });
+        QObject::connect(
+            opener, &QProcess::errorOccurred, opener, [opener, tell](QProcess::ProcessError error) {
+                if (error != QProcess::FailedToStart)
+                    return;
+                tell(QCoreApplication::translate(
+                    "kx72::QtHost", "没有打开文件夹的程序 (xdg-open, 来自 xdg-utils)"));
+                opener->deleteLater();
+            });
         QObject::connect(
             opener, &QProcess::finished, opener,
             [opener, tell](int code, QProcess::ExitStatus status) {

@@ -55,7 +55,8 @@ commission::ModuleLink* ToolPort::acquire(const QString& tool, QWidget* window) 
         const QString port = window_.shownPort();
         if (port.isEmpty())
             return refuse(tr("串口未打开!"));
-        if (!dialogs.Ask(
+        // Opening the port the window shows is what the operator came for: 是 is the default.
+        if (!dialogs.AskYesFirst(
                 tr("串口未打开。打开 %1 (%2 bit/s)?").arg(port, QString::number(window_.shownRate())),
                 title))
             return nullptr;

@@ -24,6 +24,7 @@
 #include "Host.h"
 #include "MakerInfo.h"
 #include "ModuleLink.h"
+#include "OpenFolder.h"
 #include "PortLender.h"
 #include "RecordPdf.h"
 #include "ToolPort.h"
@@ -239,7 +240,7 @@ void TrimWizard::buildControls() {
     connect(cmdOpenFolder_, &QPushButton::clicked, this, [this] {
         const QString folder =
             recordJson_.isEmpty() ? RecordsFolder() : QFileInfo(recordJson_).absolutePath();
-        window_.host().shell().Open(folder, QString(), 4);
+        OpenFolderOrSay(window_.host(), folder, ToolName());
     });
 
     auto* buttons = new QHBoxLayout;

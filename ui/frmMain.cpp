@@ -44,6 +44,7 @@
 #include "Timer.h"
 #include "ToolPort.h"
 #include "ToolWindows.h"
+#include "OpenFolder.h"
 #include "UserGuide.h"
 #include "WindowIcon.h"
 #include "cAutoComm.h"
@@ -297,7 +298,7 @@ void frmMain::openTool(QAction* action) {
 }
 
 void frmMain::openRecordsFolder() {
-    host_.shell().Open(commission::RecordsFolder(), QString(), 4);
+    OpenFolderOrSay(host_, commission::RecordsFolder(), ApplicationTitle());
 }
 
 void frmMain::showAbout() {

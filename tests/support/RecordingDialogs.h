@@ -21,6 +21,12 @@ public:
     }
     bool Ask(const QString& text, const QString& title) override {
         questions.push_back({text, title, Icon::None});
+        yesFirst.push_back(false);
+        return answer;
+    }
+    bool AskYesFirst(const QString& text, const QString& title) override {
+        questions.push_back({text, title, Icon::None});
+        yesFirst.push_back(true);
         return answer;
     }
     QString SaveFileName(const QString& title, const QString& suggested,
@@ -31,6 +37,7 @@ public:
     std::vector<RecordedMessage> messages;
     std::vector<RecordedMessage> questions;
     bool answer = false;                         // what every question is answered with
+    std::vector<bool> yesFirst;                  // per question: "是" was its default
     std::vector<RecordedMessage> saveQuestions;  // text: the suggested path
     QString saveAnswer;                          // the file every save dialog chooses ("" cancels)
 };

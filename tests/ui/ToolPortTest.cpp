@@ -48,9 +48,17 @@ TEST_F(ToolPortTest, TheMenuBarHoldsTheToolsAndTheHelp) {
     load();
     EXPECT_EQ(menuTexts(), (QStringList{"工具(&T)", "  实时数据…", "  偏移校准…", "  批量调试…",
                                         "  打开记录文件夹", "帮助(&H)", "  使用说明…", "  关于…"}));
+    const std::size_t boxes = time.recordedDialogs().messages.size();  // the load's, if any
     window->findChild<QAction*>("actRecordsFolder")->trigger();
     ASSERT_EQ(time.recordedShell().opens.size(), 1u);
     EXPECT_EQ(time.recordedShell().opens[0].target, settings.dir() + "/records");
+    EXPECT_EQ(time.recordedDialogs().messages.size(), boxes);
+    // A desktop whose opener could not show the folder: the box says why, with the path.
+    time.recordedShell().folderFailure = "xdg-open 以状态 3 结束";
+    window->findChild<QAction*>("actRecordsFolder")->trigger();
+    ASSERT_EQ(time.recordedDialogs().messages.size(), boxes + 1);
+    EXPECT_EQ(time.recordedDialogs().messages.back().text,
+              "无法打开文件夹 " + settings.dir() + "/records: xdg-open 以状态 3 结束");
     window->findChild<QAction*>("actAbout")->trigger();
     auto* about = window->findChild<QWidget*>("aboutDialog");
     ASSERT_NE(about, nullptr);
@@ -296,6 +304,7 @@ TEST_F(ToolPortTest, WithThePortClosedAToolOffersToOpenIt) {
     EXPECT_EQ(window->toolPort().acquire("实时数据"), nullptr);  // answered 否
     ASSERT_EQ(time.recordedDialogs().questions.size(), 1u);
     EXPECT_EQ(time.recordedDialogs().questions[0].text, "串口未打开。打开 COM1 (9600 bit/s)?");
+    EXPECT_TRUE(time.recordedDialogs().yesFirst[0]);  // 是 is the default
     EXPECT_FALSE(lib.isOpen(1));
     time.recordedDialogs().answer = true;
     EXPECT_NE(window->toolPort().acquire("实时数据"), nullptr);
