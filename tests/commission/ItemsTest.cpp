@@ -98,6 +98,19 @@ TEST(ItemTable, HoldsEveryItemOnceUnderItsNameAndRegister) {
     EXPECT_EQ(ItemFromName(""), std::nullopt);
 }
 
+// The rate's register holds a code: the position in the module's list of rates, which the
+// tool and the simulated module each keep.
+TEST(ItemTable, TheRateCodesAreTheModulesOnBothSides) {
+    const std::vector<std::int32_t> rates = {300,   600,   1200,  2400,  4800,  9600,
+                                             19200, 38400, 43000, 56000, 57600, 115200};
+    EXPECT_EQ(ModuleBaudRates(), rates);
+    EXPECT_EQ(sim::kBaudRates, rates);
+    for (std::uint16_t code = 0; code < rates.size(); ++code) {
+        EXPECT_EQ(ModuleBaudCode(rates[code]), code);
+        EXPECT_EQ(sim::BaudCodeOf(rates[code]), code);
+    }
+}
+
 // The orders a person and a script see: read all and the JSON list the readings first and
 // the rate last; the settings go out types first, then offsets, the address, the rate.
 TEST(ItemTable, ListsAndAppliesInTheOrdersOfTheTool) {
