@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <algorithm>
 #include <array>
+#include <map>
+#include <set>
 
 #include "ModuleLink.h"
 #include "Registers.h"
@@ -14,64 +16,45 @@ namespace {
 
 // Registers read together, and where each item stands among them.
 struct Group {
-    std::uint16_t first, count;
+    std::uint16_t first;
     std::vector<std::pair<Item, std::uint16_t>> items;  // item, offset in the group
 };
 
-const std::array<Group, 4>& Groups() {
-    static const std::array<Group, 4> groups = {{
-        {0, 6, {{Item::Address, 1}, {Item::Baud, 3}, {Item::Ntc, 5}}},
-        {Register::Channel1Temperature, 2, {{Item::Ch1, 0}, {Item::Ch2, 1}}},
-        {Register::Channel1Offset, 2, {{Item::Offset1, 0}, {Item::Offset2, 1}}},
-        {Register::Channel1SensorType, 2, {{Item::Type1, 0}, {Item::Type2, 1}}},
-    }};
+// The read groups of the item table, in their order, each from its lowest register.
+const std::vector<Group>& Groups() {
+    static const std::vector<Group> groups = [] {
+        std::map<int, std::vector<const ItemRow*>> rows;
+        for (const ItemRow& row : kItemTable) rows[row.readGroup].push_back(&row);
+        std::vector<Group> out;
+        for (const auto& [id, members] : rows) {
+            Group group{members.front()->reg, {}};
+            for (const ItemRow* row : members) group.first = std::min(group.first, row->reg);
+            for (const ItemRow* row : members)
+                group.items.push_back(
+                    {row->item, static_cast<std::uint16_t>(row->reg - group.first)});
+            out.push_back(std::move(group));
+        }
+        return out;
+    }();
     return groups;
-}
-
-std::uint16_t RegisterOf(Item item) {
-    switch (item) {
-        case Item::Address:
-            return Register::StationAddress;
-        case Item::Baud:
-            return Register::BaudCode;
-        case Item::Type1:
-            return Register::Channel1SensorType;
-        case Item::Type2:
-            return Register::Channel2SensorType;
-        case Item::Offset1:
-            return Register::Channel1Offset;
-        case Item::Offset2:
-            return Register::Channel2Offset;
-        case Item::Ch1:
-            return Register::Channel1Temperature;
-        case Item::Ch2:
-            return Register::Channel2Temperature;
-        case Item::Ntc:
-            return Register::ModuleTemperature;
-    }
-    return 0;
 }
 
 Value Decode(Item item, std::uint16_t word) {
     const auto signedWord = static_cast<std::int16_t>(word);
-    switch (item) {
-        case Item::Ch1:
-        case Item::Ch2:
-        case Item::Ntc:
+    switch (Row(item).kind) {
+        case ItemKind::Reading:
             // A broken sensor reads -2048: a fault, never a temperature.
             return signedWord == kSensorFaultTenths ? Value::fault() : Value::of(signedWord);
-        case Item::Offset1:
-        case Item::Offset2:
+        case ItemKind::Offset:
             return Value::of(signedWord);
-        case Item::Baud: {
+        case ItemKind::Rate: {
             // A code outside the list of rates is no rate, whatever the module runs at.
             const std::int32_t rate = ModuleBaudRate(word);
             return rate > 0 ? Value::of(rate) : Value::invalid(word);
         }
-        case Item::Type1:
-        case Item::Type2:
+        case ItemKind::Type:
             return word <= 1 ? Value::of(word) : Value::invalid(word);
-        case Item::Address:
+        case ItemKind::Address:
             break;
     }
     return Value::of(word);
@@ -89,37 +72,27 @@ bool Worse(RequestEnd a, RequestEnd b) {
     return rank(a) > rank(b);
 }
 
-// The word to write, none when the module cannot take the value.
+// The word to write, none when the value lies outside the item's domain.
 std::optional<std::uint16_t> Encode(Item item, const Value& value) {
-    if (!value.known())
+    const ItemRow& row = Row(item);
+    if (!value.known() || !IsSettingRow(row))
         return std::nullopt;
     const std::int32_t n = value.number;
-    switch (item) {
-        case Item::Address:
-            if (n < kMinStationAddress || n > kMaxStationAddress)
-                return std::nullopt;
-            return static_cast<std::uint16_t>(n);
-        case Item::Baud: {
+    if (n < row.domain.lowest || n > row.domain.highest)
+        return std::nullopt;
+    switch (row.kind) {
+        case ItemKind::Rate:
             if (!IsUsableRate(n))
                 return std::nullopt;
             return *ModuleBaudCode(n);
-        }
-        case Item::Type1:
-        case Item::Type2:
-            if (n != 0 && n != 1)
-                return std::nullopt;
-            return static_cast<std::uint16_t>(n);
-        case Item::Offset1:
-        case Item::Offset2:
-            if (n < kMinOffsetTenths || n > kMaxOffsetTenths)
-                return std::nullopt;
+        case ItemKind::Offset:
             return static_cast<std::uint16_t>(static_cast<std::int16_t>(n));
-        case Item::Ch1:
-        case Item::Ch2:
-        case Item::Ntc:
+        case ItemKind::Type:
+        case ItemKind::Address:
+        case ItemKind::Reading:
             break;
     }
-    return std::nullopt;
+    return static_cast<std::uint16_t>(n);
 }
 
 QString ExceptionDetail(const RequestResult& r) {
@@ -145,7 +118,7 @@ public:
         baudNow_ = link_.comm().Baudrate();
 
         bool anyFailed = false;
-        std::array<bool, 2> typeFailed{false, false};
+        std::set<int> typeFailed;  // the channels whose sensor type failed
         for (Item item : kSettings) {
             const auto want = std::find_if(wanted.begin(), wanted.end(),
                                            [item](const auto& w) { return w.first == item; });
@@ -155,9 +128,11 @@ public:
             s.item = item;
             s.found = result.asFound[item];
             s.wanted = want->second;
-            const bool dependsOnType = (item == Item::Offset1 && typeFailed[0]) ||
-                                       (item == Item::Offset2 && typeFailed[1]);
-            const bool last = item == Item::Address || item == Item::Baud;
+            const ItemRow& row = Row(item);
+            const bool dependsOnType =
+                row.kind == ItemKind::Offset && typeFailed.count(row.channel) > 0;
+            // How the module is reached changes only when everything else took.
+            const bool last = row.kind == ItemKind::Address || row.kind == ItemKind::Rate;
             if (!result.foundRead || link_.interrupted() || dependsOnType || (last && anyFailed)) {
                 s.outcome = Outcome::Skipped;
                 s.reason = !result.foundRead ? Reason::NoAnswer : Reason::Skipped;
@@ -167,16 +142,14 @@ public:
             }
             if (s.outcome == Outcome::Failed) {
                 anyFailed = true;
-                if (item == Item::Type1)
-                    typeFailed[0] = true;
-                if (item == Item::Type2)
-                    typeFailed[1] = true;
+                if (row.kind == ItemKind::Type)
+                    typeFailed.insert(row.channel);
             }
             result.settings.push_back(s);
         }
         for (const auto& [channel, reference] : options_.trims) {
             // A channel whose type or offset failed is not trimmed: its reading means nothing.
-            const Item type = channel == Item::Ch2 ? Item::Type2 : Item::Type1;
+            const auto type = ChannelItem(ItemKind::Type, Row(channel).channel);
             const bool broken = std::any_of(
                 result.settings.begin(), result.settings.end(), [&](const SettingResult& s) {
                     return (s.item == type || s.item == OffsetOf(channel)) && !s.passed();
@@ -226,7 +199,8 @@ private:
             s.left = s.found;
             co_return;
         }
-        const RequestResult written = co_await link_.exchange(WriteRegisterFrame(RegisterOf(s.item), *word));
+        const RequestResult written =
+            co_await link_.exchange(WriteRegisterFrame(Row(s.item).reg, *word));
         if (written.end == RequestEnd::Exception) {
             s.outcome = Outcome::Failed;
             s.reason = Reason::Exception;
@@ -234,7 +208,7 @@ private:
             s.left = s.found;
             co_return;
         }
-        if (s.item == Item::Baud) {
+        if (Row(s.item).kind == ItemKind::Rate) {
             co_await applyRate(s, written);
             co_return;
         }
@@ -292,12 +266,12 @@ private:
             if (!link_.reopenAt(rate))
                 continue;
             std::optional<RequestEnd> worst;
-            const std::vector<Item> baud(1, Item::Baud);
-            const Snapshot back = co_await ReadItems(link_, baud, &worst);
+            const std::vector<Item> rateItem(1, s.item);
+            const Snapshot back = co_await ReadItems(link_, rateItem, &worst);
             if (worst == RequestEnd::NoAnswer)
                 continue;
             baudNow_ = rate;
-            s.left = back[Item::Baud];
+            s.left = back[s.item];
             if (rate == newRate && s.left == s.wanted) {
                 s.outcome = Outcome::Verified;
             } else {

@@ -20,51 +20,6 @@ std::optional<SensorType> SensorTypeFromName(const QString& name) {
     return std::nullopt;
 }
 
-QString ItemName(Item item) {
-    switch (item) {
-        case Item::Address:
-            return QStringLiteral("address");
-        case Item::Baud:
-            return QStringLiteral("baud");
-        case Item::Type1:
-            return QStringLiteral("type1");
-        case Item::Type2:
-            return QStringLiteral("type2");
-        case Item::Offset1:
-            return QStringLiteral("offset1");
-        case Item::Offset2:
-            return QStringLiteral("offset2");
-        case Item::Ch1:
-            return QStringLiteral("ch1");
-        case Item::Ch2:
-            return QStringLiteral("ch2");
-        case Item::Ntc:
-            return QStringLiteral("ntc");
-    }
-    return {};
-}
-
-std::optional<Item> ItemFromName(const QString& name) {
-    for (Item item : kAllItems)
-        if (ItemName(item) == name)
-            return item;
-    return std::nullopt;
-}
-
-std::optional<QString> ItemsFromNames(const QStringList& names, std::vector<Item>& items) {
-    for (const QString& name : names) {
-        const auto item = ItemFromName(name);
-        if (!item)
-            return name;
-        items.push_back(*item);
-    }
-    return std::nullopt;
-}
-
-bool IsReading(Item item) {
-    return item == Item::Ch1 || item == Item::Ch2 || item == Item::Ntc;
-}
-
 const std::vector<std::int32_t>& UsableRates() {
     static const std::vector<std::int32_t> rates = [] {
         std::vector<std::int32_t> out;
@@ -111,21 +66,17 @@ QString ValueText(Item item, const Value& value) {
         return QStringLiteral("invalid");
     if (!value.known())
         return {};
-    switch (item) {
-        case Item::Type1:
-        case Item::Type2:
+    switch (Row(item).kind) {
+        case ItemKind::Type:
             if (value.number == 0 || value.number == 1)
                 return SensorTypeName(static_cast<SensorType>(value.number));
             // A wanted code that is no type, as a person wrote it.
             return QString::number(value.number);
-        case Item::Offset1:
-        case Item::Offset2:
-        case Item::Ch1:
-        case Item::Ch2:
-        case Item::Ntc:
+        case ItemKind::Offset:
+        case ItemKind::Reading:
             return QString::fromStdString(ReadingText(static_cast<float>(value.number)));
-        case Item::Address:
-        case Item::Baud:
+        case ItemKind::Address:
+        case ItemKind::Rate:
             break;
     }
     return QString::number(value.number);
@@ -134,19 +85,15 @@ QString ValueText(Item item, const Value& value) {
 QJsonValue JsonValue(Item item, const Value& value) {
     if (!value.known())
         return QJsonValue::Null;
-    switch (item) {
-        case Item::Type1:
-        case Item::Type2:
+    switch (Row(item).kind) {
+        case ItemKind::Type:
             return ValueText(item, value);
-        case Item::Offset1:
-        case Item::Offset2:
-        case Item::Ch1:
-        case Item::Ch2:
-        case Item::Ntc:
+        case ItemKind::Offset:
+        case ItemKind::Reading:
             // Tenths as the shortest decimal: 25.3, not 25.299999.
             return ValueText(item, value).toDouble();
-        case Item::Address:
-        case Item::Baud:
+        case ItemKind::Address:
+        case ItemKind::Rate:
             break;
     }
     return value.number;
@@ -187,14 +134,12 @@ QJsonObject SettingResult::json() const {
 
 std::optional<Value> ParseSettingValue(Item item, const QString& text) {
     const QString t = text.trimmed();
-    switch (item) {
-        case Item::Type1:
-        case Item::Type2:
+    switch (Row(item).kind) {
+        case ItemKind::Type:
             if (const auto type = SensorTypeFromName(t.toUpper()))
                 return Value::of(static_cast<std::int32_t>(*type));
             return std::nullopt;
-        case Item::Offset1:
-        case Item::Offset2: {
+        case ItemKind::Offset: {
             const auto tenths = RoundDecimal(t.toStdString(), 1);
             if (!tenths)
                 return std::nullopt;
@@ -202,17 +147,15 @@ std::optional<Value> ParseSettingValue(Item item, const QString& text) {
             return Value::of(
                 static_cast<std::int32_t>(std::clamp<long long>(*tenths, -100000, 100000)));
         }
-        case Item::Address:
-        case Item::Baud: {
+        case ItemKind::Address:
+        case ItemKind::Rate: {
             bool ok = false;
             const int n = t.toInt(&ok);
             if (!ok)
                 return std::nullopt;
             return Value::of(n);
         }
-        case Item::Ch1:
-        case Item::Ch2:
-        case Item::Ntc:
+        case ItemKind::Reading:
             break;
     }
     return std::nullopt;

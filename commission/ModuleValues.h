@@ -1,6 +1,6 @@
 #pragma once
-// What a module holds and reads, as the commissioning work names it: the settings a profile
-// may ask for, the readings, a snapshot of all of them, and what became of each setting.
+// The values of the module's items (Items.h) as the commissioning work holds them: one value,
+// its texts, a snapshot of all of them, and what became of each setting.
 
 #include <QJsonObject>
 #include <QJsonValue>
@@ -12,25 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "Items.h"
+
 namespace kx72::commission {
 
 enum class SensorType { PT100 = 0, PT1000 = 1 };
 QString SensorTypeName(SensorType type);  // "PT100", "PT1000"
 std::optional<SensorType> SensorTypeFromName(const QString& name);
-
-// The names of kx72ctl, the profile, the records and the JSON, in this order.
-enum class Item { Address, Baud, Type1, Type2, Offset1, Offset2, Ch1, Ch2, Ntc };
-constexpr std::array<Item, 6> kSettings = {Item::Type1,   Item::Type2,   Item::Offset1,
-                                           Item::Offset2, Item::Address, Item::Baud};
-constexpr std::array<Item, 3> kReadings = {Item::Ch1, Item::Ch2, Item::Ntc};
-constexpr std::array<Item, 9> kAllItems = {Item::Ch1,     Item::Ch2,     Item::Ntc,
-                                           Item::Offset1, Item::Offset2, Item::Type1,
-                                           Item::Type2,   Item::Address, Item::Baud};
-QString ItemName(Item item);  // "address", "baud", "type1", ... "ch1", "ch2", "ntc"
-std::optional<Item> ItemFromName(const QString& name);
-// Appends the items of names to items; the first name that is none, if any.
-std::optional<QString> ItemsFromNames(const QStringList& names, std::vector<Item>& items);
-bool IsReading(Item item);
 
 // The module's rates that this tool sets and opens a port at: all but 43000 (the module cannot
 // run at it) and 56000 (the serial layer can neither open nor search at it).

@@ -18,7 +18,6 @@
 #endif
 
 #include "FrameCodec.h"
-#include "Registers.h"
 
 namespace kx72::commission {
 namespace {
@@ -33,14 +32,31 @@ constexpr double kMaxTolerance = 12.8;
 constexpr double kMinReference = -200.0;
 constexpr double kMaxReference = 850.0;
 
+// The step from one module's station address to the next one's.
+const QLatin1String kAddressStepKey("address_step");
+
+// The settings of the item table, the address's step beside the address, then the keys of
+// the trims.
 const QStringList& KnownKeys() {
-    static const QStringList keys = {
-        QStringLiteral("address"),    QStringLiteral("address_step"), QStringLiteral("baud"),
-        QStringLiteral("type1"),      QStringLiteral("type2"),        QStringLiteral("offset1"),
-        QStringLiteral("offset2"),    QStringLiteral("tolerance"),    QStringLiteral("reference1"),
-        QStringLiteral("reference2"),
-    };
+    static const QStringList keys = [] {
+        QStringList out;
+        for (const ItemRow& row : kItemTable) {
+            if (!IsSettingRow(row))
+                continue;
+            out << QLatin1String(row.name);
+            if (row.kind == ItemKind::Address)
+                out << kAddressStepKey;
+        }
+        out << QStringLiteral("tolerance") << QStringLiteral("reference1")
+            << QStringLiteral("reference2");
+        return out;
+    }();
     return keys;
+}
+
+std::optional<Item> SettingOfKey(const QString& key) {
+    const auto item = ItemFromName(key);
+    return item && !IsReading(*item) ? item : std::nullopt;
 }
 
 QString BaudList() {
@@ -86,79 +102,108 @@ QString OffsetText(long long tenths) {
     return QString::fromStdString(ReadingText(static_cast<float>(tenths)));
 }
 
-// Checks one key's value and stores it; returns the message for a bad value, "" when good.
-QString TakeValue(Profile& p, const QString& key, const QString& value) {
-    const std::string text = value.toStdString();
+// A whole number within lo..hi, stored in n; returns the message for a bad value, "" when good.
+QString TakeWholeNumber(const QString& key, const QString& value, int lo, int hi, int& n) {
+    const auto whole = WholeNumber(value);
+    if (!whole)
+        return QCoreApplication::translate("Profile", "%1 须为整数 (%2 到 %3), 不能为 %4")
+            .arg(key, QString::number(lo), QString::number(hi),
+                 QStringLiteral("\"%1\"").arg(Shown(value)));
+    if (*whole < lo || *whole > hi)
+        return QCoreApplication::translate("Profile", "%1 须在 %2 到 %3 之间, 不能为 %4")
+            .arg(key, QString::number(lo), QString::number(hi), Shown(value));
+    n = static_cast<int>(*whole);
+    return {};
+}
+
+// Checks the value of a setting's key and stores it; returns the message for a bad value,
+// "" when good.
+QString TakeSetting(Profile& p, const ItemRow& row, const QString& value) {
+    const QString key = QLatin1String(row.name);
     const QString asWritten = QStringLiteral("\"%1\"").arg(Shown(value));
-
-    if (key == QLatin1String("address") || key == QLatin1String("address_step")) {
-        const bool step = key == QLatin1String("address_step");
-        const int lo = step ? 1 : kMinStationAddress;
-        const int hi = step ? kMaxStationAddress - 1 : kMaxStationAddress;
-        const auto n = WholeNumber(value);
-        if (!n)
-            return QCoreApplication::translate("Profile", "%1 须为整数 (%2 到 %3), 不能为 %4")
-                .arg(key, QString::number(lo), QString::number(hi), asWritten);
-        if (*n < lo || *n > hi)
-            return QCoreApplication::translate("Profile", "%1 须在 %2 到 %3 之间, 不能为 %4")
-                .arg(key, QString::number(lo), QString::number(hi), Shown(value));
-        (step ? p.addressStep : p.address) = static_cast<int>(*n);
-        return {};
-    }
-
-    if (key == QLatin1String("baud")) {
-        const auto n = WholeNumber(value);
-        if (!n)
-            return QCoreApplication::translate("Profile", "baud 须为整数, 不能为 %1 (可用: %2)")
-                .arg(asWritten, BaudList());
-        for (std::int32_t rate : UsableRates())
-            if (rate == *n) {
-                p.baud = rate;
+    switch (row.kind) {
+        case ItemKind::Address: {
+            int n = 0;
+            const QString bad =
+                TakeWholeNumber(key, value, row.domain.lowest, row.domain.highest, n);
+            if (bad.isEmpty())
+                p.settings[row.item] = Value::of(n);
+            return bad;
+        }
+        case ItemKind::Rate: {
+            const auto n = WholeNumber(value);
+            if (!n)
+                return QCoreApplication::translate("Profile", "baud 须为整数, 不能为 %1 (可用: %2)")
+                    .arg(asWritten, BaudList());
+            const auto& rates = UsableRates();
+            if (std::find(rates.begin(), rates.end(), *n) != rates.end()) {
+                p.settings[row.item] = Value::of(static_cast<std::int32_t>(*n));
                 return {};
             }
-        const QString refused =
-            *n == 43000 ? QCoreApplication::translate(
-                              "Profile", "baud 不能为 %1, 模块不能以此速率工作 (可用: %2)")
-            : *n == 56000 ? QCoreApplication::translate(
-                                "Profile",
-                                "baud 不能为 %1, 本工具以此速率既不能打开也不能找到模块 (可用: %2)")
-                          : QCoreApplication::translate("Profile", "baud 不能为 %1 (可用: %2)");
-        return refused.arg(Shown(value), BaudList());
-    }
-
-    if (key == QLatin1String("type1") || key == QLatin1String("type2")) {
-        // The name is unambiguous in any case, and a hand-written "pt100" means PT100.
-        const auto type = SensorTypeFromName(value.toUpper());
-        if (!type)
-            return QCoreApplication::translate("Profile", "%1 须为 PT100 或 PT1000, 不能为 %2")
-                .arg(key, asWritten);
-        (key == QLatin1String("type1") ? p.type1 : p.type2) = type;
-        return {};
-    }
-
-    if (key == QLatin1String("offset1") || key == QLatin1String("offset2")) {
-        // Tenths as the window takes them, then the range the module's boxes advertise.
-        const auto tenths = RoundDecimal(text, 1);
-        const QString lowest = OffsetText(kMinOffsetTenths);
-        const QString highest = OffsetText(kMaxOffsetTenths);
-        if (!tenths)
-            return QCoreApplication::translate("Profile",
-                                               "%1 须为数字 (摄氏度, %2 到 %3), 不能为 %4")
-                .arg(key, lowest, highest, asWritten);
-        if (*tenths < kMinOffsetTenths || *tenths > kMaxOffsetTenths) {
-            // A value too far out is not worth showing rounded.
-            if (*tenths <= -1000000 || *tenths >= 1000000)
-                return QCoreApplication::translate(
-                           "Profile", "%1 须在 %2 到 %3 之间 (摄氏度, 取到 0.1), 不能为 %4")
-                    .arg(key, lowest, highest, Shown(value));
-            return QCoreApplication::translate(
-                       "Profile",
-                       "%1 须在 %2 到 %3 之间 (摄氏度, 取到 0.1), 不能为 %4 (取到 0.1 为 %5)")
-                .arg(key, lowest, highest, Shown(value), OffsetText(*tenths));
+            const QString refused =
+                *n == 43000 ? QCoreApplication::translate(
+                                  "Profile", "baud 不能为 %1, 模块不能以此速率工作 (可用: %2)")
+                : *n == 56000
+                    ? QCoreApplication::translate(
+                          "Profile",
+                          "baud 不能为 %1, 本工具以此速率既不能打开也不能找到模块 (可用: %2)")
+                    : QCoreApplication::translate("Profile", "baud 不能为 %1 (可用: %2)");
+            return refused.arg(Shown(value), BaudList());
         }
-        (key == QLatin1String("offset1") ? p.offset1Tenths : p.offset2Tenths) =
-            static_cast<int>(*tenths);
-        return {};
+        case ItemKind::Type: {
+            // The name is unambiguous in any case, and a hand-written "pt100" means PT100.
+            const auto type = SensorTypeFromName(value.toUpper());
+            if (!type)
+                return QCoreApplication::translate("Profile", "%1 须为 PT100 或 PT1000, 不能为 %2")
+                    .arg(key, asWritten);
+            p.settings[row.item] = Value::of(static_cast<std::int32_t>(*type));
+            return {};
+        }
+        case ItemKind::Offset: {
+            // Tenths as the window takes them, then the range the module's boxes advertise.
+            const auto tenths = RoundDecimal(value.toStdString(), 1);
+            const QString lowest = OffsetText(row.domain.lowest);
+            const QString highest = OffsetText(row.domain.highest);
+            if (!tenths)
+                return QCoreApplication::translate("Profile",
+                                                   "%1 须为数字 (摄氏度, %2 到 %3), 不能为 %4")
+                    .arg(key, lowest, highest, asWritten);
+            if (*tenths < row.domain.lowest || *tenths > row.domain.highest) {
+                // A value too far out is not worth showing rounded.
+                if (*tenths <= -1000000 || *tenths >= 1000000)
+                    return QCoreApplication::translate(
+                               "Profile", "%1 须在 %2 到 %3 之间 (摄氏度, 取到 0.1), 不能为 %4")
+                        .arg(key, lowest, highest, Shown(value));
+                return QCoreApplication::translate(
+                           "Profile",
+                           "%1 须在 %2 到 %3 之间 (摄氏度, 取到 0.1), 不能为 %4 (取到 0.1 为 %5)")
+                    .arg(key, lowest, highest, Shown(value), OffsetText(*tenths));
+            }
+            p.settings[row.item] = Value::of(static_cast<std::int32_t>(*tenths));
+            return {};
+        }
+        case ItemKind::Reading:
+            break;
+    }
+    return {};
+}
+
+// Checks one key's value and stores it; returns the message for a bad value, "" when good.
+QString TakeValue(Profile& p, const QString& key, const QString& value) {
+    if (const auto item = SettingOfKey(key))
+        return TakeSetting(p, Row(*item), value);
+
+    const QString asWritten = QStringLiteral("\"%1\"").arg(Shown(value));
+    const std::string text = value.toStdString();
+    if (key == kAddressStepKey) {
+        // Steps that keep two modules in a row within the addresses.
+        const Domain& addresses = Row(Item::Address).domain;
+        int step = 0;
+        const QString bad =
+            TakeWholeNumber(key, value, 1, addresses.highest - addresses.lowest, step);
+        if (bad.isEmpty())
+            p.addressStep = step;
+        return bad;
     }
 
     const auto number = ParseDecimal(text);
@@ -390,29 +435,8 @@ ProfileReading ReadProfileFile(const QString& path, QByteArray* bytesRead) {
 }
 
 Value Wanted(const Profile& p, Item item) {
-    auto of = [](const std::optional<int>& n) { return n ? Value::of(*n) : Value::none(); };
-    auto type = [](const std::optional<SensorType>& t) {
-        return t ? Value::of(static_cast<std::int32_t>(*t)) : Value::none();
-    };
-    switch (item) {
-        case Item::Address:
-            return of(p.address);
-        case Item::Baud:
-            return of(p.baud);
-        case Item::Type1:
-            return type(p.type1);
-        case Item::Type2:
-            return type(p.type2);
-        case Item::Offset1:
-            return of(p.offset1Tenths);
-        case Item::Offset2:
-            return of(p.offset2Tenths);
-        case Item::Ch1:
-        case Item::Ch2:
-        case Item::Ntc:
-            break;
-    }
-    return Value::none();
+    const auto found = p.settings.find(item);
+    return found == p.settings.end() ? Value::none() : found->second;
 }
 
 QJsonObject ProfileJson(const Profile& p) {

@@ -2,11 +2,10 @@
 // A profile: what a module should end up with, as a technician writes it by hand in a small
 // UTF-8 INI file with one section [profile]. Every key is optional:
 //
-//   address       1..247
+//   each setting of the item table (Items.h) under its name, in its domain: the address a
+//   whole number, the rate in bit/s (one of UsableRates), a type PT100 or PT1000 (any case),
+//   an offset in degrees, taken to tenths (half to even)
 //   address_step  1..246, added to the address from one module to the next
-//   baud          300 .. 115200 without 43000 and 56000
-//   type1, type2  PT100 or PT1000 (any case)
-//   offset1, offset2  degrees, taken to tenths (half to even), then -12.8..12.7
 //   tolerance     degrees, above 0, at most 12.8 (0.2 when absent)
 //   reference1, reference2  degrees, -200..850
 //
@@ -16,6 +15,7 @@
 #include <QByteArray>
 #include <QJsonObject>
 #include <QString>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -30,9 +30,8 @@ struct ProfileEntry {
 };
 
 struct Profile {
-    std::optional<int> address, addressStep, baud;
-    std::optional<SensorType> type1, type2;
-    std::optional<int> offset1Tenths, offset2Tenths;
+    std::map<Item, Value> settings;  // the settings the file gives, as Wanted gives them
+    std::optional<int> addressStep;
     double tolerance = 0.2;
     std::optional<double> reference1, reference2;
     QString path;

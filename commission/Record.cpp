@@ -16,9 +16,19 @@
 namespace kx72::commission {
 namespace {
 
-// The settings in the order of the CSV columns.
-constexpr std::array<Item, 6> kCsvSettings = {Item::Address, Item::Baud,    Item::Type1,
-                                              Item::Type2,   Item::Offset1, Item::Offset2};
+// The items in the order of their CSV columns: the settings in the table's order, then the
+// readings.
+const std::vector<Item>& CsvItems() {
+    static const std::vector<Item> items = [] {
+        std::vector<Item> out;
+        for (const ItemRow& row : kItemTable)
+            if (IsSettingRow(row))
+                out.push_back(row.item);
+        out.insert(out.end(), kReadings.begin(), kReadings.end());
+        return out;
+    }();
+    return items;
+}
 
 // The line end of CsvLine, for a file whose last line lacks one.
 const QByteArray kLineEnd = QByteArrayLiteral("\r\n");
@@ -85,8 +95,11 @@ QStringList CsvRow(const ModuleRecord& record, const QString& jsonName) {
         record.baudNow ? QString::number(*record.baudNow) : QString(),
         record.interrupted ? QStringLiteral("true") : QStringLiteral("false"),
     };
-    for (Item item : kCsvSettings) {
-        if (const SettingResult* s = FindSetting(record, item)) {
+    // The cells of ItemCsvColumns.
+    for (Item item : CsvItems()) {
+        if (IsReading(item)) {
+            row << ValueText(item, record.asLeft[item]);
+        } else if (const SettingResult* s = FindSetting(record, item)) {
             row << ValueText(item, s->found) << ValueText(item, s->wanted)
                 << ValueText(item, s->left) << OutcomeName(s->outcome) << ReasonName(s->reason);
         } else {
@@ -95,7 +108,6 @@ QStringList CsvRow(const ModuleRecord& record, const QString& jsonName) {
                 << ValueText(item, record.asLeft[item]) << QString() << QString();
         }
     }
-    for (Item item : kReadings) row << ValueText(item, record.asLeft[item]);
     row << CsvTextCell(jsonName);
     return row;
 }
@@ -161,10 +173,7 @@ QStringList RecordCsvColumns() {
         QStringLiteral("port"),   QStringLiteral("device"),   QStringLiteral("profile"),
         QStringLiteral("result"), QStringLiteral("baud_now"), QStringLiteral("interrupted"),
     };
-    for (Item item : kCsvSettings)
-        for (const char* part : {"_found", "_wanted", "_left", "_result", "_reason"})
-            columns << ItemName(item) + QLatin1String(part);
-    for (Item item : kReadings) columns << ItemName(item);
+    for (Item item : CsvItems()) columns << ItemCsvColumns(item);
     columns << QStringLiteral("json");
     return columns;
 }
@@ -235,9 +244,8 @@ Value ValueFromJson(Item item, const QJsonValue& v) {
     const auto type = [](int code) {
         return code == 0 || code == 1 ? Value::of(code) : Value::invalid(code);
     };
-    switch (item) {
-        case Item::Type1:
-        case Item::Type2:
+    switch (Row(item).kind) {
+        case ItemKind::Type:
             if (v.isString()) {
                 if (const auto named = SensorTypeFromName(v.toString()))
                     return Value::of(static_cast<std::int32_t>(*named));
@@ -247,14 +255,11 @@ Value ValueFromJson(Item item, const QJsonValue& v) {
                 return ok ? type(code) : Value::none();
             }
             return v.isDouble() ? type(v.toInt()) : Value::none();
-        case Item::Offset1:
-        case Item::Offset2:
-        case Item::Ch1:
-        case Item::Ch2:
-        case Item::Ntc:
+        case ItemKind::Offset:
+        case ItemKind::Reading:
             return v.isDouble() ? Value::of(Tenths(v.toDouble())) : Value::none();
-        case Item::Address:
-        case Item::Baud:
+        case ItemKind::Address:
+        case ItemKind::Rate:
             break;
     }
     return v.isDouble() ? Value::of(static_cast<std::int32_t>(std::lround(v.toDouble())))
@@ -286,15 +291,15 @@ std::optional<double> DoubleFromJson(const QJsonValue& v) {
 
 Profile ProfileFromJson(const QJsonObject& o) {
     Profile p;
-    p.address = IntFromJson(o.value(QStringLiteral("address")));
+    for (Item item : kSettings) {
+        const QJsonValue v = o.value(ItemName(item));
+        // A profile names its types; a code is not what a profile wants.
+        if (Row(item).kind == ItemKind::Type && !v.isString())
+            continue;
+        if (const Value wanted = ValueFromJson(item, v); wanted.known())
+            p.settings[item] = wanted;
+    }
     p.addressStep = IntFromJson(o.value(QStringLiteral("address_step")));
-    p.baud = IntFromJson(o.value(QStringLiteral("baud")));
-    p.type1 = SensorTypeFromName(o.value(QStringLiteral("type1")).toString());
-    p.type2 = SensorTypeFromName(o.value(QStringLiteral("type2")).toString());
-    if (const auto d = DoubleFromJson(o.value(QStringLiteral("offset1"))))
-        p.offset1Tenths = Tenths(*d);
-    if (const auto d = DoubleFromJson(o.value(QStringLiteral("offset2"))))
-        p.offset2Tenths = Tenths(*d);
     if (const auto d = DoubleFromJson(o.value(QStringLiteral("tolerance"))))
         p.tolerance = *d;
     p.reference1 = DoubleFromJson(o.value(QStringLiteral("reference1")));
@@ -529,8 +534,7 @@ QString CheckRecordCanBeFiled(const QString& csvPath) {
         if (!existed)
             csv.remove();
     }
-    QFile probe(folder +
-                QStringLiteral("/.kx72-probe-%1").arg(QCoreApplication::applicationPid()));
+    QFile probe(folder + QStringLiteral("/.kx72-probe-%1").arg(QCoreApplication::applicationPid()));
     const bool written = probe.open(QIODevice::WriteOnly | QIODevice::NewOnly) &&
                          probe.write("kx72\n", 5) == 5 && probe.flush();
     const QString why = probe.errorString();
@@ -568,11 +572,14 @@ std::optional<std::vector<std::map<QString, QString>>> ReadRecordRows(const QStr
 }
 
 std::optional<int> NextStationAddress(const Profile& profile, const QString& csvPath) {
-    if (!profile.address || !profile.addressStep)
-        return profile.address;
+    const Value address = Wanted(profile, Item::Address);
+    const std::optional<int> first =
+        address.known() ? std::optional<int>(address.number) : std::nullopt;
+    if (!first || !profile.addressStep)
+        return first;
     const auto rows = ReadRecordRows(csvPath);
     if (!rows)
-        return profile.address;
+        return first;
     for (auto row = rows->rbegin(); row != rows->rend(); ++row) {
         const auto at = [&](const char* column) {
             const auto found = row->find(QString::fromLatin1(column));
@@ -588,9 +595,9 @@ std::optional<int> NextStationAddress(const Profile& profile, const QString& csv
                 return left + *profile.addressStep;
         }
         const int wanted = at("address_wanted").toInt(&ok);
-        return ok ? std::optional<int>(wanted) : profile.address;
+        return ok ? std::optional<int>(wanted) : first;
     }
-    return profile.address;
+    return first;
 }
 
 }  // namespace kx72::commission

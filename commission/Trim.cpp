@@ -33,7 +33,7 @@ QString TrimEndName(TrimEnd end) {
 }
 
 Item OffsetOf(Item channel) {
-    return channel == Item::Ch2 ? Item::Offset2 : Item::Offset1;
+    return ChannelItem(ItemKind::Offset, Row(channel).channel).value_or(Item::Offset1);
 }
 
 int TrimmedOffsetTenths(int offsetTenths, double reference, double reading) {

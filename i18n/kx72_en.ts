@@ -91,6 +91,85 @@ Set the module&apos;s baud rate to 56000?</translation>
     </message>
 </context>
 <context>
+    <name>Items</name>
+    <message>
+        <source>; 可设为 %1</source>
+        <translation>; can be set to %1</translation>
+    </message>
+    <message>
+        <source>站地址</source>
+        <translation>Address</translation>
+    </message>
+    <message>
+        <source>模块的站地址</source>
+        <translation>The module&apos;s station address</translation>
+    </message>
+    <message>
+        <source>波特率</source>
+        <translation>Baud rate</translation>
+    </message>
+    <message>
+        <source>模块的波特率, bit/s</source>
+        <translation>The module&apos;s baud rate, bit/s</translation>
+    </message>
+    <message>
+        <source>通道1传感器</source>
+        <translation>CH1 sensor</translation>
+    </message>
+    <message>
+        <source>通道1的传感器类型</source>
+        <translation>CH1 sensor type</translation>
+    </message>
+    <message>
+        <source>通道2传感器</source>
+        <translation>CH2 sensor</translation>
+    </message>
+    <message>
+        <source>通道2的传感器类型</source>
+        <translation>CH2 sensor type</translation>
+    </message>
+    <message>
+        <source>通道1偏移</source>
+        <translation>CH1 offset</translation>
+    </message>
+    <message>
+        <source>通道1的偏移值, ℃</source>
+        <translation>CH1 offset, ℃</translation>
+    </message>
+    <message>
+        <source>通道2偏移</source>
+        <translation>CH2 offset</translation>
+    </message>
+    <message>
+        <source>通道2的偏移值, ℃</source>
+        <translation>CH2 offset, ℃</translation>
+    </message>
+    <message>
+        <source>通道1温度</source>
+        <translation>CH1 temperature</translation>
+    </message>
+    <message>
+        <source>通道1的温度读数, ℃</source>
+        <translation>CH1 temperature reading, ℃</translation>
+    </message>
+    <message>
+        <source>通道2温度</source>
+        <translation>CH2 temperature</translation>
+    </message>
+    <message>
+        <source>通道2的温度读数, ℃</source>
+        <translation>CH2 temperature reading, ℃</translation>
+    </message>
+    <message>
+        <source>模块温度</source>
+        <translation>Module temperature</translation>
+    </message>
+    <message>
+        <source>模块自身的温度读数, ℃</source>
+        <translation>The module&apos;s own temperature reading, ℃</translation>
+    </message>
+</context>
+<context>
     <name>MainLayout</name>
     <message>
         <source>设置范围为(-12.8~12.7)</source>
@@ -412,40 +491,8 @@ Search works with one device on the line only<byte value="xd"/>
 <context>
     <name>RecordReport</name>
     <message>
-        <source>通道1温度</source>
-        <translation>CH1 temperature</translation>
-    </message>
-    <message>
-        <source>通道2温度</source>
-        <translation>CH2 temperature</translation>
-    </message>
-    <message>
-        <source>模块温度</source>
-        <translation>Module temperature</translation>
-    </message>
-    <message>
-        <source>通道1偏移</source>
-        <translation>CH1 offset</translation>
-    </message>
-    <message>
-        <source>通道2偏移</source>
-        <translation>CH2 offset</translation>
-    </message>
-    <message>
-        <source>通道1传感器</source>
-        <translation>CH1 sensor</translation>
-    </message>
-    <message>
-        <source>通道2传感器</source>
-        <translation>CH2 sensor</translation>
-    </message>
-    <message>
         <source>站地址</source>
         <translation>Address</translation>
-    </message>
-    <message>
-        <source>波特率</source>
-        <translation>Baud rate</translation>
     </message>
     <message>
         <source>故障</source>
@@ -964,38 +1011,6 @@ Search works with one device on the line only<byte value="xd"/>
     <message>
         <source>地址</source>
         <translation>Address</translation>
-    </message>
-    <message>
-        <source>波特率</source>
-        <translation>Baud rate</translation>
-    </message>
-    <message>
-        <source>通道1 类型</source>
-        <translation>CH1 type</translation>
-    </message>
-    <message>
-        <source>通道2 类型</source>
-        <translation>CH2 type</translation>
-    </message>
-    <message>
-        <source>通道1 偏移</source>
-        <translation>CH1 offset</translation>
-    </message>
-    <message>
-        <source>通道2 偏移</source>
-        <translation>CH2 offset</translation>
-    </message>
-    <message>
-        <source>通道1 温度</source>
-        <translation>CH1 temperature</translation>
-    </message>
-    <message>
-        <source>通道2 温度</source>
-        <translation>CH2 temperature</translation>
-    </message>
-    <message>
-        <source>模块温度</source>
-        <translation>Module temp.</translation>
     </message>
     <message>
         <source>故障</source>

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <map>
 
+#include "Registers.h"
 #include "Texts.h"
 
 namespace kx72 {
@@ -32,35 +34,55 @@ constexpr float kSensorErrorValue = -2048.0f;
 
 using V = RequestValue;
 
+// Request texts as the window sends them, without the CRC, to slave 0; register numbers
+// and counts high byte first.
+std::string Word(std::uint16_t word) {
+    return TwoDigitForm(word >> 8) + " " + TwoDigitForm(word & 0xFF);
+}
+std::string Read(std::uint16_t first, std::uint16_t count) {
+    return "00 03 " + Word(first) + " " + Word(count);
+}
+// A write's head: the values follow it, a word each.
+std::string WriteOne(std::uint16_t reg) {
+    return "00 06 " + Word(reg) + " ";
+}
+std::string WriteMany(std::uint16_t first, std::uint16_t count) {
+    return "00 10 " + Word(first) + " " + Word(count) + " " + TwoDigitForm(2 * count) + " ";
+}
+
 const std::vector<DeviceCommand>& Table() {
+    namespace R = Register;
     // Reads carry their whole request; writes a head followed by their values.
     static const std::vector<DeviceCommand> table = {
-        {"Command8", 2, {"CH1"}, "00 03 00 28 00 01", {}, ""},
-        {"Command9", 3, {"CH2"}, "00 03 00 29 00 01", {}, ""},
-        {"Command12", 6, {"CH1", "CH2"}, "00 03 00 28 00 02", {}, ""},
-        {"Command25", 8, {}, "00 03 00 05 00 01", {}, ""},
-        {"Command20", 9, {"fhGPRSaddr"}, "00 03 00 01 00 01", {}, ""},
-        {"Command7", 10, {}, "00 03 00 03 00 01", {}, ""},
-        {"Command2", 31, {"just1"}, "00 03 01 F4 00 01", {}, ""},
-        {"Command14", 32, {"just2"}, "00 03 01 F5 00 01", {}, ""},
-        {"Command22", 35, {"just1", "just2"}, "00 03 01 F4 00 02", {}, ""},
-        {"Command27", 20, {"Array_type_CH1"}, "00 03 02 58 00 01", {}, ""},
-        {"Command40", 21, {"Array_type_CH2"}, "00 03 02 59 00 01", {}, ""},
-        {"Command11", 28, {"Array_type_CH1", "Array_type_CH2"}, "00 03 02 58 00 02", {}, ""},
+        {"Command8", 2, {"CH1"}, Read(R::Channel1Temperature, 1), {}},
+        {"Command9", 3, {"CH2"}, Read(R::Channel2Temperature, 1), {}},
+        {"Command12", 6, {"CH1", "CH2"}, Read(R::Channel1Temperature, 2), {}},
+        {"Command25", 8, {}, Read(R::ModuleTemperature, 1), {}},
+        {"Command20", 9, {"fhGPRSaddr"}, Read(R::StationAddress, 1), {}},
+        {"Command7", 10, {}, Read(R::BaudCode, 1), {}},
+        {"Command2", 31, {"just1"}, Read(R::Channel1Offset, 1), {}},
+        {"Command14", 32, {"just2"}, Read(R::Channel2Offset, 1), {}},
+        {"Command22", 35, {"just1", "just2"}, Read(R::Channel1Offset, 2), {}},
+        {"Command27", 20, {"Array_type_CH1"}, Read(R::Channel1SensorType, 1), {}},
+        {"Command40", 21, {"Array_type_CH2"}, Read(R::Channel2SensorType, 1), {}},
+        {"Command11", 28, {"Array_type_CH1", "Array_type_CH2"}, Read(R::Channel1SensorType, 2), {}},
 
-        {"Command21", CmdTypes::Write, {}, "00 06 00 01 ", {V::StationAddress}, ""},
-        {"Command6", CmdTypes::Write, {}, "00 06 00 03 00 ", {V::BaudPosition}, ""},
-        {"Command3", CmdTypes::Write, {}, "00 06 01 F4 ", {V::Offset1}, ""},
-        {"Command13", CmdTypes::Write, {}, "00 06 01 F5 ", {V::Offset2}, ""},
-        {"Command19", CmdTypes::Write, {}, "00 10 01 F4 00 02 04 ", {V::Offset1, V::Offset2}, " "},
-        {"Command26", CmdTypes::Write, {}, "00 06 02 58 00 ", {V::SensorType1}, ""},
-        {"Command41", CmdTypes::Write, {}, "00 06 02 59 00 ", {V::SensorType2}, ""},
+        {"Command21", CmdTypes::Write, {}, WriteOne(R::StationAddress), {V::StationAddress}},
+        {"Command6", CmdTypes::Write, {}, WriteOne(R::BaudCode), {V::BaudPosition}},
+        {"Command3", CmdTypes::Write, {}, WriteOne(R::Channel1Offset), {V::Offset1}},
+        {"Command13", CmdTypes::Write, {}, WriteOne(R::Channel2Offset), {V::Offset2}},
+        {"Command19",
+         CmdTypes::Write,
+         {},
+         WriteMany(R::Channel1Offset, 2),
+         {V::Offset1, V::Offset2}},
+        {"Command26", CmdTypes::Write, {}, WriteOne(R::Channel1SensorType), {V::SensorType1}},
+        {"Command41", CmdTypes::Write, {}, WriteOne(R::Channel2SensorType), {V::SensorType2}},
         {"Command15",
          CmdTypes::Write,
          {},
-         "00 10 02 58 00 02 04 00 ",
-         {V::SensorType1, V::SensorType2},
-         " 00 "},
+         WriteMany(R::Channel1SensorType, 2),
+         {V::SensorType1, V::SensorType2}},
     };
     return table;
 }
@@ -88,14 +110,15 @@ const std::map<int, std::vector<ReplyStep>>& Layouts() {
 }
 
 // A list position goes out only when an entry is chosen: with none, the module would get FF,
-// which it refuses, or, for a list of two, a value it does not know.
+// which it refuses, or, for a list of two, a value it does not know. It is the low byte of
+// its register's word.
 std::optional<std::string> EncodeChosenPosition(int position, std::string* reason) {
     if (position < 0) {
         if (reason)
             *reason = Shown(kChooseFirstMessage);
         return std::nullopt;
     }
-    return EncodePosition(position);
+    return "00 " + EncodePosition(position);
 }
 
 bool IsChoice(RequestValue value) {
@@ -186,7 +209,7 @@ BuiltRequest BuildRequest(const DeviceCommand& command, const CommandInputs& inp
             return built;
         }
         if (i > 0)
-            request += command.valueSeparator;
+            request += ' ';
         request += *bytes;
     }
     built.request = std::move(request);
@@ -204,7 +227,9 @@ std::optional<std::string> EncodeStationAddress(const std::string& text, std::st
             *reason = Shown(kNotANumberMessage);
         return std::nullopt;
     }
-    // The register holds 16 bits: anything else would reach the module wrapped around.
+    // The register holds 16 bits: anything else would reach the module wrapped around. The
+    // window sends any such address, as the old tool did, where the commissioning work keeps
+    // to the Modbus addresses kMinStationAddress..kMaxStationAddress.
     if (*whole < 0 || *whole > 65535) {
         if (reason)
             *reason = Shown(kAddressOutOfRangeMessage);
@@ -222,7 +247,11 @@ std::optional<std::string> EncodeOffset(const std::string& text, std::string* re
             *reason = Shown(kNotANumberMessage);
         return std::nullopt;
     }
-    if (*tenths < -32768 || *tenths > 32767) {
+    // Any signed 16-bit offset goes out, as the old tool sent it: wider on purpose than the
+    // kMinOffsetTenths..kMaxOffsetTenths the module's boxes advertise and the commissioning
+    // work keeps to.
+    if (*tenths < std::numeric_limits<std::int16_t>::min() ||
+        *tenths > std::numeric_limits<std::int16_t>::max()) {
         if (reason)
             *reason = Shown(kOffsetOutOfRangeMessage);
         return std::nullopt;

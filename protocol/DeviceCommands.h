@@ -36,8 +36,8 @@ enum class RequestValue {
     StationAddress,  // fhGPRSaddr as "HH LL"
     Offset1,         // just1 as "HH LL"
     Offset2,         // just2 as "HH LL"
-    BaudPosition,    // bt as "HH"; no position chosen refuses the request
-    SensorType1,     // Array_type_CH1 as "HH"; no entry chosen refuses the request
+    BaudPosition,    // bt as "00 HH"; no position chosen refuses the request
+    SensorType1,     // Array_type_CH1 as "00 HH"; no entry chosen refuses the request
     SensorType2,     // Array_type_CH2 as "HH"; likewise
 };
 
@@ -48,9 +48,8 @@ struct DeviceCommand {
     const char* button;                // window name of the button
     int cmdType;                       // CmdType set by the click (0 for writes)
     std::vector<const char*> blanks;   // controls blanked first (text " ", lists: none chosen)
-    const char* requestTemplate;       // a read's whole request; a write's fixed head
-    std::vector<RequestValue> values;  // a write's values after the head, in order
-    const char* valueSeparator;        // text between two values
+    std::string requestTemplate;       // a read's whole request; a write's fixed head
+    std::vector<RequestValue> values;  // a write's values after the head, a word each, in order
 };
 
 // Outcome of building a request from the window's values.

@@ -45,30 +45,6 @@ constexpr double kMarginMm = 15;
 constexpr double kRowRuleMm = 0.2;
 constexpr double kMinScale = 0.75;  // below this the table text (9 pt at full size) is too small
 
-QString ItemLabel(Item item) {
-    switch (item) {
-        case Item::Ch1:
-            return QCoreApplication::translate("RecordReport", "通道1温度");
-        case Item::Ch2:
-            return QCoreApplication::translate("RecordReport", "通道2温度");
-        case Item::Ntc:
-            return QCoreApplication::translate("RecordReport", "模块温度");
-        case Item::Offset1:
-            return QCoreApplication::translate("RecordReport", "通道1偏移");
-        case Item::Offset2:
-            return QCoreApplication::translate("RecordReport", "通道2偏移");
-        case Item::Type1:
-            return QCoreApplication::translate("RecordReport", "通道1传感器");
-        case Item::Type2:
-            return QCoreApplication::translate("RecordReport", "通道2传感器");
-        case Item::Address:
-            return QCoreApplication::translate("RecordReport", "站地址");
-        case Item::Baud:
-            return QCoreApplication::translate("RecordReport", "波特率");
-    }
-    return {};
-}
-
 // A record made from raw readings may still carry a broken sensor's reading as a number; it
 // is never a temperature.
 bool IsFault(Item item, const Value& value) {
@@ -93,19 +69,15 @@ QString ValueCell(Item item, const Value& value) {
             break;
     }
     const QString text = ValueText(item, value);
-    switch (item) {
-        case Item::Ch1:
-        case Item::Ch2:
-        case Item::Ntc:
-        case Item::Offset1:
-        case Item::Offset2:
+    switch (Row(item).kind) {
+        case ItemKind::Reading:
+        case ItemKind::Offset:
             // Always the tenth, so that a column of temperatures lines up: 25.0, not 25.
             return QString::number(value.number / 10.0, 'f', 1) + QStringLiteral(" °C");
-        case Item::Baud:
+        case ItemKind::Rate:
             return text + QStringLiteral(" bit/s");
-        case Item::Type1:
-        case Item::Type2:
-        case Item::Address:
+        case ItemKind::Type:
+        case ItemKind::Address:
             break;
     }
     return text;
@@ -243,7 +215,7 @@ Table ItemsTable(const ModuleRecord& record) {
             found != left && left.known() && (found.known() || found.kind == Value::Kind::Invalid);
         const bool isSetting = !IsReading(item);
         t.rows.push_back(
-            {{ItemLabel(item)},
+            {{ItemCaption(item)},
              {ItemName(item), kMuted},
              cell(found),
              cell(left),
@@ -275,7 +247,7 @@ Table SettingsTable(const ModuleRecord& record) {
         if (!s.detail.isEmpty())
             reason += (reason.isEmpty() ? QString() : QStringLiteral(": ")) + s.detail;
         const QColor resultColor = s.passed() ? kPass : kFail;
-        t.rows.push_back({{ItemLabel(s.item) + QStringLiteral(" ") + ItemName(s.item)},
+        t.rows.push_back({{ItemCaption(s.item) + QStringLiteral(" ") + ItemName(s.item)},
                           {OutcomeLabel(s.outcome), resultColor, !s.passed()},
                           {ValueCell(s.item, s.found)},
                           {ValueCell(s.item, s.wanted), kInk, true},

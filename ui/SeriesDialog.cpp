@@ -58,30 +58,6 @@ const std::vector<Item>& TableItems() {
     return items;
 }
 
-QString ItemCaption(Item item) {
-    switch (item) {
-        case Item::Address:
-            return SeriesDialog::tr("地址");
-        case Item::Baud:
-            return SeriesDialog::tr("波特率");
-        case Item::Type1:
-            return SeriesDialog::tr("通道1 类型");
-        case Item::Type2:
-            return SeriesDialog::tr("通道2 类型");
-        case Item::Offset1:
-            return SeriesDialog::tr("通道1 偏移");
-        case Item::Offset2:
-            return SeriesDialog::tr("通道2 偏移");
-        case Item::Ch1:
-            return SeriesDialog::tr("通道1 温度");
-        case Item::Ch2:
-            return SeriesDialog::tr("通道2 温度");
-        case Item::Ntc:
-            return SeriesDialog::tr("模块温度");
-    }
-    return {};
-}
-
 QString Shown(Item item, const Value& value) {
     switch (value.kind) {
         case Value::Kind::None:

@@ -223,13 +223,13 @@ TEST(Profile, ReadsAWholeFileWithBomCrLfBlanksAndComments) {
         "tolerance = 0.1\r\n"
         "reference1 = 100.5\r\n"
         "reference2 = -40");  // no line end at the end
-    EXPECT_EQ(p.address, 12);
+    EXPECT_EQ(Wanted(p, Item::Address), Value::of(12));
     EXPECT_EQ(p.addressStep, 2);
-    EXPECT_EQ(p.baud, 19200);
-    EXPECT_EQ(p.type1, SensorType::PT1000);
-    EXPECT_EQ(p.type2, SensorType::PT100);
-    EXPECT_EQ(p.offset1Tenths, -2);
-    EXPECT_EQ(p.offset2Tenths, 10);
+    EXPECT_EQ(Wanted(p, Item::Baud), Value::of(19200));
+    EXPECT_EQ(Wanted(p, Item::Type1), Value::of(static_cast<int>(SensorType::PT1000)));
+    EXPECT_EQ(Wanted(p, Item::Type2), Value::of(static_cast<int>(SensorType::PT100)));
+    EXPECT_EQ(Wanted(p, Item::Offset1), Value::of(-2));
+    EXPECT_EQ(Wanted(p, Item::Offset2), Value::of(10));
     EXPECT_DOUBLE_EQ(p.tolerance, 0.1);
     EXPECT_EQ(p.reference1, 100.5);
     EXPECT_EQ(p.reference2, -40.0);
@@ -503,7 +503,7 @@ TEST(ProfileFile, IsReadWithItsAbsolutePath) {
     const ProfileReading r = ReadProfileFile("a.ini");
     QDir::setCurrent(before);
     ASSERT_TRUE(r.profile) << Describe(r);
-    EXPECT_EQ(r.profile->baud, 1200);
+    EXPECT_EQ(Wanted(*r.profile, Item::Baud), Value::of(1200));
     EXPECT_EQ(QFileInfo(r.profile->path), QFileInfo(dir.filePath("a.ini")));
     EXPECT_TRUE(QFileInfo(r.profile->path).isAbsolute());
 }
@@ -577,7 +577,7 @@ TEST(ProfileFile, ThatIsNoRegularFileIsRefusedAtOnceWithItsReason) {
     QByteArray bytes;
     const ProfileReading r = ReadProfileFile(toGood, &bytes);
     ASSERT_TRUE(r.profile) << Describe(r);
-    EXPECT_EQ(r.profile->baud, 4800);
+    EXPECT_EQ(Wanted(*r.profile, Item::Baud), Value::of(4800));
     EXPECT_EQ(bytes, "[profile]\nbaud = 4800\n");
 }
 #endif

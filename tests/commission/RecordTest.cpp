@@ -675,7 +675,7 @@ TEST(RecordFromJson, GivesBackWhatRecordJsonWrote) {
     EXPECT_EQ(back.settings[2].wanted, Value::of(19200));
     EXPECT_EQ(back.settings[2].detail, QStringLiteral("异常码 03 (非法数据值)"));
     ASSERT_TRUE(back.profile);
-    EXPECT_EQ(back.profile->offset1Tenths, -3);
+    EXPECT_EQ(Wanted(*back.profile, Item::Offset1), Value::of(-3));
     EXPECT_EQ(back.profile->path, "/srv/line3.ini");
     EXPECT_EQ(back.profile->entries.size(), 3u);
     EXPECT_EQ(back.baudNow, 9600);

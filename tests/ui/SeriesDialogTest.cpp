@@ -87,7 +87,7 @@ protected:
     }
     QString label(const char* name) const { return child<QLabel>(name)->text(); }
 
-    // The module table's row of a caption ("地址", "通道1 类型", ...): its cells.
+    // The module table's row of a caption ("站地址", "通道1传感器", ...): its cells.
     QStringList moduleRow(const QString& caption) const {
         auto* table = child<QTableWidget>("moduleTable");
         for (int r = 0; r < table->rowCount(); ++r)
@@ -151,12 +151,12 @@ TEST_F(SeriesDialogTest, TwoModulesTheSecondRefusingAWrite) {
     EXPECT_EQ(window->toolPort().holder(), "批量调试");
     EXPECT_EQ(label("moduleTitle"), "第 1 台, 地址 20");
     EXPECT_EQ(child<QLineEdit>("moduleTag")->text(), "T1-20");
-    EXPECT_EQ(moduleRow("地址"), (QStringList{"地址", "1 → 20", "", ""}));
-    EXPECT_EQ(moduleRow("通道1 类型")[1], "PT100 → PT1000");
-    EXPECT_EQ(moduleRow("通道1 偏移")[1], "0 → -0.3");
-    EXPECT_EQ(moduleRow("通道2 类型")[1], "PT100 (不变)");
+    EXPECT_EQ(moduleRow("站地址"), (QStringList{"站地址", "1 → 20", "", ""}));
+    EXPECT_EQ(moduleRow("通道1传感器")[1], "PT100 → PT1000");
+    EXPECT_EQ(moduleRow("通道1偏移")[1], "0 → -0.3");
+    EXPECT_EQ(moduleRow("通道2传感器")[1], "PT100 (不变)");
     EXPECT_EQ(moduleRow("波特率")[1], "9600 (不变)");
-    EXPECT_EQ(moduleRow("通道1 温度")[1], "25.3");
+    EXPECT_EQ(moduleRow("通道1温度")[1], "25.3");
     EXPECT_EQ(module->state().channel1SensorType, 0);  // nothing written before "应用"
 
     click("applyButton");
@@ -165,10 +165,10 @@ TEST_F(SeriesDialogTest, TwoModulesTheSecondRefusingAWrite) {
     EXPECT_TRUE(button("Command8")->isEnabled());
     EXPECT_EQ(module->state().stationAddress, 20);
     EXPECT_EQ(module->state().channel1Offset, -3);
-    EXPECT_EQ(moduleRow("地址"), (QStringList{"地址", "1 → 20", "20", "已校验"}));
+    EXPECT_EQ(moduleRow("站地址"), (QStringList{"站地址", "1 → 20", "20", "已校验"}));
     // A setting the profile does not name is only read.
-    EXPECT_EQ(moduleRow("通道2 类型"), (QStringList{"通道2 类型", "PT100 (不变)", "PT100", ""}));
-    EXPECT_EQ(moduleRow("通道1 温度")[2], "25");  // 25.3 with the new offset
+    EXPECT_EQ(moduleRow("通道2传感器"), (QStringList{"通道2传感器", "PT100 (不变)", "PT100", ""}));
+    EXPECT_EQ(moduleRow("通道1温度")[2], "25");  // 25.3 with the new offset
     EXPECT_TRUE(label("moduleStatus").startsWith("合格"));
 
     putOn().refuseWrites[Register::Channel1Offset] = 0x03;
@@ -178,13 +178,13 @@ TEST_F(SeriesDialogTest, TwoModulesTheSecondRefusingAWrite) {
     EXPECT_EQ(child<QLineEdit>("moduleTag")->text(), "T2-21");
     child<QLineEdit>("moduleTag")->setText("T2-21-b");  // the operator's own tag for this one
     click("applyButton");
-    EXPECT_EQ(moduleRow("通道1 偏移")[3],
+    EXPECT_EQ(moduleRow("通道1偏移")[3],
               "失败: exception, 异常应答: 功能码 86, 异常码 03 (非法数据值)");
-    EXPECT_EQ(moduleRowColor("通道1 偏移"), kRed);
-    EXPECT_EQ(moduleRow("地址")[3], "跳过: skipped");
-    EXPECT_EQ(moduleRowColor("地址"), kRed);
-    EXPECT_EQ(moduleRow("通道1 类型")[3], "已校验");
-    EXPECT_NE(moduleRowColor("通道1 类型"), kRed);
+    EXPECT_EQ(moduleRowColor("通道1偏移"), kRed);
+    EXPECT_EQ(moduleRow("站地址")[3], "跳过: skipped");
+    EXPECT_EQ(moduleRowColor("站地址"), kRed);
+    EXPECT_EQ(moduleRow("通道1传感器")[3], "已校验");
+    EXPECT_NE(moduleRowColor("通道1传感器"), kRed);
     EXPECT_TRUE(label("moduleStatus").startsWith("不合格"));
     EXPECT_EQ(module->state().stationAddress, 1);
 
@@ -229,20 +229,20 @@ TEST_F(SeriesDialogTest, ValuesNotReadShowWhyAndFailTheModule) {
     putOn({}, faults);
     click("nextButton");
     ASSERT_EQ(dialog->stage(), SeriesDialog::Stage::Previewed);
-    EXPECT_EQ(moduleRow("通道1 类型")[1], "无效 → PT1000");
+    EXPECT_EQ(moduleRow("通道1传感器")[1], "无效 → PT1000");
     EXPECT_EQ(moduleRow("波特率")[1], "无效 (不变)");
-    EXPECT_EQ(moduleRow("通道1 温度")[1], "异常应答");
+    EXPECT_EQ(moduleRow("通道1温度")[1], "异常应答");
     EXPECT_EQ(moduleRow("模块温度")[1], "31.5");
 
     click("applyButton");
-    EXPECT_EQ(moduleRow("通道1 类型"),
-              (QStringList{"通道1 类型", "无效 → PT1000", "PT1000", "已校验"}));
-    EXPECT_NE(moduleRowColor("通道1 类型"), kRed);
+    EXPECT_EQ(moduleRow("通道1传感器"),
+              (QStringList{"通道1传感器", "无效 → PT1000", "PT1000", "已校验"}));
+    EXPECT_NE(moduleRowColor("通道1传感器"), kRed);
     EXPECT_EQ(moduleRow("波特率"), (QStringList{"波特率", "无效 (不变)", "无效", "值无效"}));
     EXPECT_EQ(moduleRowColor("波特率"), kRed);
-    EXPECT_EQ(moduleRow("通道2 温度"),
-              (QStringList{"通道2 温度", "异常应答", "异常应答", "未能读出"}));
-    EXPECT_EQ(moduleRowColor("通道2 温度"), kRed);
+    EXPECT_EQ(moduleRow("通道2温度"),
+              (QStringList{"通道2温度", "异常应答", "异常应答", "未能读出"}));
+    EXPECT_EQ(moduleRowColor("通道2温度"), kRed);
     EXPECT_TRUE(label("moduleStatus").startsWith("不合格")) << label("moduleStatus").toStdString();
     const auto rows = csvRows();
     ASSERT_EQ(rows.size(), 1u);
@@ -298,12 +298,12 @@ TEST_F(SeriesDialogTest, TheSameModuleAgainIsAsked) {
         if (same) {
             EXPECT_EQ(label("moduleTitle"), "第 1 台, 地址 20 (再次)");
             EXPECT_EQ(child<QLineEdit>("moduleTag")->text(), "T1-20");
-            EXPECT_EQ(moduleRow("地址")[1], "20 (不变)");
+            EXPECT_EQ(moduleRow("站地址")[1], "20 (不变)");
             EXPECT_TRUE(label("moduleStatus").contains("按同一台模块再次调试"));
         } else {
             EXPECT_EQ(label("moduleTitle"), "第 2 台, 地址 21");
             EXPECT_EQ(child<QLineEdit>("moduleTag")->text(), "T2-21");
-            EXPECT_EQ(moduleRow("地址")[1], "20 → 21");
+            EXPECT_EQ(moduleRow("站地址")[1], "20 → 21");
             EXPECT_TRUE(label("moduleStatus").contains("按新模块调试"));
         }
         click("applyButton");
@@ -697,7 +697,7 @@ TEST_F(SeriesDialogTest, InEnglish) {
     EXPECT_EQ(window->toolPort().holder(), "Series");
     EXPECT_EQ(label("moduleTitle"), "Module 1, address 20");
     EXPECT_EQ(moduleRow("Address"), (QStringList{"Address", "1 → 20", "", ""}));
-    EXPECT_EQ(moduleRow("CH2 type")[1], "PT100 (unchanged)");
+    EXPECT_EQ(moduleRow("CH2 sensor")[1], "PT100 (unchanged)");
     EXPECT_EQ(moduleRow("CH1 trim"), (QStringList{"CH1 trim", "Reference 25.0", "", ""}));
     EXPECT_EQ(label("moduleStatus"), "Check, then press \"Apply\"");
     EXPECT_EQ(label("profileStatus"), "Profile OK (series in progress, editable after End)");
