@@ -939,10 +939,6 @@ Search works with one device on the line only<byte value="xd"/>
         <translation>Interrupted: port taken back</translation>
     </message>
     <message>
-        <source>故障</source>
-        <translation>Fault</translation>
-    </message>
-    <message>
         <source>无应答</source>
         <translation>No reply</translation>
     </message>
@@ -982,6 +978,10 @@ Search works with one device on the line only<byte value="xd"/>
         <source>记录文件写入失败: %1: %2</source>
         <translation>Cannot write the log %1: %2</translation>
     </message>
+    <message>
+        <source>故障 (传感器)</source>
+        <translation>Sensor fault</translation>
+    </message>
 </context>
 <context>
     <name>kx72::QtHost</name>
@@ -1011,10 +1011,6 @@ Search works with one device on the line only<byte value="xd"/>
     <message>
         <source>地址</source>
         <translation>Address</translation>
-    </message>
-    <message>
-        <source>故障</source>
-        <translation>Fault</translation>
     </message>
     <message>
         <source>%1 (不变)</source>
@@ -1269,10 +1265,6 @@ Search works with one device on the line only<byte value="xd"/>
         <translation>Window closed, not applied</translation>
     </message>
     <message>
-        <source>传感器故障</source>
-        <translation>Sensor fault</translation>
-    </message>
-    <message>
         <source>通道2 校准</source>
         <translation>CH2 trim</translation>
     </message>
@@ -1352,6 +1344,10 @@ Search works with one device on the line only<byte value="xd"/>
         <source>第 %1 台的 PDF 已保存: %2</source>
         <translation>PDF of module %1 saved: %2</translation>
     </message>
+    <message>
+        <source>故障 (传感器)</source>
+        <translation>Sensor fault</translation>
+    </message>
 </context>
 <context>
     <name>kx72::ToolPort</name>
@@ -1428,10 +1424,6 @@ Search works with one device on the line only<byte value="xd"/>
     <message>
         <source>读数未稳定</source>
         <translation>Reading not stable</translation>
-    </message>
-    <message>
-        <source>传感器故障</source>
-        <translation>Sensor fault</translation>
     </message>
     <message>
         <source>偏移超出范围</source>
@@ -1632,6 +1624,10 @@ Search works with one device on the line only<byte value="xd"/>
     <message>
         <source>PDF: %1</source>
         <translation>PDF: %1</translation>
+    </message>
+    <message>
+        <source>故障 (传感器)</source>
+        <translation>Sensor fault</translation>
     </message>
 </context>
 <context>

@@ -469,7 +469,7 @@ void LiveReadingsWindow::showReading(std::size_t index) {
     Reading& r = readings_[index];
     const Value v = latest_[r.item];
     if (v.kind == Value::Kind::Fault) {
-        r.value->setText(tr("故障"));
+        r.value->setText(tr("故障 (传感器)"));
         SetStyleSheet(r.value, QStringLiteral("color: #c00000"));
     } else {
         r.value->setText(v.known()                          ? TenthsText(v.number)

@@ -63,7 +63,7 @@ QString Shown(Item item, const Value& value) {
         case Value::Kind::None:
             return QStringLiteral("—");
         case Value::Kind::Fault:
-            return SeriesDialog::tr("故障");
+            return SeriesDialog::tr("故障 (传感器)");
         case Value::Kind::Invalid:
             return SeriesDialog::tr("无效");
         case Value::Kind::NoAnswer:
@@ -746,7 +746,7 @@ void SeriesDialog::showModule(const WantedSettings& wanted, const ApplyOptions& 
                 if (!s->passed())
                     color = kBad;
             } else if (IsReading(item) && result->asLeft[item].kind == Value::Kind::Fault) {
-                outcome = tr("传感器故障");
+                outcome = tr("故障 (传感器)");
                 color = kBad;
             } else if (result->asLeft[item].unread()) {
                 // Left so, it fails the module as a failed setting does.

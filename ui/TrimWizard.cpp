@@ -101,7 +101,7 @@ QString EndText(TrimEnd end, bool stopped) {
         case TrimEnd::Unsettled:
             return Tr(QT_TRANSLATE_NOOP("kx72::TrimWizard", "读数未稳定"));
         case TrimEnd::Fault:
-            return Tr(QT_TRANSLATE_NOOP("kx72::TrimWizard", "传感器故障"));
+            return Tr(QT_TRANSLATE_NOOP("kx72::TrimWizard", "故障 (传感器)"));
         case TrimEnd::OutOfRange:
             return Tr(QT_TRANSLATE_NOOP("kx72::TrimWizard", "偏移超出范围"));
         case TrimEnd::NoAnswer:

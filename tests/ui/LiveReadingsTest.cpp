@@ -181,7 +181,7 @@ TEST_F(LiveReadingsTest, ASensorFaultIsAGapNeverANumber) {
     };
     ASSERT_TRUE(live.start());
     time.advance(15000);
-    EXPECT_EQ(label(live, "ch1Value"), "故障");
+    EXPECT_EQ(label(live, "ch1Value"), "故障 (传感器)");  // the main window says 错误
     EXPECT_EQ(style(live, "ch1Value"), "color: #c00000");
     EXPECT_EQ(label(live, "ch2Value"), "20.0");
     EXPECT_EQ(style(live, "ch2Value"), "");

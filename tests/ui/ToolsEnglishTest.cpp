@@ -289,7 +289,7 @@ TEST_F(ToolsEnglishTest, TheLiveReadings) {
     EXPECT_EQ(label("ch1Mean"), "Mean 25.40");
     ExpectNoChinese(*live, "running");
     time.advance(3 * 327);  // a broken sensor
-    EXPECT_EQ(label("ch1Value"), "Fault");
+    EXPECT_EQ(label("ch1Value"), "Sensor fault");
     module->present = false;
     // A sample without an answer ends when its reads time out.
     EXPECT_TRUE(time.advanceUntil([&] { return label("ntcValue") == "No reply"; }, 10000))
