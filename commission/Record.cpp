@@ -198,6 +198,25 @@ QString RecordsFolder() {
     return absolute;
 }
 
+QString ProfilesFolder() {
+    const QString configured =
+        OpenSettingsStore()->value(QStringLiteral("Config/ProfilesFolder")).toString().trimmed();
+    const QString folder =
+        configured.isEmpty()
+            ? QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                  QStringLiteral("/kx72")
+            : ExpandHome(configured);
+    const QString absolute = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    QDir().mkpath(absolute);
+    return absolute;
+}
+
+void RememberProfilesFolder(const QString& profilePath) {
+    const auto store = OpenSettingsStore();
+    store->setValue(QStringLiteral("Config/ProfilesFolder"), QFileInfo(profilePath).absolutePath());
+    store->sync();
+}
+
 QString DefaultRecordFile() {
     return RecordsFolder() + QStringLiteral("/records.csv");
 }

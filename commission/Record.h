@@ -42,6 +42,12 @@ QString RecordsFolder();
 // RecordsFolder() + "/records.csv".
 QString DefaultRecordFile();
 
+// Where profiles are opened and saved from: the setting Config/ProfilesFolder ("~" is the home
+// folder), else the data folder, <generic data location>/kx72. Made when missing.
+QString ProfilesFolder();
+// The folder of a profile just opened or saved, for the next time.
+void RememberProfilesFolder(const QString& profilePath);
+
 // The CSV columns, in order, and the JSON file's name for a record.
 QStringList RecordCsvColumns();
 QString RecordJsonFileName(const ModuleRecord& record);  // before any -2, -3 for a clash

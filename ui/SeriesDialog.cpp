@@ -190,6 +190,7 @@ void SeriesDialog::buildControls() {
     profilePathBox_->setObjectName(QStringLiteral("profilePath"));
     profilePathBox_->setReadOnly(true);
     profilePathBox_->setPlaceholderText(tr("未保存的配置"));
+    profilePathBox_->installEventFilter(this);
     openButton_ = new QPushButton(tr("打开…"), profileGroup);
     openButton_->setObjectName(QStringLiteral("openProfileButton"));
     saveButton_ = new QPushButton(tr("保存"), profileGroup);
@@ -208,12 +209,15 @@ void SeriesDialog::buildControls() {
     profileErrors_ = new QListWidget(profileGroup);
     profileErrors_->setObjectName(QStringLiteral("profileErrors"));
     profileErrors_->setMaximumHeight(90);
+    // The path has a row of its own, as wide as the group: beside the buttons it had a few
+    // characters' room.
     auto* fileRow = new QHBoxLayout;
-    fileRow->addWidget(profilePathBox_, 1);
     fileRow->addWidget(openButton_);
     fileRow->addWidget(saveButton_);
     fileRow->addWidget(saveAsButton_);
+    fileRow->addStretch(1);
     auto* profileColumn = new QVBoxLayout(profileGroup);
+    profileColumn->addWidget(profilePathBox_);
     profileColumn->addLayout(fileRow);
     profileColumn->addWidget(profileEdit_, 1);
     profileColumn->addWidget(profileStatus_);
@@ -335,8 +339,7 @@ bool SeriesDialog::loadProfile(const QString& path, bool quiet) {
     QStringDecoder decoder(QStringConverter::Utf8);
     const QString text = decoder.decode(bytes);
     profilePath_ = QFileInfo(path).absoluteFilePath();
-    profilePathBox_->setText(profilePath_);
-    profilePathBox_->setToolTip(profilePath_);
+    showProfilePath();
     profileEdit_->setPlainText(text);
     // Bytes that are no UTF-8 became U+FFFD in the editor: it no longer holds the file, and
     // must be saved before it is used.
@@ -346,10 +349,39 @@ bool SeriesDialog::loadProfile(const QString& path, bool quiet) {
     return true;
 }
 
+QString SeriesDialog::dialogStart() const {
+    // The profile in the editor, else the folder profiles are kept in: never the folder the
+    // program happened to be started from.
+    return profilePath_.isEmpty() ? ProfilesFolder() : profilePath_;
+}
+
+void SeriesDialog::showProfilePath() {
+    // A long path keeps its start and its file name whole: the middle of its folders goes.
+    const QFontMetrics metrics = profilePathBox_->fontMetrics();
+    const int room = profilePathBox_->contentsRect().width() - 8;
+    QString shown = profilePath_;
+    if (room > 0 && metrics.horizontalAdvance(profilePath_) > room) {
+        const QFileInfo file(profilePath_);
+        const QString name = QLatin1Char('/') + file.fileName();
+        const int folderRoom = room - metrics.horizontalAdvance(name);
+        shown = folderRoom > metrics.horizontalAdvance(QStringLiteral("/…/"))
+                    ? metrics.elidedText(file.path(), Qt::ElideMiddle, folderRoom) + name
+                    : metrics.elidedText(profilePath_, Qt::ElideLeft, room);
+    }
+    profilePathBox_->setText(shown);
+    profilePathBox_->setToolTip(profilePath_);
+}
+
+bool SeriesDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == profilePathBox_ && event->type() == QEvent::Resize)
+        showProfilePath();
+    return QWidget::eventFilter(watched, event);
+}
+
 void SeriesDialog::chooseProfile() {
-    const QString path = chooseOpenPath(this, profilePath_);
-    if (!path.isEmpty())
-        openProfile(path);
+    const QString path = chooseOpenPath(this, dialogStart());
+    if (!path.isEmpty() && openProfile(path))
+        RememberProfilesFolder(profilePath_);
 }
 
 bool SeriesDialog::writeProfile(const QString& path) {
@@ -361,8 +393,8 @@ bool SeriesDialog::writeProfile(const QString& path) {
         return false;
     }
     profilePath_ = QFileInfo(path).absoluteFilePath();
-    profilePathBox_->setText(profilePath_);
-    profilePathBox_->setToolTip(profilePath_);
+    showProfilePath();
+    RememberProfilesFolder(profilePath_);
     profileEdit_->document()->setModified(false);
     OpenSettingsStore()->setValue(kStoredProfile, profilePath_);
     checkProfile();
@@ -377,7 +409,7 @@ void SeriesDialog::saveProfile() {
 }
 
 void SeriesDialog::saveProfileAs() {
-    const QString path = chooseSavePath(this, profilePath_);
+    const QString path = chooseSavePath(this, dialogStart());
     if (!path.isEmpty())
         writeProfile(path);
 }

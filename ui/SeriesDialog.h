@@ -62,8 +62,12 @@ public:
     // The work of "下一台" or "应用" goes on in the event loop after the click.
     bool working() const { return work_.running(); }
 
+    // The profile in the editor ("" when it was never saved).
+    const QString& profilePath() const { return profilePath_; }
+
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // The module in work.
@@ -101,6 +105,10 @@ private:
     void dropModule(const QString& why);
     void releasePort();
     void afterWork();
+    // Where the open and save dialogs start.
+    QString dialogStart() const;
+    // The profile's path in its box, elided in the middle when it is longer than the box.
+    void showProfilePath();
     // The buttons' work runs in the window's event loop, never below a click handler.
     void run(Work<> work);
     Work<> readModule();

@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -335,6 +336,36 @@ TEST_F(SeriesDialogTest, TheSameModuleAgainIsAsked) {
 
 // A profile with errors names them by line and nothing is read or applied; once mended and
 // saved it can be used, and not before it is saved.
+// The profile dialogs open in the profiles' folder (the data folder until one was used), not in
+// the folder the program was started from, and the folder last used is remembered; a long path
+// is elided in the middle, its start and its file name kept.
+TEST_F(SeriesDialogTest, ProfilesAreKeptInTheirFolderAndALongPathKeepsItsEnds) {
+    module = std::make_unique<SimulatedModule>(lib, time, 1);
+    settings.set("Config/ProfilesFolder", files.path() + "/profiles");
+    loadAndOpen(5);
+    window->findChild<QAction*>("actSeries")->trigger();
+    dialog = qobject_cast<SeriesDialog*>(window->toolWindow("actSeries"));
+    ASSERT_NE(dialog, nullptr);
+    dialog->resize(1000, 680);          // its own size
+    QCoreApplication::processEvents();  // its layout, at that size
+    QString startedAt;
+    const QString deep = files.path() + "/" + QString(60, 'd') + "/" + QString(60, 'e');
+    ASSERT_TRUE(QDir().mkpath(deep));
+    dialog->chooseSavePath = [&](QWidget*, const QString& start) {
+        startedAt = start;
+        return deep + "/line-7.ini";
+    };
+    click("saveProfileAsButton");
+    EXPECT_EQ(startedAt, files.path() + "/profiles");
+    EXPECT_EQ(dialog->profilePath(), deep + "/line-7.ini");
+    EXPECT_EQ(settings.get("Config/ProfilesFolder"), deep);
+    auto* box = child<QLineEdit>("profilePath");
+    EXPECT_EQ(box->toolTip(), deep + "/line-7.ini");
+    EXPECT_TRUE(box->text().contains("…")) << box->text().toStdString();
+    EXPECT_TRUE(box->text().startsWith(files.path().left(4))) << box->text().toStdString();
+    EXPECT_TRUE(box->text().endsWith("line-7.ini")) << box->text().toStdString();
+}
+
 TEST_F(SeriesDialogTest, AProfileWithErrorsIsRefusedLineByLine) {
     openWith(
         "[profile]\n"
@@ -379,7 +410,8 @@ TEST_F(SeriesDialogTest, AProfileWithErrorsIsRefusedLineByLine) {
     const QString other = files.path() + "/other.ini";
     dialog->chooseSavePath = [&](QWidget*, const QString&) { return other; };
     click("saveProfileAsButton");
-    EXPECT_EQ(child<QLineEdit>("profilePath")->text(), other);
+    EXPECT_EQ(dialog->profilePath(), other);
+    EXPECT_EQ(child<QLineEdit>("profilePath")->toolTip(), other);
     EXPECT_TRUE(QFile::exists(other));
 
     // A file that cannot be read is told, and the editor keeps what it had.
@@ -388,7 +420,8 @@ TEST_F(SeriesDialogTest, AProfileWithErrorsIsRefusedLineByLine) {
     ASSERT_EQ(time.recordedDialogs().messages.size(), 1u);
     EXPECT_TRUE(time.recordedDialogs().messages[0].text.startsWith("无法读取配置文件"));
     EXPECT_EQ(child<QPlainTextEdit>("profileEdit")->toPlainText(), mended);
-    EXPECT_EQ(child<QLineEdit>("profilePath")->text(), other);
+    EXPECT_EQ(dialog->profilePath(), other);
+    EXPECT_EQ(child<QLineEdit>("profilePath")->toolTip(), other);
 }
 
 // A profile that is no regular file is refused with its reason and never blocks the window: a
@@ -405,7 +438,7 @@ TEST_F(SeriesDialogTest, AProfileThatIsNoRegularFileIsRefusedWithItsReason) {
     EXPECT_EQ(time.recordedDialogs().messages[0].text,
               QStringLiteral("无法读取配置文件 %1: 不是普通文件").arg(fifo));
     EXPECT_EQ(child<QPlainTextEdit>("profileEdit")->toPlainText(), kCountingProfile);
-    EXPECT_EQ(child<QLineEdit>("profilePath")->text(), opened);
+    EXPECT_EQ(dialog->profilePath(), opened);
     EXPECT_EQ(label("profileStatus"), "配置无误");
 
     // The next start of the dialog finds the FIFO remembered.
