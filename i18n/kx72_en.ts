@@ -793,6 +793,13 @@ Search works with one device on the line only<byte value="xd"/>
     </message>
 </context>
 <context>
+    <name>SerialLine</name>
+    <message>
+        <source>不支持该波特率</source>
+        <translation>rate not supported</translation>
+    </message>
+</context>
+<context>
     <name>Trim</name>
     <message>
         <source>新偏移值 %1 超出 -12.8..12.7</source>
