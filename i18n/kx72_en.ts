@@ -1799,10 +1799,6 @@ Latency timer at %1 ms, above 1 ms: every reply arrives that much later</transla
         <translation>Cannot open the traffic log: %1: %2</translation>
     </message>
     <message>
-        <source>不支持该波特率</source>
-        <translation>rate not supported</translation>
-    </message>
-    <message>
         <source>串口打开失败: %1 (%2): %3</source>
         <translation>Cannot open port %1 (%2): %3</translation>
     </message>
