@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <cerrno>
 
+#include "DeviceAccess.h"
 #include "PortMap.h"
 
 namespace kx72::commission {
@@ -71,6 +72,14 @@ std::vector<PortInfo> ListPorts(const PortMap& map, const QString& sysfsRoot) {
     return ports;
 }
 
+std::vector<PortInfo> ListSystemPorts(const QString& sysfsRoot) {
+    return ListPorts(PortMap::fromSystem(), sysfsRoot);
+}
+
+QString MissingDeviceText() {
+    return OpenFailureText(SerialLibrary::OpenFailure::Missing);
+}
+
 std::optional<PortChoice> ChoosePort(const QString& name, const PortMap& map, QString* error) {
     static const QRegularExpression com(QStringLiteral("^COM([0-9]{1,3})$"),
                                         QRegularExpression::CaseInsensitiveOption);
@@ -93,6 +102,13 @@ std::optional<PortChoice> ChoosePort(const QString& name, const PortMap& map, QS
         return std::nullopt;
     }
     return PortChoice{kFirstPort, name};
+}
+
+std::optional<PortChoice> ChooseSystemPort(const QString& name, QString* error) {
+    // A device path stands for itself: only a COM number needs the ports of the system
+    // (listing them reads all of /sys/class/tty, some 13 ms).
+    const bool number = name.startsWith(QLatin1String("COM"), Qt::CaseInsensitive);
+    return ChoosePort(name, number ? PortMap::fromSystem() : PortMap({}, {}), error);
 }
 
 }  // namespace kx72::commission

@@ -31,6 +31,10 @@ struct PortInfo {
 // /sys is (tests give a folder of their own).
 std::vector<PortInfo> ListPorts(const PortMap& map,
                                 const QString& sysfsRoot = QStringLiteral("/sys"));
+// The same over the ports of the system, numbered as a fresh start of the window numbers them.
+std::vector<PortInfo> ListSystemPorts(const QString& sysfsRoot = QStringLiteral("/sys"));
+// How a device that is not there is told: as an open that fails for want of it tells it.
+QString MissingDeviceText();
 // The latency timer of the FTDI adapter behind a device, none for any other device.
 std::optional<int> FtdiLatencyMs(const QString& device, const QString& sysfsRoot);
 
@@ -41,5 +45,7 @@ struct PortChoice {
     QString device;
 };
 std::optional<PortChoice> ChoosePort(const QString& name, const PortMap& map, QString* error);
+// The same among the ports of the system.
+std::optional<PortChoice> ChooseSystemPort(const QString& name, QString* error);
 
 }  // namespace kx72::commission

@@ -847,6 +847,13 @@ Search works with one device on the line only<byte value="xd"/>
     </message>
 </context>
 <context>
+    <name>SerialLine</name>
+    <message>
+        <source>不支持该波特率</source>
+        <translation>rate not supported</translation>
+    </message>
+</context>
+<context>
     <name>Trim</name>
     <message>
         <source>新偏移值 %1 超出 -12.8..12.7</source>
@@ -1831,10 +1838,6 @@ Latency timer at %1 ms, above 1 ms: every reply arrives that much later</transla
     <message>
         <source>通讯记录文件无法打开: %1: %2</source>
         <translation>Cannot open the traffic log: %1: %2</translation>
-    </message>
-    <message>
-        <source>不支持该波特率</source>
-        <translation>rate not supported</translation>
     </message>
     <message>
         <source>串口打开失败: %1 (%2): %3</source>

@@ -279,7 +279,7 @@ void TrimWizard::showStep(Step step) {
     cmdOpenFolder_->setVisible(step == Step::Done);
 }
 
-bool TrimWizard::readInputs(TrimOptions& options, std::vector<Channel>& channels) {
+bool TrimWizard::readInputs(TrimOptions& options, std::vector<ChannelTrim>& channels) {
     Dialogs& dialogs = window_.host().dialogs();
     const QString title = ApplicationTitle();
     const int chosen = cboChannel_->currentIndex();
@@ -292,9 +292,9 @@ bool TrimWizard::readInputs(TrimOptions& options, std::vector<Channel>& channels
                            Dialogs::Icon::Information);
             return false;
         }
-        Channel c;
-        c.item = item;
-        c.reference = *reference;
+        ChannelTrim c;
+        c.trim.channel = item;
+        c.trim.reference = *reference;
         channels.push_back(c);
     }
     const auto positive = [](const QLineEdit* box, double& into) {
@@ -321,7 +321,7 @@ void TrimWizard::start() {
     if (step_ != Step::Setup && step_ != Step::Done)
         return;
     TrimOptions options;
-    std::vector<Channel> channels;
+    std::vector<ChannelTrim> channels;
     if (!readInputs(options, channels))
         return;
     // Nothing is done to a module whose record could not be filed.
@@ -335,8 +335,9 @@ void TrimWizard::start() {
         return;
     link_ = link;
     options_ = options;
-    channels_ = channels;
-    cancelled_ = stopped_ = asFoundRead_ = asLeftRead_ = false;
+    outcome_ = TrimOutcome{};
+    outcome_.channels = channels;
+    cancelled_ = stopped_ = asFoundRead_ = false;
     recordJson_.clear();
     recordError_.clear();
     record_ = ModuleRecord{};
@@ -357,16 +358,13 @@ void TrimWizard::start() {
 Work<> TrimWizard::measure() {
     std::optional<RequestEnd> worst;
     const std::vector<Item> all(kAllItems.begin(), kAllItems.end());
-    record_.asFound = co_await ReadItems(*link_, all, &worst);
+    outcome_.asFound = co_await ReadItems(*link_, all, &worst);
     asFoundRead_ = worst != RequestEnd::NoAnswer;
     if (!asFoundRead_) {
         // No module: the record says so, as kx72ctl's does.
         const bool quiet = halted();
-        for (Channel& c : channels_) {
-            c.trim.channel = c.item;
-            c.trim.reference = c.reference;
+        for (ChannelTrim& c : outcome_.channels)
             c.trim.end = quiet ? TrimEnd::Interrupted : TrimEnd::NoAnswer;
-        }
         co_await finish();
         if (!quiet)
             window_.host().dialogs().Tell(tr("模块无应答"), ApplicationTitle(),
@@ -374,18 +372,17 @@ Work<> TrimWizard::measure() {
         co_return;
     }
     const SampledFn told = [this](const Sample& s, const SettleWindow& w) { sampled(s, w); };
-    for (Channel& c : channels_) {
+    for (ChannelTrim& c : outcome_.channels) {
         if (halted()) {
-            c.trim.channel = c.item;
-            c.trim.reference = c.reference;
             c.trim.end = TrimEnd::Interrupted;
             continue;
         }
         settling(c, false);
-        c.ready = co_await MeasureTrim(*link_, c.item, c.reference, options_, c.trim, told);
+        c.measured =
+            co_await MeasureTrim(*link_, c.trim.channel, c.trim.reference, options_, c.trim, told);
     }
-    const bool any =
-        std::any_of(channels_.begin(), channels_.end(), [](const Channel& c) { return c.ready; });
+    const bool any = std::any_of(outcome_.channels.begin(), outcome_.channels.end(),
+                                 [](const ChannelTrim& c) { return c.measured; });
     if (!halted() && any) {
         showConfirm();
         showStep(Step::Confirm);
@@ -403,8 +400,8 @@ void TrimWizard::write() {
 
 Work<> TrimWizard::writeOffsets() {
     const SampledFn told = [this](const Sample& s, const SettleWindow& w) { sampled(s, w); };
-    for (Channel& c : channels_) {
-        if (!c.ready)
+    for (ChannelTrim& c : outcome_.channels) {
+        if (!c.measured)
             continue;
         if (halted())
             break;
@@ -446,14 +443,14 @@ void TrimWizard::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-void TrimWizard::settling(const Channel& channel, bool after) {
+void TrimWizard::settling(const ChannelTrim& channel, bool after) {
     samplesSoFar_ = 0;
+    const Item item = channel.trim.channel;
     if (after) {
-        lblStep_->setText(
-            tr("%1: 写入偏移 %2 ℃, 等待读数稳定 (校准后)")
-                .arg(ChannelName(channel.item), OffsetText(channel.item, channel.trim.offsetNew)));
+        lblStep_->setText(tr("%1: 写入偏移 %2 ℃, 等待读数稳定 (校准后)")
+                              .arg(ChannelName(item), OffsetText(item, channel.trim.offsetNew)));
     } else {
-        lblStep_->setText(tr("%1: 等待读数稳定 (校准前)").arg(ChannelName(channel.item)));
+        lblStep_->setText(tr("%1: 等待读数稳定 (校准前)").arg(ChannelName(item)));
     }
     for (QLabel* l : {lblSample_, lblSamples_, lblSpread_}) l->clear();
     const int limitMs = static_cast<int>(options_.settle.limitS * 1000.0 + 0.5);
@@ -475,10 +472,10 @@ void TrimWizard::sampled(const Sample& sample, const SettleWindow& window) {
 
 void TrimWizard::showConfirm() {
     QStringList lines;
-    for (const Channel& c : channels_) {
+    for (const ChannelTrim& c : outcome_.channels) {
         const TrimResult& t = c.trim;
-        const QString name = ChannelName(c.item);
-        if (!c.ready) {
+        const QString name = ChannelName(t.channel);
+        if (!c.measured) {
             QString line = name + QStringLiteral(": ") + EndText(t.end, stopped_);
             if (!t.detail.isEmpty())
                 line += QStringLiteral(", ") + t.detail;
@@ -486,10 +483,10 @@ void TrimWizard::showConfirm() {
             continue;
         }
         lines << tr("%1: 读数 %2 ℃, 参考 %3 ℃, 误差 %4 ℃")
-                     .arg(name, Degrees(t.before.mean), Degrees(c.reference),
+                     .arg(name, Degrees(t.before.mean), Degrees(t.reference),
                           Degrees(*t.errorBefore));
         lines << tr("      偏移 %1 → %2 ℃")
-                     .arg(OffsetText(c.item, t.offsetOld), OffsetText(c.item, t.offsetNew));
+                     .arg(OffsetText(t.channel, t.offsetOld), OffsetText(t.channel, t.offsetNew));
     }
     lines << tr("写入新偏移值?");
     lblConfirm_->setText(lines.join(QLatin1Char('\n')));
@@ -501,9 +498,9 @@ Work<> TrimWizard::finish() {
         stopped_ = true;  // the port went with the main window
     lblStep_->setText(tr("正在结束…"));
     const QString why = stopped_ ? tr("已中断") : tr("已取消");
-    for (Channel& c : channels_) {
+    for (ChannelTrim& c : outcome_.channels) {
         TrimResult& t = c.trim;
-        if (c.ready && (!c.write || c.write->outcome == Outcome::Skipped)) {
+        if (c.measured && (!c.write || c.write->outcome == Outcome::Skipped)) {
             t.end = TrimEnd::Interrupted;
             t.detail = why + tr(", 未写入");
         } else if (t.end == TrimEnd::Interrupted) {
@@ -517,13 +514,8 @@ Work<> TrimWizard::finish() {
         link_->resume();
         std::optional<RequestEnd> worst;
         const std::vector<Item> all(kAllItems.begin(), kAllItems.end());
-        record_.asLeft = co_await ReadItems(*link_, all, &worst);
-        asLeftRead_ = worst != RequestEnd::NoAnswer && !stopped_;
-        // What the module was left with is not known: no trim can be said to have passed.
-        if (worst == RequestEnd::NoAnswer)
-            for (Channel& c : channels_)
-                if (c.trim.end != TrimEnd::Interrupted)
-                    c.trim.end = TrimEnd::NoAnswer;
+        outcome_.asLeft = co_await ReadItems(*link_, all, &worst);
+        outcome_.left = worst == RequestEnd::NoAnswer ? AsLeftRead::Unanswered : AsLeftRead::Read;
     }
     fileRecord();
     if (link_ && window_.toolPort().link() == link_.data()) {
@@ -536,22 +528,22 @@ Work<> TrimWizard::finish() {
 }
 
 Work<> TrimWizard::offerRestore() {
-    std::vector<Channel*> changed;
-    for (Channel& c : channels_)
+    std::vector<ChannelTrim*> changed;
+    for (ChannelTrim& c : outcome_.channels)
         if (c.write && MayHaveChanged(*c.write))
             changed.push_back(&c);
     // Only after the operator's own cancel: a stop lets go of the port at once.
     if (!cancelled_ || stopped_ || changed.empty() || !link_ || window_.toolPort().stopping())
         co_return;
     QStringList olds;
-    for (const Channel* c : changed)
-        olds << QStringLiteral("%1 %2 ℃").arg(ChannelName(c->item),
-                                              OffsetText(c->item, c->trim.offsetOld));
+    for (const ChannelTrim* c : changed)
+        olds << QStringLiteral("%1 %2 ℃").arg(ChannelName(c->trim.channel),
+                                              OffsetText(c->trim.channel, c->trim.offsetOld));
     const bool yes =
         co_await Asked(window_.host().dialogs(),
                        tr("已取消, 新偏移值可能已写入。恢复原偏移值 (%1)?").arg(olds.join(", ")),
                        ApplicationTitle());
-    for (Channel* c : changed) {
+    for (ChannelTrim* c : changed) {
         TrimResult& t = c->trim;
         c->restored = false;
         if (!yes) {
@@ -566,7 +558,7 @@ Work<> TrimWizard::offerRestore() {
         ApplyOptions o;
         o.readEverything = false;
         WantedSettings old;
-        old.emplace_back(OffsetOf(c->item), t.offsetOld);
+        old.emplace_back(OffsetOf(t.channel), t.offsetOld);
         const ApplyResult back = co_await Apply(*link_, old, o);
         const SettingResult& s = back.settings.front();
         c->restored = s.outcome == Outcome::Verified || s.outcome == Outcome::Unchanged;
@@ -577,27 +569,9 @@ Work<> TrimWizard::offerRestore() {
 }
 
 void TrimWizard::fileRecord() {
-    // As kx72ctl's trim files it: as found, the offset written, each trim, as left.
-    record_.settings.clear();
-    record_.trims = QJsonArray();
-    bool allPassed = true;
-    for (const Channel& c : channels_) {
-        if (c.write && c.write->outcome != Outcome::Skipped) {
-            SettingResult s = *c.write;
-            s.left = record_.asLeft[s.item];
-            if (c.restored)
-                s.detail = c.trim.detail;
-            record_.settings.push_back(s);
-        }
-        QJsonObject j = c.trim.json();
-        if (c.restored)
-            j.insert(QStringLiteral("restored"), *c.restored);
-        record_.trims.append(j);
-        allPassed = allPassed && c.trim.passed();
-    }
-    record_.interrupted = cancelled_ || stopped_;
-    record_.passed =
-        allPassed && asLeftRead_ && record_.asLeft.faults().empty() && !record_.interrupted;
+    // As kx72ctl's trim files it.
+    outcome_.interrupted = cancelled_ || stopped_;
+    TakeTrims(record_, outcome_);
     const RecordWritten written = WriteRecord(record_, DefaultRecordFile());
     recordJson_ = written.ok ? written.jsonPath : QString();
     recordError_ = written.ok ? QString() : written.failureText();
@@ -608,9 +582,9 @@ void TrimWizard::fileRecord() {
 
 void TrimWizard::showResult() {
     QStringList lines;
-    for (const Channel& c : channels_) {
+    for (const ChannelTrim& c : outcome_.channels) {
         const TrimResult& t = c.trim;
-        QString line = ChannelName(c.item) + QStringLiteral(": ") + EndText(t.end, stopped_);
+        QString line = ChannelName(t.channel) + QStringLiteral(": ") + EndText(t.end, stopped_);
         if (t.errorBefore) {
             line += tr(", 误差 %1").arg(Degrees(*t.errorBefore));
             if (t.errorAfter)
@@ -618,8 +592,9 @@ void TrimWizard::showResult() {
             line += tr(" ℃ (允差 ±%1 ℃)").arg(Degrees(options_.tolerance));
         }
         if (t.written)
-            line += tr(", 偏移 %1 → %2 ℃")
-                        .arg(OffsetText(c.item, t.offsetOld), OffsetText(c.item, t.offsetNew));
+            line +=
+                tr(", 偏移 %1 → %2 ℃")
+                    .arg(OffsetText(t.channel, t.offsetOld), OffsetText(t.channel, t.offsetNew));
         if (!t.detail.isEmpty())
             line += QStringLiteral(", ") + t.detail;
         if (!t.written && t.end != TrimEnd::Interrupted)

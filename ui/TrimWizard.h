@@ -12,6 +12,7 @@
 
 #include "Record.h"
 #include "Trim.h"
+#include "TrimRecord.h"
 #include "Work.h"
 
 class QCheckBox;
@@ -56,21 +57,13 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    struct Channel {
-        commission::Item item = commission::Item::Ch1;
-        double reference = 0;
-        commission::TrimResult trim;
-        bool ready = false;                              // measured, may be written
-        std::optional<commission::SettingResult> write;  // what became of the write
-        std::optional<bool> restored;                    // the old offset offered back
-    };
-
     void buildControls();
     void showStep(Step step);
-    bool readInputs(commission::TrimOptions& options, std::vector<Channel>& channels);
+    bool readInputs(commission::TrimOptions& options,
+                    std::vector<commission::ChannelTrim>& channels);
     bool halted() const;
     void sampled(const commission::Sample& sample, const commission::SettleWindow& window);
-    void settling(const Channel& channel, bool after);
+    void settling(const commission::ChannelTrim& channel, bool after);
     void onStopRequested();
     // The steps' work runs in the window's event loop, never below a click handler.
     void run(Work<> work);
@@ -87,15 +80,15 @@ private:
     Step step_ = Step::Setup;
     QPointer<commission::ModuleLink> link_;
     commission::TrimOptions options_;
-    std::vector<Channel> channels_;
+    // What the trims came to, each channel's and the module's as found and as left.
+    commission::TrimOutcome outcome_;
     commission::ModuleRecord record_;
     bool asFoundRead_ = false;
-    bool asLeftRead_ = false;
     bool cancelled_ = false;  // the operator's cancel
     bool stopped_ = false;    // the main window took the port back
     int samplesSoFar_ = 0;
     QString recordJson_, recordError_;
-    Work<> work_;  // the steps' work under way; goes with the window
+    Work<> work_;                         // the steps' work under way; goes with the window
     QString recordPdf_, recordPdfError_;  // the record's PDF, or why it was not written
 
     QStackedWidget* pages_ = nullptr;

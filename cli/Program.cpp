@@ -1,0 +1,230 @@
+#include "Program.h"
+
+#include <QDateTime>
+#include <QJsonDocument>
+#include <QObject>
+#include <cstdio>
+
+#include "ModuleLink.h"
+
+namespace kx72::cli {
+
+using namespace commission;
+
+QTextStream& Out() {
+    static QTextStream out(stdout);
+    return out;
+}
+
+QTextStream& Err() {
+    static QTextStream err(stderr);
+    return err;
+}
+
+void PrintJson(const QJsonObject& object) {
+    Out() << QJsonDocument(object).toJson(QJsonDocument::Compact) << '\n';
+    Out().flush();
+}
+
+void Diagnose(const QString& text) {
+    Err() << "kx72ctl: " << text << '\n';
+    Err().flush();
+}
+
+QString UsableRatesText() {
+    QStringList rates;
+    for (std::int32_t rate : UsableRates()) rates << QString::number(rate);
+    return rates.join(QStringLiteral(", "));
+}
+
+int Program::exitCode(int code) const {
+    return recordFailed_ && code != kUsage ? kRecordNotWritten : code;
+}
+
+int Program::usage(const QString& message) {
+    Diagnose(message);
+    Err() << tr("用 kx72ctl --help 查看用法。\n");
+    Err().flush();
+    return kUsage;
+}
+
+SerialLine& Program::hookUp(std::unique_ptr<SerialLine> line) {
+    ModuleLink& link = line->link();
+    if (global_.timeoutMs)
+        link.setAnswerTimeoutMs(*global_.timeoutMs);
+    // Bytes a flooded line brought faster than they could be kept are told on stderr (the
+    // traffic log has them too).
+    QObject::connect(&link, &ModuleLink::BytesDropped, &link,
+                     [](qint64 count) { Diagnose(tr("丢弃 %1 字节(接收缓冲区已满)").arg(count)); });
+    // A traffic log that cannot be written stops the work: a record of the work without its
+    // frames would pass for a complete one.
+    QObject::connect(&link, &ModuleLink::TrafficLogFailed, &link,
+                     [this, &link](const QString& reason) {
+                         Diagnose(tr("通讯记录文件写入失败: %1: %2").arg(global_.log, reason));
+                         recordFailed_ = true;
+                         link.interrupt();
+                     });
+    line_ = std::move(line);
+    if (interrupted_)
+        link.interrupt();
+    return *line_;
+}
+
+SerialLine& Program::openSearchLine() {
+    SerialLine& line = hookUp(std::make_unique<SerialLine>(runtime_));
+    // The search's frames go to the traffic log as any others do.
+    QString why;
+    if (!global_.log.isEmpty())
+        line.logTo(global_.log, why);
+    return line;
+}
+
+std::optional<int> Program::openLine() {
+    QString error;
+    const auto choice = ChooseSystemPort(global_.port, &error);
+    if (!choice) {
+        Diagnose(error);
+        return kPortError;
+    }
+    port_ = *choice;
+    SerialLine& line = hookUp(std::make_unique<SerialLine>(runtime_, port_));
+    line.link().setRetries(global_.retries);
+    QString why;
+    if (!global_.log.isEmpty() && !line.logTo(global_.log, why))
+        Diagnose(tr("通讯记录文件无法打开: %1: %2").arg(global_.log, why));
+    if (!line.open(port_.number, global_.baud, why)) {
+        Diagnose(tr("串口打开失败: %1 (%2): %3").arg(global_.port, port_.device, why));
+        return kPortError;
+    }
+    return std::nullopt;
+}
+
+ModuleLink& Program::link() {
+    return line_->link();
+}
+
+void Program::interrupt() {
+    interrupted_ = true;
+    if (line_)
+        line_->link().interrupt();
+}
+
+int Program::exitOf(Verdict verdict) const {
+    if (interrupted_)
+        return kInterrupted;
+    switch (verdict) {
+        case Verdict::Pass:
+            return kPass;
+        case Verdict::NoAnswer:
+            return kNoAnswer;
+        case Verdict::FailedCheck:
+            break;
+    }
+    return kFailedCheck;
+}
+
+QString Program::lostText() const {
+    const QString port = global_.port.isEmpty() || global_.port == port_.device
+                             ? port_.device
+                             : QStringLiteral("%1 (%2)").arg(global_.port, port_.device);
+    return tr("串口已断开: %1").arg(port);
+}
+
+QString Program::noAnswerText() const {
+    return lost() ? lostText() : tr("模块无应答");
+}
+
+QString Program::unreadText(const Snapshot& snapshot) {
+    QStringList refused, silent, parts;
+    for (Item item : kAllItems) {
+        const Value& v = snapshot[item];
+        if (v.kind == Value::Kind::Exception)
+            refused << ItemName(item);
+        else if (v.kind == Value::Kind::NoAnswer)
+            silent << ItemName(item);
+        else if (v.kind == Value::Kind::Invalid)
+            parts << tr("%1 (无效值 %2)").arg(ItemName(item)).arg(v.number);
+    }
+    if (!refused.isEmpty())
+        parts.prepend(tr("%1 (异常应答)").arg(refused.join(QStringLiteral(", "))));
+    if (!silent.isEmpty())
+        parts.prepend(tr("%1 (无应答)").arg(silent.join(QStringLiteral(", "))));
+    return parts.join(QStringLiteral("; "));
+}
+
+void Program::reportUnread(const ApplyResult& result) {
+    if (const QString found = unreadText(result.asFound); !found.isEmpty())
+        Diagnose(tr("调试前未能读出: %1").arg(found));
+    if (const QString left = unreadText(result.asLeft); !left.isEmpty())
+        Diagnose(tr("调试后未能读出: %1").arg(left));
+    if (lost())
+        Diagnose(lostText());
+}
+
+void Program::printSettings(const std::vector<SettingResult>& settings) {
+    for (const SettingResult& s : settings) {
+        if (global_.json) {
+            PrintJson(s.json());
+            continue;
+        }
+        Out() << tr("%1\t%2\t原值 %3\t目标 %4\t现值 %5")
+                     .arg(ItemName(s.item), OutcomeName(s.outcome), ValueText(s.item, s.found),
+                          ValueText(s.item, s.wanted), ValueText(s.item, s.left));
+        if (s.reason != Reason::None)
+            Out() << '\t' << ReasonName(s.reason);
+        if (!s.detail.isEmpty())
+            Out() << '\t' << s.detail;
+        Out() << '\n';
+    }
+    Out().flush();
+}
+
+void Program::printTrim(const TrimResult& trim, const RecordWritten* written) {
+    QJsonObject o = trim.json();
+    if (written) {
+        o.insert(QStringLiteral("record"),
+                 written->ok ? QJsonValue(written->jsonPath) : QJsonValue());
+        o.insert(QStringLiteral("csv"), written->ok ? QJsonValue(written->csvPath) : QJsonValue());
+    }
+    if (global_.json) {
+        PrintJson(o);
+        return;
+    }
+    const auto text = [&](const char* key) {
+        const QJsonValue v = o.value(QString::fromLatin1(key));
+        return v.isNull() ? QString() : QString::number(v.toDouble());
+    };
+    Out() << tr("trim\t%1\t%2\t参考 %3\t读数 %4\t偏移 %5 -> %6\t误差 %7 -> %8")
+                 .arg(ItemName(trim.channel), TrimEndName(trim.end), text("reference"),
+                      text("reading"), text("offset_old"), text("offset_new"), text("error_before"),
+                      text("error_after"));
+    if (!trim.detail.isEmpty())
+        Out() << '\t' << trim.detail;
+    Out() << '\n';
+    Out().flush();
+}
+
+std::optional<int> Program::checkRecordFirst(const QString& csv) {
+    const QString why = CheckRecordCanBeFiled(csv);
+    if (why.isEmpty())
+        return std::nullopt;
+    Diagnose(tr("记录无法保存, 未对模块做任何操作: %1").arg(why));
+    return kRecordNotWritten;
+}
+
+ModuleRecord Program::newRecord(const QCommandLineParser& parser, const QString& tag) const {
+    ModuleRecord record;
+    record.time = QDateTime::currentDateTime();
+    record.operatorName = parser.value(QStringLiteral("operator"));
+    record.tag = tag;
+    record.port = global_.port;
+    record.device = port_.device;
+    return record;
+}
+
+QString Program::recordFile(const QCommandLineParser& parser) {
+    return parser.isSet(QStringLiteral("record")) ? parser.value(QStringLiteral("record"))
+                                                  : DefaultRecordFile();
+}
+
+}  // namespace kx72::cli

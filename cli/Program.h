@@ -1,0 +1,163 @@
+#pragma once
+// What the subcommands of kx72ctl share: the row each has in the table, the exit codes,
+// standard output and the diagnostics, the global options, and one run's state (its port, a
+// signal, a record that could not be written). Each subcommand lives in a file of its own;
+// main.cpp parses the global options and hands the rest to the subcommand's row.
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+#include <QTextStream>
+#include <memory>
+#include <optional>
+#include <span>
+
+#include "Commissioning.h"
+#include "PortInfo.h"
+#include "QtRuntime.h"
+#include "Record.h"
+#include "SerialLine.h"
+#include "Trim.h"
+
+namespace kx72::cli {
+
+using commission::ApplyResult;
+using commission::ModuleLink;
+using commission::ModuleRecord;
+using commission::PortChoice;
+using commission::RecordWritten;
+using commission::SerialLine;
+using commission::SettingResult;
+using commission::Snapshot;
+using commission::TrimResult;
+using commission::Verdict;
+
+// The exit codes scripts rely on.
+enum Exit {
+    kPass = 0,
+    kFailedCheck = 1,
+    kUsage = 2,
+    kNoAnswer = 3,
+    kPortError = 4,
+    kRecordNotWritten = 5,
+    kInterrupted = 130,
+};
+
+QTextStream& Out();
+QTextStream& Err();
+// One object, one line of JSON Lines on stdout.
+void PrintJson(const QJsonObject& object);
+// A line on stderr, after the program's name.
+void Diagnose(const QString& text);
+// The rates a port is opened at, as the profile's baud key allows them: "300, 600, ...".
+QString UsableRatesText();
+
+struct Global {
+    QString port;
+    int baud = 9600;
+    bool json = false;
+    QString log;
+    int retries = 1;
+    std::optional<int> timeoutMs;  // none: the link's own
+};
+
+class Program;
+
+// An option of a subcommand: its name, and the name of its value; none for a flag.
+struct OptionSpec {
+    const char* name;
+    const char* value = nullptr;
+};
+
+// A row of the table of subcommands.
+struct Subcommand {
+    const char* name;
+    std::span<const OptionSpec> options;
+    QString (*help)();
+    // The exit code. arguments: the positional ones after the subcommand's name.
+    int (*run)(Program& program, const QCommandLineParser& parser, const QStringList& arguments);
+    bool needsPort = true;  // refused without --port
+    // Sets text in fonts (a PDF): takes a Gui application, which only kx72ctl-report has.
+    bool drawsPdf = false;
+};
+
+// The rows, each in its subcommand's file.
+extern const Subcommand kPorts, kSearch, kRead, kWrite, kApply, kWatch, kTrim, kReport;
+
+#ifndef KX72CTL_REPORT
+// Replaces this process with kx72ctl-report, the arguments as they are; returns only when
+// there is none to run.
+void RunPdfProgram(char** argv);
+#endif
+
+class Program {
+    Q_DECLARE_TR_FUNCTIONS(kx72ctl)
+
+public:
+    Program() = default;
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    // The run's exit code for the subcommand's: 5 whenever a record, a CSV or a traffic log
+    // could not be written during the work.
+    int exitCode(int code) const;
+
+    const Global& global() const { return global_; }
+    void setGlobal(const Global& global) { global_ = global; }
+    QtRuntime& runtime() { return runtime_; }
+
+    // Says what is wrong with the command line and where the usage is; the exit code.
+    int usage(const QString& message);
+
+    // A line over every port of the system, as the search tries them.
+    SerialLine& openSearchLine();
+    // Opens --port at --baud; the exit code when it did not open.
+    std::optional<int> openLine();
+    SerialLine& line() { return *line_; }
+    ModuleLink& link();
+    // The device --port stands for (after openLine()).
+    const QString& device() const { return port_.device; }
+
+    // A signal: the outstanding request finishes, the record is written, then the end.
+    void interrupt();
+    bool interrupted() const { return interrupted_; }
+    // A record, a CSV or the traffic log could not be written.
+    void recordNotWritten() { recordFailed_ = true; }
+
+    int exitOf(Verdict verdict) const;
+    // The port went away while open, and that it did, naming it.
+    bool lost() const { return line_ && line_->lost(); }
+    QString lostText() const;
+    // "模块无应答", or that the port was lost when it was.
+    QString noAnswerText() const;
+    // The items of snapshot that were not read, grouped by why: "ch1, ch2 (异常应答); type2
+    // (无效值 253)"; empty when everything asked for was read.
+    static QString unreadText(const Snapshot& snapshot);
+    // Says on stderr which values of the work could not be read and why.
+    void reportUnread(const ApplyResult& result);
+    void printSettings(const std::vector<SettingResult>& settings);
+    // With its record's files when written is given.
+    void printTrim(const TrimResult& trim, const RecordWritten* written);
+
+    // Before any work on a module: its record can be filed at csv; exit 5 when it cannot.
+    std::optional<int> checkRecordFirst(const QString& csv);
+    // The record of the work on the module at --port, begun now.
+    ModuleRecord newRecord(const QCommandLineParser& parser, const QString& tag) const;
+    // --record, else the default record file.
+    static QString recordFile(const QCommandLineParser& parser);
+
+private:
+    // The link of a new line as the global options and the diagnostics want it.
+    SerialLine& hookUp(std::unique_ptr<SerialLine> line);
+
+    Global global_;
+    QtRuntime runtime_;
+    PortChoice port_;
+    std::unique_ptr<SerialLine> line_;
+    bool interrupted_ = false;
+    bool recordFailed_ = false;
+};
+
+}  // namespace kx72::cli

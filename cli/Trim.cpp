@@ -1,0 +1,145 @@
+// kx72ctl trim: one channel's offset trimmed against a reference, and recorded.
+
+#include <optional>
+#include <vector>
+
+#include "FrameCodec.h"
+#include "ModuleLink.h"
+#include "Program.h"
+#include "TrimRecord.h"
+
+namespace kx72::cli {
+
+using namespace commission;
+
+namespace {
+
+constexpr OptionSpec kOptions[] = {{"band", "X"},      {"hold", "S"},      {"limit", "S"},
+                                   {"tolerance", "X"}, {"record", "FILE"}, {"operator", "TEXT"},
+                                   {"tag", "TEXT"}};
+
+class TrimCommand {
+    Q_DECLARE_TR_FUNCTIONS(kx72ctl)
+
+public:
+    static QString help() {
+        return tr(
+            "用法: kx72ctl --port PORT trim CHANNEL=REFERENCE [--band X] [--hold S] [--limit S]\n"
+            "                               [--tolerance X] [--record FILE] [--operator TEXT] "
+            "[--tag TEXT]\n"
+            "CHANNEL 为 ch1 或 ch2, REFERENCE 为参考温度 (℃), 如 trim ch1=-20.5。等读数稳定后,\n"
+            "新偏移值 = 现偏移值 + 参考温度 - 稳定读数 (按 0.1 ℃ 取整, 须在 -12.8..12.7 内),\n"
+            "写入并回读, 再等读数稳定, 其误差在容差内即为通过。结果记入记录文件。\n"
+            "  --band X       稳定带宽 ±X ℃, 默认 0.1\n"
+            "  --hold S       须保持稳定的秒数, 默认 10\n"
+            "  --limit S      等待稳定的最长秒数, 默认 120\n"
+            "  --tolerance X  容差 ℃, 默认 0.2\n");
+    }
+
+    static int run(Program& program, const QCommandLineParser& parser,
+                   const QStringList& arguments);
+
+private:
+    // --band, --hold, --limit, --tolerance: each a number above 0.
+    static std::optional<TrimOptions> trimOptions(Program& program,
+                                                  const QCommandLineParser& parser);
+};
+
+std::optional<TrimOptions> TrimCommand::trimOptions(Program& program,
+                                                    const QCommandLineParser& parser) {
+    TrimOptions o;
+    o.tolerance = 0.2;
+    const auto number = [&](const char* name, double& into) {
+        if (!parser.isSet(QString::fromLatin1(name)))
+            return true;
+        const auto v = ParseDecimal(parser.value(QString::fromLatin1(name)).toStdString());
+        if (!v || !(*v > 0) || *v > 100000)
+            return false;
+        into = *v;
+        return true;
+    };
+    if (!number("band", o.settle.band) || !number("hold", o.settle.holdS) ||
+        !number("limit", o.settle.limitS) || !number("tolerance", o.tolerance)) {
+        program.usage(tr("--band, --hold, --limit 和 --tolerance 应为大于 0 的数"));
+        return std::nullopt;
+    }
+    return o;
+}
+
+int TrimCommand::run(Program& program, const QCommandLineParser& parser,
+                     const QStringList& arguments) {
+    if (arguments.size() != 1)
+        return program.usage(tr("trim 需要一个 CHANNEL=REFERENCE"));
+    const QString& pair = arguments[0];
+    const int eq = pair.indexOf(QLatin1Char('='));
+    const auto channel = ItemFromName(pair.left(eq));
+    const auto reference = ParseDecimal(pair.mid(eq + 1).toStdString());
+    if (eq < 0 || !channel || (*channel != Item::Ch1 && *channel != Item::Ch2) || !reference ||
+        *reference < -200 || *reference > 850)
+        return program.usage(
+            tr("应写作 ch1=REFERENCE 或 ch2=REFERENCE, 参考温度为 -200..850 ℃: %1").arg(pair));
+    const auto options = trimOptions(program, parser);
+    if (!options)
+        return kUsage;
+    const QString csv = Program::recordFile(parser);
+    if (const auto failed = program.checkRecordFirst(csv))
+        return *failed;
+    if (const auto failed = program.openLine())
+        return *failed;
+
+    // Every trim leaves its record, whatever ended it: no answer as found, a signal.
+    Runtime& runtime = program.runtime();
+    ModuleLink& link = program.link();
+    ModuleRecord record = program.newRecord(parser, parser.value(QStringLiteral("tag")));
+    TrimOutcome outcome;
+    ChannelTrim& c = outcome.channels.emplace_back();
+    c.trim.channel = *channel;
+    c.trim.reference = *reference;
+    std::optional<RequestEnd> worst;
+    const std::vector<Item> all(kAllItems.begin(), kAllItems.end());
+    outcome.asFound = RunToEnd(runtime, ReadItems(link, all, &worst));
+    const bool foundRead = worst != RequestEnd::NoAnswer;
+    if (!foundRead) {
+        c.trim.end = link.interrupted() ? TrimEnd::Interrupted : TrimEnd::NoAnswer;
+    } else {
+        c.measured = RunToEnd(runtime, MeasureTrim(link, *channel, *reference, *options, c.trim));
+        if (c.measured)
+            c.write = RunToEnd(runtime, WriteTrim(link, c.trim, *options));
+    }
+    if (foundRead && !link.interrupted()) {
+        std::optional<RequestEnd> leftWorst;
+        outcome.asLeft = RunToEnd(runtime, ReadItems(link, all, &leftWorst));
+        outcome.left =
+            leftWorst == RequestEnd::NoAnswer ? AsLeftRead::Unanswered : AsLeftRead::Read;
+    }
+    outcome.interrupted = program.interrupted();
+    outcome.linkStopped = link.interrupted();
+    TakeTrims(record, outcome);
+    const TrimResult& t = c.trim;
+    const RecordWritten written = WriteRecord(record, csv);
+    program.printTrim(t, &written);
+    if (!foundRead)
+        Diagnose(program.noAnswerText());
+    else if (program.lost())
+        Diagnose(program.lostText());
+    if (!written.ok) {
+        Diagnose(written.failureText());
+        return kRecordNotWritten;
+    }
+    if (program.interrupted())
+        return kInterrupted;
+    if (t.end == TrimEnd::NoAnswer)
+        return kNoAnswer;
+    return record.passed ? kPass : kFailedCheck;
+}
+
+}  // namespace
+
+const Subcommand kTrim{
+    .name = "trim",
+    .options = kOptions,
+    .help = &TrimCommand::help,
+    .run = &TrimCommand::run,
+};
+
+}  // namespace kx72::cli

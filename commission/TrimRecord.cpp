@@ -1,0 +1,36 @@
+#include "TrimRecord.h"
+
+namespace kx72::commission {
+
+void TakeTrims(ModuleRecord& record, TrimOutcome& outcome) {
+    if (outcome.left == AsLeftRead::Unanswered)
+        for (ChannelTrim& c : outcome.channels)
+            if (c.trim.end != TrimEnd::Interrupted)
+                c.trim.end = TrimEnd::NoAnswer;
+
+    record.asFound = outcome.asFound;
+    record.asLeft = outcome.asLeft;
+    record.settings.clear();
+    record.trims = QJsonArray();
+    bool allPassed = true;
+    for (const ChannelTrim& c : outcome.channels) {
+        // Every write that went out is recorded, failed ones too.
+        if (c.write && c.write->outcome != Outcome::Skipped) {
+            SettingResult s = *c.write;
+            s.left = outcome.asLeft[s.item];
+            if (c.restored)
+                s.detail = c.trim.detail;
+            record.settings.push_back(s);
+        }
+        QJsonObject j = c.trim.json();
+        if (c.restored)
+            j.insert(QStringLiteral("restored"), *c.restored);
+        record.trims.append(j);
+        allPassed = allPassed && c.trim.passed();
+    }
+    record.interrupted = outcome.interrupted;
+    record.passed = allPassed && outcome.left == AsLeftRead::Read &&
+                    outcome.asLeft.faults().empty() && !outcome.interrupted && !outcome.linkStopped;
+}
+
+}  // namespace kx72::commission
