@@ -1636,6 +1636,10 @@ Search works with one device on the line only<byte value="xd"/>
         <source>故障 (传感器)</source>
         <translation>Sensor fault</translation>
     </message>
+    <message>
+        <source>      偏移 %1 ℃, 偏移值无需更改</source>
+        <translation>      offset %1 ℃, needs no change</translation>
+    </message>
 </context>
 <context>
     <name>kx72::frmMain</name>

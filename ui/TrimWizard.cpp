@@ -51,14 +51,36 @@ QString ChannelName(Item channel) {
                                 : Tr(QT_TRANSLATE_NOOP("kx72::TrimWizard", "通道1"));
 }
 
-// Degrees to hundredths at most, without trailing zeros ("24.37", "-0.6", "0").
+// Degrees with a fixed number of decimals; never "-0.0".
+QString Fixed(double v, int decimals) {
+    const double scale = std::pow(10.0, decimals);
+    const double r = std::round(v * scale) / scale;
+    return QString::number(r == 0 ? 0.0 : r, 'f', decimals);
+}
+// A temperature: one decimal ("24.4", "25.0").
 QString Degrees(double v) {
-    const double r = std::round(v * 100.0) / 100.0;
-    return QString::number(r == 0 ? 0.0 : r);
+    return Fixed(v, 1);
+}
+// The settled mean the new offset is computed from, with three decimals, so that the proposal
+// can be checked by hand ("25.348").
+QString MeanDegrees(double v) {
+    return Fixed(v, 3);
+}
+// An error, and the tolerance it is judged against: at 0.01, as they are recorded and judged.
+QString ErrorDegrees(double v) {
+    return Fixed(v, 2);
+}
+// What the operator typed (a reference, a band): one decimal, more when it has more.
+QString TypedDegrees(double v) {
+    for (int decimals = 1; decimals < 3; ++decimals)
+        if (std::abs(v - std::round(v * std::pow(10.0, decimals)) / std::pow(10.0, decimals)) <
+            1e-9)
+            return Fixed(v, decimals);
+    return Fixed(v, 3);
 }
 
-QString OffsetText(Item channel, const Value& tenths) {
-    return ValueText(OffsetOf(channel), tenths);
+QString OffsetText(Item, const Value& tenths) {
+    return tenths.known() ? Degrees(tenths.number / 10.0) : QStringLiteral("—");
 }
 
 std::optional<double> Number(const QLineEdit* box) {
@@ -123,7 +145,51 @@ TrimWizard::TrimWizard(PortLender& window) : QWidget(&window.lenderWidget()), wi
     setWindowTitle(ToolName());
     buildControls();
     connect(&window_.toolPort(), &ToolPort::StopRequested, this, &TrimWizard::onStopRequested);
+    keepOneSize();
     showStep(Step::Setup);
+}
+
+void TrimWizard::keepOneSize() {
+    // The longest the confirmation and the result can be: both channels, the widest figures,
+    // every remark; the pages' texts are made by the same code that shows them later.
+    const TrimOutcome saved = outcome_;
+    const bool savedPassed = record_.passed;
+    outcome_.channels.clear();
+    for (const Item channel : {Item::Ch1, Item::Ch2}) {
+        ChannelTrim c;
+        c.measured = true;
+        TrimResult& t = c.trim;
+        t.channel = channel;
+        t.end = TrimEnd::Fail;
+        t.reference = -199.99;
+        t.before.mean = -199.999;
+        t.errorBefore = -12.8;
+        t.errorAfter = -12.8;
+        t.offsetOld = Value::of(-128);
+        t.offsetNew = Value::of(127);
+        t.written = true;
+        t.detail = QCoreApplication::translate("Trim", "新偏移值已写入");
+        outcome_.channels.push_back(c);
+    }
+    options_.tolerance = 12.8;
+    record_.passed = false;
+    showConfirm();
+    showResult();
+    lblRecord_->setText(tr("记录: %1")
+                            .arg(RecordsFolder() + QStringLiteral("/") +
+                                 QStringLiteral("20261231-235959-999-A-0000.json")));
+    QSize most;
+    for (int i = 0; i < pages_->count(); ++i) {
+        pages_->setCurrentIndex(i);
+        most = most.expandedTo(sizeHint());
+    }
+    outcome_ = saved;
+    record_.passed = savedPassed;
+    options_ = TrimOptions{};
+    for (QLabel* l : {lblConfirm_, lblResult_, lblVerdict_, lblRecord_}) l->clear();
+    pages_->setCurrentIndex(0);
+    // One size through the pages: the window neither jumps nor cuts a text off.
+    setFixedSize(most);
 }
 
 // Nothing of the main window is touched here: as its child this goes when it is half gone.
@@ -383,6 +449,15 @@ Work<> TrimWizard::measure() {
     }
     const bool any = std::any_of(outcome_.channels.begin(), outcome_.channels.end(),
                                  [](const ChannelTrim& c) { return c.measured; });
+    // Nothing to confirm when no offset would change: nothing will be written.
+    const bool anyChange = std::any_of(
+        outcome_.channels.begin(), outcome_.channels.end(),
+        [](const ChannelTrim& c) { return c.measured && c.trim.offsetNew != c.trim.offsetOld; });
+    if (!halted() && any && !anyChange) {
+        showStep(Step::Writing);
+        co_await writeOffsets();
+        co_return;
+    }
     if (!halted() && any) {
         showConfirm();
         showStep(Step::Confirm);
@@ -463,8 +538,8 @@ void TrimWizard::sampled(const Sample& sample, const SettleWindow& window) {
     ++samplesSoFar_;
     lblSample_->setText(tr("最新读数: %1 ℃").arg(Degrees(sample.value.number / 10.0)));
     lblSamples_->setText(tr("样本: %1 (窗口内 %2)").arg(samplesSoFar_).arg(window.samples));
-    lblSpread_->setText(
-        tr("波动: %1 ℃ (带宽 ±%2 ℃)").arg(Degrees(window.spread), Degrees(options_.settle.band)));
+    lblSpread_->setText(tr("波动: %1 ℃ (带宽 ±%2 ℃)")
+                            .arg(Degrees(window.spread), TypedDegrees(options_.settle.band)));
     const double leftS = std::max(0.0, options_.settle.limitS - sample.atMs / 1000.0);
     lblTimeLeft_->setText(tr("剩余时间: %1 s").arg(std::ceil(leftS)));
     barSettle_->setValue(std::min(barSettle_->maximum(), static_cast<int>(sample.atMs)));
@@ -483,10 +558,14 @@ void TrimWizard::showConfirm() {
             continue;
         }
         lines << tr("%1: 读数 %2 ℃, 参考 %3 ℃, 误差 %4 ℃")
-                     .arg(name, Degrees(t.before.mean), Degrees(t.reference),
-                          Degrees(*t.errorBefore));
-        lines << tr("      偏移 %1 → %2 ℃")
-                     .arg(OffsetText(t.channel, t.offsetOld), OffsetText(t.channel, t.offsetNew));
+                     .arg(name, MeanDegrees(t.before.mean), TypedDegrees(t.reference),
+                          ErrorDegrees(*t.errorBefore));
+        if (t.offsetNew == t.offsetOld)
+            lines << tr("      偏移 %1 ℃, 偏移值无需更改").arg(OffsetText(t.channel, t.offsetOld));
+        else
+            lines << tr("      偏移 %1 → %2 ℃")
+                         .arg(OffsetText(t.channel, t.offsetOld),
+                              OffsetText(t.channel, t.offsetNew));
     }
     lines << tr("写入新偏移值?");
     lblConfirm_->setText(lines.join(QLatin1Char('\n')));
@@ -572,6 +651,9 @@ void TrimWizard::fileRecord() {
     // As kx72ctl's trim files it.
     outcome_.interrupted = cancelled_ || stopped_;
     TakeTrims(record_, outcome_);
+    // The rate the module answers at now, as kx72ctl's records give it.
+    if (link_ && link_->comm().PortOpen())
+        record_.baudNow = link_->comm().Baudrate();
     const RecordWritten written = WriteRecord(record_, DefaultRecordFile());
     recordJson_ = written.ok ? written.jsonPath : QString();
     recordError_ = written.ok ? QString() : written.failureText();
@@ -586,10 +668,10 @@ void TrimWizard::showResult() {
         const TrimResult& t = c.trim;
         QString line = ChannelName(t.channel) + QStringLiteral(": ") + EndText(t.end, stopped_);
         if (t.errorBefore) {
-            line += tr(", 误差 %1").arg(Degrees(*t.errorBefore));
+            line += tr(", 误差 %1").arg(ErrorDegrees(*t.errorBefore));
             if (t.errorAfter)
-                line += QStringLiteral(" → %1").arg(Degrees(*t.errorAfter));
-            line += tr(" ℃ (允差 ±%1 ℃)").arg(Degrees(options_.tolerance));
+                line += QStringLiteral(" → %1").arg(ErrorDegrees(*t.errorAfter));
+            line += tr(" ℃ (允差 ±%1 ℃)").arg(ErrorDegrees(options_.tolerance));
         }
         if (t.written)
             line +=
@@ -606,6 +688,11 @@ void TrimWizard::showResult() {
                          : cancelled_     ? tr("已取消")
                          : record_.passed ? tr("合格")
                                           : tr("不合格"));
+    // Pass and fail at a glance; a stop or a cancel is neither.
+    const bool judged = !stopped_ && !cancelled_;
+    lblVerdict_->setStyleSheet(!judged          ? QString()
+                               : record_.passed ? QStringLiteral("color: #208020")
+                                                : QStringLiteral("color: #c00000"));
     showRecordFiles();
 }
 

@@ -58,6 +58,7 @@ protected:
 
 private:
     void buildControls();
+    void keepOneSize();
     void showStep(Step step);
     bool readInputs(commission::TrimOptions& options,
                     std::vector<commission::ChannelTrim>& channels);

@@ -186,12 +186,12 @@ TEST_F(ToolsEnglishTest, TheTrimWizardStepByStep) {
     Drain(time, *wizard);
     EXPECT_EQ(settling, (QStringList{"Channel 1: waiting to settle (before trim)",
                                      "Last reading: 24.4 ℃", "Samples: 4 (4 in window)",
-                                     "Spread: 0 ℃ (band ±0.1 ℃)", "Time left: 119 s"}));
+                                     "Spread: 0.0 ℃ (band ±0.1 ℃)", "Time left: 119 s"}));
     EXPECT_EQ(holder, "Offset trim");
     EXPECT_GT(settleTexts, 20u);
     ASSERT_EQ(wizard->step(), TrimWizard::Step::Confirm);
     EXPECT_EQ(label("lblConfirm"),
-              "Channel 1: reading 24.4 ℃, reference 25 ℃, error -0.6 ℃\n"
+              "Channel 1: reading 24.400 ℃, reference 25.0 ℃, error -0.60 ℃\n"
               "      offset 0.1 → 0.7 ℃\nWrite the new offset?");
     EXPECT_EQ(part<QPushButton>(wizard, "cmdWrite")->text(), "Write");
     ExpectNoChinese(*wizard, "confirm");
@@ -203,7 +203,7 @@ TEST_F(ToolsEnglishTest, TheTrimWizardStepByStep) {
     EXPECT_EQ(module->state().channel1Offset, 7);
     EXPECT_EQ(label("lblVerdict"), "Passed");
     EXPECT_EQ(label("lblResult"),
-              "Channel 1: Passed, error -0.6 → 0 ℃ (tolerance ±0.2 ℃), offset 0.1 → 0.7 ℃");
+              "Channel 1: Passed, error -0.60 → 0.00 ℃ (tolerance ±0.20 ℃), offset 0.1 → 0.7 ℃");
     EXPECT_FALSE(wizard->recordJsonPath().isEmpty());
     EXPECT_EQ(label("lblRecord"), "Record: " + wizard->recordJsonPath());
     ExpectNoChinese(*wizard, "done");
@@ -242,7 +242,7 @@ TEST_F(ToolsEnglishTest, TheTrimWizardsCancelAfterTheWrite) {
                   "(Channel 1 0.1 ℃)?");
         EXPECT_EQ(part<QLabel>(wizard, "lblVerdict")->text(), "Cancelled");
         EXPECT_EQ(part<QLabel>(wizard, "lblResult")->text(),
-                  QString("Channel 1: Cancelled, error -0.6 ℃ (tolerance ±0.2 ℃), offset 0.1 → "
+                  QString("Channel 1: Cancelled, error -0.60 ℃ (tolerance ±0.20 ℃), offset 0.1 → "
                           "0.7 ℃, %1")
                       .arg(detail));
         ExpectNoChinese(*wizard, "cancelled");

@@ -244,7 +244,7 @@ TEST_F(TrimWizardTest, StepByStepToAPass) {
     EXPECT_EQ(seen.step, "通道1: 等待读数稳定 (校准前)");
     EXPECT_EQ(seen.sample, QString("最新读数: %1 ℃").arg(seen.lastRead / 10.0));
     EXPECT_EQ(seen.samples, "样本: 4 (窗口内 4)");  // at 0, 0.5, 1 and 1.5 s
-    EXPECT_EQ(seen.spread, "波动: 0 ℃ (带宽 ±0.1 ℃)");
+    EXPECT_EQ(seen.spread, "波动: 0.0 ℃ (带宽 ±0.1 ℃)");
     EXPECT_EQ(seen.left, "剩余时间: 119 s");
     EXPECT_GT(seen.bar, 1500);
     EXPECT_LT(seen.bar, 1800);
@@ -254,8 +254,9 @@ TEST_F(TrimWizardTest, StepByStepToAPass) {
 
     // The confirmation: nothing written yet, the port still the wizard's.
     ASSERT_EQ(wizard->step(), TrimWizard::Step::Confirm);
-    EXPECT_EQ(label("lblConfirm"),
-              "通道1: 读数 24.4 ℃, 参考 25 ℃, 误差 -0.6 ℃\n      偏移 0.1 → 0.7 ℃\n写入新偏移值?");
+    EXPECT_EQ(
+        label("lblConfirm"),
+        "通道1: 读数 24.400 ℃, 参考 25.0 ℃, 误差 -0.60 ℃\n      偏移 0.1 → 0.7 ℃\n写入新偏移值?");
     EXPECT_EQ(writes(), 0);
     EXPECT_TRUE(portLent());
     EXPECT_FALSE(part<QPushButton>("cmdStart")->isVisible());
@@ -265,7 +266,8 @@ TEST_F(TrimWizardTest, StepByStepToAPass) {
     EXPECT_EQ(writesTo(Register::Channel1Offset), std::vector<int>{7});
     EXPECT_EQ(module->state().channel1Offset, 7);
     EXPECT_EQ(label("lblVerdict"), "合格");
-    EXPECT_EQ(label("lblResult"), "通道1: 合格, 误差 -0.6 → 0 ℃ (允差 ±0.2 ℃), 偏移 0.1 → 0.7 ℃");
+    EXPECT_EQ(label("lblResult"),
+              "通道1: 合格, 误差 -0.60 → 0.00 ℃ (允差 ±0.20 ℃), 偏移 0.1 → 0.7 ℃");
     EXPECT_EQ(label("lblRecord"), "记录: " + wizard->recordJsonPath());
     EXPECT_TRUE(wizard->recordJsonPath().startsWith(settings.dir() + "/records/"));
 
@@ -315,6 +317,42 @@ TEST_F(TrimWizardTest, StepByStepToAPass) {
     EXPECT_EQ(part<QLineEdit>("txtReference1")->text(), "25");
 }
 
+// The window keeps one size through its pages; a pass is green, and the record carries the
+// rate the module answers at.
+TEST_F(TrimWizardTest, OneSizeThroughThePagesAPassInGreenAndTheRateInTheRecord) {
+    open();
+    fill();
+    const QSize setup = wizard->size();
+    QSize measuring;
+    at(1000, [&] { measuring = wizard->size(); });
+    click("cmdStart");
+    ASSERT_EQ(wizard->step(), TrimWizard::Step::Confirm);
+    EXPECT_EQ(measuring, setup);
+    EXPECT_EQ(wizard->size(), setup);
+    click("cmdWrite");
+    ASSERT_EQ(wizard->step(), TrimWizard::Step::Done);
+    EXPECT_EQ(wizard->size(), setup);
+    EXPECT_EQ(part<QLabel>("lblVerdict")->styleSheet(), "color: #208020");
+    EXPECT_EQ(record().value("baud_now").toInt(), 9600);
+}
+
+// A module that reads the reference already: nothing to confirm and nothing written; the trim
+// passes by its tolerance and says the offset needed no change.
+TEST_F(TrimWizardTest, AnOffsetThatWouldNotChangeIsNotWritten) {
+    open();
+    fill(0, "24.4");  // channel 1 reads 24.4 with its offset of +0.1
+    click("cmdStart");
+    ASSERT_EQ(wizard->step(), TrimWizard::Step::Done);
+    EXPECT_EQ(writes(), 0);
+    EXPECT_TRUE(label("lblResult").contains("偏移值无需更改")) << label("lblResult").toStdString();
+    EXPECT_EQ(label("lblVerdict"), "合格");
+    EXPECT_EQ(trim().value("result").toString(), "pass");
+    EXPECT_FALSE(trim().value("written").toBool());
+    const QJsonArray settings = record().value("settings").toArray();
+    ASSERT_EQ(settings.size(), 1);
+    EXPECT_EQ(settings[0].toObject().value("result").toString(), "unchanged");
+}
+
 // The channel moves on after the write: out of tolerance, the trim fails and the new offset
 // stays written.
 TEST_F(TrimWizardTest, AFailKeepsTheNewOffsetAndSaysSo) {
@@ -330,8 +368,10 @@ TEST_F(TrimWizardTest, AFailKeepsTheNewOffsetAndSaysSo) {
     ASSERT_EQ(wizard->step(), TrimWizard::Step::Done);
     EXPECT_EQ(module->state().channel1Offset, 5);
     EXPECT_EQ(label("lblVerdict"), "不合格");
-    EXPECT_EQ(label("lblResult"),
-              "通道1: 不合格, 误差 -0.5 → -0.5 ℃ (允差 ±0.3 ℃), 偏移 0 → 0.5 ℃, 新偏移值已写入");
+    EXPECT_EQ(part<QLabel>("lblVerdict")->styleSheet(), "color: #c00000");
+    EXPECT_EQ(
+        label("lblResult"),
+        "通道1: 不合格, 误差 -0.50 → -0.50 ℃ (允差 ±0.30 ℃), 偏移 0.0 → 0.5 ℃, 新偏移值已写入");
     const QJsonObject r = record();
     EXPECT_EQ(r.value("result").toString(), "fail");
     EXPECT_FALSE(r.value("interrupted").toBool());
@@ -374,7 +414,7 @@ TEST_F(TrimWizardTest, AnOffsetOutOfRangeWritesNothing) {
     EXPECT_EQ(writes(), 0);
     EXPECT_EQ(label("lblVerdict"), "不合格");
     EXPECT_EQ(label("lblResult"),
-              "通道1: 偏移超出范围, 误差 -15.7 ℃ (允差 ±0.2 ℃), 新偏移值 15.7 "
+              "通道1: 偏移超出范围, 误差 -15.70 ℃ (允差 ±0.20 ℃), 新偏移值 15.7 "
               "超出 -12.8..12.7, 未写入");
     const QJsonObject r = record();
     EXPECT_EQ(r.value("result").toString(), "fail");
@@ -393,7 +433,7 @@ TEST_F(TrimWizardTest, BothChannelsOneWrittenOneRefused) {
     click("cmdStart");
     ASSERT_EQ(wizard->step(), TrimWizard::Step::Confirm);
     EXPECT_EQ(label("lblConfirm"),
-              "通道1: 读数 24.4 ℃, 参考 25 ℃, 误差 -0.6 ℃\n      偏移 0.1 → 0.7 ℃\n"
+              "通道1: 读数 24.400 ℃, 参考 25.0 ℃, 误差 -0.60 ℃\n      偏移 0.1 → 0.7 ℃\n"
               "通道2: 偏移超出范围, 新偏移值 -15 超出 -12.8..12.7, 不写入\n写入新偏移值?");
     click("cmdWrite");
     ASSERT_EQ(wizard->step(), TrimWizard::Step::Done);
