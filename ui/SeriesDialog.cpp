@@ -718,6 +718,12 @@ void SeriesDialog::updateControls() {
     const bool filed =
         std::any_of(done_.begin(), done_.end(), [](const Done& d) { return d.record.ok; });
     savePdfButton_->setEnabled((idle || stage_ == Stage::Previewed) && filed);
+    // The next step has the focus, so that the series goes on from the keyboard: 下一台 when
+    // idle, 应用 once a module is shown.
+    if (stage_ == Stage::Previewed && applyButton_->isEnabled())
+        applyButton_->setFocus();
+    else if (idle && nextButton_->isEnabled() && !profileEdit_->hasFocus())
+        nextButton_->setFocus();
 }
 
 const SeriesDialog::Done* SeriesDialog::pdfModule() const {

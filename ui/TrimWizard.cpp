@@ -300,6 +300,10 @@ void TrimWizard::buildControls() {
     cmdAgain_ = NamedButton("cmdAgain", tr("重新校准"), this);
     cmdOpenFolder_ = NamedButton("cmdOpenFolder", tr("打开记录文件夹"), this);
     connect(cmdStart_, &QPushButton::clicked, this, &TrimWizard::start);
+    // Typed the reference, Enter: the start, as a technician with one hand on the calibrator
+    // expects.
+    for (QLineEdit* box : {txtReference1_, txtReference2_, txtTolerance_})
+        connect(box, &QLineEdit::returnPressed, this, &TrimWizard::start);
     connect(cmdWrite_, &QPushButton::clicked, this, &TrimWizard::write);
     connect(cmdCancel_, &QPushButton::clicked, this, &TrimWizard::cancel);
     connect(cmdAgain_, &QPushButton::clicked, this, [this] { showStep(Step::Setup); });
@@ -343,6 +347,11 @@ void TrimWizard::showStep(Step step) {
     cmdCancel_->setEnabled(true);
     cmdAgain_->setVisible(step == Step::Done);
     cmdOpenFolder_->setVisible(step == Step::Done);
+    // The next thing to do has the focus: the reference to type, the write to confirm.
+    if (step == Step::Setup)
+        (txtReference1_->isEnabled() ? txtReference1_ : txtReference2_)->setFocus();
+    else if (step == Step::Confirm)
+        cmdWrite_->setFocus();
 }
 
 bool TrimWizard::readInputs(TrimOptions& options, std::vector<ChannelTrim>& channels) {

@@ -336,6 +336,20 @@ TEST_F(TrimWizardTest, OneSizeThroughThePagesAPassInGreenAndTheRateInTheRecord) 
     EXPECT_EQ(record().value("baud_now").toInt(), 9600);
 }
 
+// From the keyboard: the reference box has the focus, Enter in it starts, and the write has the
+// focus at the confirmation.
+TEST_F(TrimWizardTest, TheReferenceAndEnterStartIt) {
+    open();
+    wizard->activateWindow();
+    EXPECT_EQ(wizard->focusWidget(), part<QLineEdit>("txtReference1"));
+    type("txtHold", "2");
+    type("txtReference1", "25");
+    QTest::keyClick(part<QLineEdit>("txtReference1"), Qt::Key_Return);
+    drain();
+    ASSERT_EQ(wizard->step(), TrimWizard::Step::Confirm);
+    EXPECT_EQ(wizard->focusWidget(), part<QPushButton>("cmdWrite"));
+}
+
 // A module that reads the reference already: nothing to confirm and nothing written; the trim
 // passes by its tolerance and says the offset needed no change.
 TEST_F(TrimWizardTest, AnOffsetThatWouldNotChangeIsNotWritten) {
