@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Pictures for the README, made by the real programs against a simulated KX72-P:
 #   docs/record-report.png  the PDF page of the record that `kx72ctl apply` filed for a module
-#   docs/live-readings.png  the tool's window 实时数据 on a virtual screen, cropped to it;
-#                           skipped, and said so, while the tool has no such window
+#   docs/live-readings.png  the tool's window 实时数据 on a virtual screen, cropped to it
+#   docs/trim-wizard.png    偏移校准 at its confirmation, channel 1 settled against 25.0 °C
+#   docs/series-dialog.png  批量调试 with a profile and a module read as found
 #
 #   scripts/screenshots-tools.sh [BUILD_DIR]      (default: build; JOBS=N limits the build)
 #
@@ -70,6 +71,88 @@ wait_window() {
   return 1
 }
 
+# start_window SIM_OPTIONS...: the simulated module on COM1, the tool on the virtual screen with
+# settings of its own, and COM1 opened; sets main (the main window's id), wx, wy and bar.
+start_window() {
+  local link="$tmp/COM1"
+  [ -n "$xvfb_pid" ] || start_xvfb "$tmp" || fail "no virtual screen"
+  stop_pid "$tool_pid"
+  stop_pid "$sim_pid"
+  start_sim "$build/sim/kx72sim" "$link" "$tmp/sim-window.out" --baud 9600 "$@" ||
+    fail "no simulated module"
+  write_pinned_settings "$tmp/config" "$link"
+  XDG_CONFIG_HOME="$tmp/config" XDG_DATA_HOME="$tmp/data" "$build/app/kx72" \
+    >"$tmp/tool.out" 2>&1 &
+  tool_pid=$!
+  main=$(wait_window '^KX72 调试软件' 30) || fail "no main window within 30 s"
+  local geometry height
+  geometry=$(xwininfo -id "$main")
+  wx=$(awk '/Absolute upper-left X/ {print $NF}' <<<"$geometry")
+  wy=$(awk '/Absolute upper-left Y/ {print $NF}' <<<"$geometry")
+  height=$(awk '/Height:/ {print $NF}' <<<"$geometry")
+  # The form (447 pixels high) sits below the menu bar.
+  bar=$((height - 447))
+  # 打开: the port button of Frame1, from their positions in twips (15 twips a pixel).
+  xdotool mousemove $(((240 + 1440 + 585 / 2) / 15 + wx)) $(((840 + 585 + 345 / 2) / 15 + wy + bar)) click 1
+  sleep 1
+}
+
+# open_tool N: the Nth entry of the menu 工具, from the keyboard.
+open_tool() {
+  xdotool mousemove $((wx + 25)) $((wy + bar / 2)) click 1
+  sleep 0.5
+  local _
+  for _ in $(seq "$1"); do xdotool key Down; done
+  xdotool key Return
+}
+
+trim_wizard() {
+  local out=docs/trim-wizard.png
+  start_window --ch1 24.6
+  open_tool 2
+  local wizard
+  wizard=$(wait_window '^偏移校准' 10) || fail "no window 偏移校准"
+  sleep 0.5
+  # The reference has the focus; Enter starts. The default hold is 10 s.
+  xdotool type --window "$wizard" "25.0"
+  xdotool key --window "$wizard" Return
+  sleep 14
+  kill -0 "$tool_pid" 2>/dev/null || fail "the tool ended during the trim"
+  import -window "$(printf '0x%x' "$wizard")" "$out"
+  echo "wrote $out"
+}
+
+series_dialog() {
+  local out=docs/series-dialog.png
+  cat >"$tmp/line3.ini" <<'INI'
+; line 3: PT1000 on channel 1, addresses from 20, 19200 bit/s
+[profile]
+address = 20
+address_step = 1
+baud = 19200
+type1 = PT1000
+offset2 = -0.2
+INI
+  mkdir -p "$tmp/config/kx72"
+  start_window --address 3 --ch1 24.6
+  # The dialog opens the profile it had last, and 下一台 has the focus once it is ready.
+  cat >>"$tmp/config/kx72/kx72.ini" <<INI
+[Series]
+Profile=$tmp/line3.ini
+Operator=王工
+TagTemplate=L3-{n}
+INI
+  open_tool 3
+  local series
+  series=$(wait_window '^批量调试' 10) || fail "no window 批量调试"
+  sleep 1
+  xdotool key --window "$series" space
+  sleep 2
+  kill -0 "$tool_pid" 2>/dev/null || fail "the tool ended with its window 批量调试 open"
+  import -window "$(printf '0x%x' "$series")" "$out"
+  echo "wrote $out"
+}
+
 live_readings() {
   local out=docs/live-readings.png link="$tmp/COM1"
   start_xvfb "$tmp" || fail "no virtual screen"
@@ -117,3 +200,5 @@ live_readings() {
 
 record_report
 live_readings
+trim_wizard
+series_dialog
