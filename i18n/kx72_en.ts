@@ -91,6 +91,73 @@ Set the module&apos;s baud rate to 56000?</translation>
     </message>
 </context>
 <context>
+    <name>Instruments</name>
+    <message>
+        <source>无法读取参考仪器文件 %1: %2</source>
+        <translation>Cannot read the reference instruments file %1: %2</translation>
+    </message>
+    <message>
+        <source>不是普通文件</source>
+        <translation>not a regular file</translation>
+    </message>
+    <message>
+        <source>第 %1 行: 节名应写作 [编号]</source>
+        <translation>Line %1: a section is written [id]</translation>
+    </message>
+    <message>
+        <source>第 %1 行: 参考仪器编号 %2 无效 (只可用字母、数字、-、_ 和 .)</source>
+        <translation>Line %1: invalid instrument id %2 (letters, digits, -, _ and . only)</translation>
+    </message>
+    <message>
+        <source>第 %1 行: 参考仪器 %2 已在前面出现</source>
+        <translation>Line %1: instrument %2 appears earlier</translation>
+    </message>
+    <message>
+        <source>第 %1 行: 应写作 键 = 值</source>
+        <translation>Line %1: expected key = value</translation>
+    </message>
+    <message>
+        <source>第 %1 行: 键不在任何参考仪器的节内</source>
+        <translation>Line %1: key outside any instrument&apos;s section</translation>
+    </message>
+    <message>
+        <source>第 %1 行: uncertainty 应为 ℃ 的非负数: %2</source>
+        <translation>Line %1: uncertainty must be a non-negative number in °C: %2</translation>
+    </message>
+    <message>
+        <source>第 %1 行: valid_until 应写作 YYYY-MM-DD: %2</source>
+        <translation>Line %1: valid_until must be written YYYY-MM-DD: %2</translation>
+    </message>
+    <message>
+        <source>第 %1 行: 未知的键 %2 (可用: %3)</source>
+        <translation>Line %1: unknown key %2 (known: %3)</translation>
+    </message>
+    <message>
+        <source>参考仪器编号 %1 无效 (只可用字母、数字、-、_ 和 .)</source>
+        <translation>Invalid instrument id %1 (letters, digits, -, _ and . only)</translation>
+    </message>
+    <message>
+        <source>无法保存参考仪器文件 %1: %2</source>
+        <translation>Cannot save the reference instruments file %1: %2</translation>
+    </message>
+    <message>
+        <source>须指定有效的参考仪器 (设置 Config/RequireInstrument=true): 未指定参考仪器</source>
+        <translation>A valid reference instrument is required (Config/RequireInstrument=true): none named</translation>
+    </message>
+    <message>
+        <source>未知的参考仪器 %1 (参考仪器文件 %2)</source>
+        <translation>Unknown reference instrument %1 (reference instruments file %2)</translation>
+    </message>
+    <message>
+        <source>参考仪器 %1 已过期: 有效期至 %2</source>
+        <translation>Reference instrument %1 has expired: valid until %2</translation>
+    </message>
+    <message>
+        <source>参考仪器 %1 没有有效期 (valid_until)</source>
+        <translation>Reference instrument %1 has no valid_until date</translation>
+    </message>
+</context>
+<context>
     <name>Items</name>
     <message>
         <source>; 可设为 %1</source>
