@@ -11,7 +11,9 @@
 #include <optional>
 #include <vector>
 
+#include "Calibration.h"
 #include "Commissioning.h"
+#include "Instruments.h"
 #include "ModuleValues.h"
 #include "Profile.h"
 
@@ -29,6 +31,29 @@ struct ModuleRecord {
     bool interrupted = false;
     std::optional<int> baudNow;  // the rate the module answers at after the work
     QJsonArray trims;            // offset trims, [] when there were none
+
+    // "apply", "trim" or "check"; "" for a record written before records named their kind.
+    QString kind;
+    QString serial;  // the serial number on the module's label, as typed
+    // The reference instrument the work named; none: the record says "无参考仪器".
+    std::optional<Instrument> instrument;
+    // How the trims and the points were judged, and the settling criteria they were read by.
+    double tolerance = 0.2;
+    DecisionRule decisionRule = DecisionRule::Simple;
+    std::optional<SettleOptions> settling;
+    // Each channel's error against its reference exactly as found (Ch1, Ch2); a channel not
+    // measured is absent.
+    std::map<Item, double> asFoundError;
+    // For a person, in the program's language: a TUR below 4, a span error.
+    QStringList warnings;
+
+    // A check: the channel, its points ({"nominal", "reference", "reading", "error",
+    // "tolerance", "uncertainty", "tur", "decision_rule", "verdict", ...}), whether the errors
+    // differ by more than the tolerance, and the JSON file name of the trim it followed.
+    std::optional<Item> channel;
+    QJsonArray points;
+    bool spanError = false;
+    QString afterTrim;
 };
 
 // Takes into the record what the work on its module came to: the snapshots, the settings, the

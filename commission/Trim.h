@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 
+#include "Calibration.h"
 #include "ModuleValues.h"
 #include "Settle.h"
 #include "Work.h"
@@ -18,6 +19,8 @@ class ModuleLink;
 struct TrimOptions {
     SettleOptions settle;
     double tolerance = 0.2;  // degrees: the error after must lie within it
+    DecisionRule rule = DecisionRule::Simple;
+    std::optional<Instrument> instrument;  // the reference's; none: U is unknown
 };
 
 enum class TrimEnd { Pass, Fail, Unsettled, Fault, OutOfRange, NoAnswer, WriteFailed, Interrupted };
@@ -34,10 +37,14 @@ struct TrimResult {
     // The new offset went out to the module and was taken (it stays, even when the trim fails);
     // false when it was the offset the module had already.
     bool written = false;
+    // The verdict on the error after, by the tolerance, the instrument's U and the rule; none
+    // when there was no error after. A conditional verdict is no pass.
+    std::optional<PointJudgement> judgement;
     QString detail;
     bool passed() const { return end == TrimEnd::Pass; }
     // "channel", "reference", "reading", "offset_old", "offset_new", "error_before",
-    // "error_after", "result", "written", "detail"
+    // "error_after", "result", "written", "detail", and PointJudgement's "tolerance",
+    // "uncertainty", "tur", "decision_rule", "verdict" (null without an error after)
     QJsonObject json() const;
 };
 

@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="zh_CN">
 <context>
+    <name>Calibration</name>
+    <message>
+        <source>TUR %1 &lt; 4: 参考仪器的不确定度相对于公差过大, 判定的可信度不足</source>
+        <translation>TUR %1 &lt; 4: the reference instrument&apos;s uncertainty is large against the tolerance; the verdict is weakly founded</translation>
+    </message>
+</context>
+<context>
     <name>Commissioning</name>
     <message>
         <source>未校准: 此通道的设置未成功</source>
