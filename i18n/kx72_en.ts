@@ -950,6 +950,137 @@ Search works with one device on the line only<byte value="xd"/>
     </message>
 </context>
 <context>
+    <name>kx72::InstrumentsDialog</name>
+    <message>
+        <source>参考仪器</source>
+        <translation>Reference instruments</translation>
+    </message>
+    <message>
+        <source>编号</source>
+        <translation>Id</translation>
+    </message>
+    <message>
+        <source>说明</source>
+        <translation>Description</translation>
+    </message>
+    <message>
+        <source>证书编号</source>
+        <translation>Certificate</translation>
+    </message>
+    <message>
+        <source>U (±℃, k=2)</source>
+        <translation>U (±℃, k=2)</translation>
+    </message>
+    <message>
+        <source>有效期至</source>
+        <translation>Valid until</translation>
+    </message>
+    <message>
+        <source>类型</source>
+        <translation>Kind</translation>
+    </message>
+    <message>
+        <source>添加</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>Remove</translation>
+    </message>
+    <message>
+        <source>重新读取</source>
+        <translation>Reload</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>文件: %1</source>
+        <translation>File: %1</translation>
+    </message>
+    <message>
+        <source>还没有参考仪器: 按 &quot;添加&quot; 登记一台</source>
+        <translation>No reference instruments yet: press &quot;Add&quot; to register one</translation>
+    </message>
+    <message>
+        <source>%1 台参考仪器</source>
+        <translation>%1 reference instruments</translation>
+    </message>
+    <message>
+        <source>有未保存的修改, 重新读取会丢失它们。仍要重新读取?</source>
+        <translation>There are unsaved changes; reloading loses them. Reload anyway?</translation>
+    </message>
+    <message>
+        <source>(无有效期)</source>
+        <translation>(no valid-until date)</translation>
+    </message>
+    <message>
+        <source>%1 (已过期)</source>
+        <translation>%1 (expired)</translation>
+    </message>
+    <message>
+        <source>没有有效期: 不能用于校准或核查</source>
+        <translation>No valid-until date: cannot be used for a trim or a check</translation>
+    </message>
+    <message>
+        <source>已过期: 有效期至 %1</source>
+        <translation>Expired: valid until %1</translation>
+    </message>
+    <message>
+        <source>有未保存的修改</source>
+        <translation>Unsaved changes</translation>
+    </message>
+    <message>
+        <source>第 %1 行: 请填写编号</source>
+        <translation>Row %1: enter an id</translation>
+    </message>
+    <message>
+        <source>第 %1 行: 编号 &quot;%2&quot; 无效 (只可用字母、数字、-、_ 和 .)</source>
+        <translation>Row %1: invalid id &quot;%2&quot; (letters, digits, -, _ and . only)</translation>
+    </message>
+    <message>
+        <source>编号 %1 出现了两次: 第 %2 行和第 %3 行</source>
+        <translation>Id %1 appears twice: rows %2 and %3</translation>
+    </message>
+    <message>
+        <source>第 %1 行 (%2): 不确定度 U 应为 0..1000 ℃ 的数</source>
+        <translation>Row %1 (%2): the uncertainty U must be a number 0..1000 ℃</translation>
+    </message>
+    <message>
+        <source>第 %1 行 (%2): 请填写有效期</source>
+        <translation>Row %1 (%2): enter the valid-until date</translation>
+    </message>
+    <message>
+        <source>未保存: %1</source>
+        <translation>Not saved: %1</translation>
+    </message>
+    <message>
+        <source>参考仪器文件 %1 中有 %2 处无法读取 (见列表)。保存将重写整个文件, 这些行将丢失。仍要保存?</source>
+        <translation>The reference instruments file %1 has %2 unreadable lines (see the list). Saving rewrites the whole file and these lines are lost. Save anyway?</translation>
+    </message>
+    <message>
+        <source>未保存: 无法读取的行保留在文件中</source>
+        <translation>Not saved: the unreadable lines stay in the file</translation>
+    </message>
+    <message>
+        <source>已保存 %1 台参考仪器: %2</source>
+        <translation>Saved %1 reference instruments: %2</translation>
+    </message>
+    <message>
+        <source>文件中有 %1 处无法读取, 保存时这些行将丢失:</source>
+        <translation>The file has %1 unreadable lines; saving loses them:</translation>
+    </message>
+    <message>
+        <source>有未保存的修改, 关闭会丢失它们。仍要关闭?</source>
+        <translation>There are unsaved changes; closing loses them. Close anyway?</translation>
+    </message>
+</context>
+<context>
     <name>kx72::LiveReadingsWindow</name>
     <message>
         <source>模块温度</source>
@@ -1898,6 +2029,10 @@ Latency timer at %1 ms, above 1 ms: every reply arrives that much later</transla
     <message>
         <source>使用说明…</source>
         <translation>User guide…</translation>
+    </message>
+    <message>
+        <source>参考仪器…</source>
+        <translation>Reference instruments…</translation>
     </message>
 </context>
 <context>
