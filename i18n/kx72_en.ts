@@ -1560,6 +1560,14 @@ Search works with one device on the line only<byte value="xd"/>
         <source>故障 (传感器)</source>
         <translation>Sensor fault</translation>
     </message>
+    <message>
+        <source>模块铭牌上的序列号</source>
+        <translation>The serial number on the module&apos;s label</translation>
+    </message>
+    <message>
+        <source>序列号</source>
+        <translation>Serial</translation>
+    </message>
 </context>
 <context>
     <name>kx72::ToolPort</name>

@@ -240,6 +240,9 @@ void SeriesDialog::buildControls() {
     moduleTitle_->setObjectName(QStringLiteral("moduleTitle"));
     moduleTagBox_ = new QLineEdit(moduleGroup);
     moduleTagBox_->setObjectName(QStringLiteral("moduleTag"));
+    moduleSerialBox_ = new QLineEdit(moduleGroup);
+    moduleSerialBox_->setObjectName(QStringLiteral("moduleSerial"));
+    moduleSerialBox_->setToolTip(tr("模块铭牌上的序列号"));
     moduleTable_ = new QTableWidget(0, 4, moduleGroup);
     moduleTable_->setObjectName(QStringLiteral("moduleTable"));
     moduleTable_->setHorizontalHeaderLabels(
@@ -264,6 +267,8 @@ void SeriesDialog::buildControls() {
     tagRow->addWidget(moduleTitle_, 1);
     tagRow->addWidget(new QLabel(tr("标签"), moduleGroup));
     tagRow->addWidget(moduleTagBox_, 1);
+    tagRow->addWidget(new QLabel(tr("序列号"), moduleGroup));
+    tagRow->addWidget(moduleSerialBox_, 1);
     auto* buttonRow = new QHBoxLayout;
     buttonRow->addStretch(1);
     buttonRow->addWidget(nextButton_);
@@ -315,6 +320,8 @@ void SeriesDialog::buildControls() {
     connect(profileErrors_, &QListWidget::itemClicked, this, &SeriesDialog::jumpToError);
     connect(nextButton_, &QPushButton::clicked, this, &SeriesDialog::next);
     connect(applyButton_, &QPushButton::clicked, this, &SeriesDialog::apply);
+    // Typed the serial from the label, Enter: the module is applied, as 应用 would.
+    connect(moduleSerialBox_, &QLineEdit::returnPressed, this, &SeriesDialog::apply);
     connect(endButton_, &QPushButton::clicked, this, &SeriesDialog::end);
     connect(savePdfButton_, &QPushButton::clicked, this, &SeriesDialog::saveRecordPdf);
 }
@@ -536,6 +543,8 @@ Work<> SeriesDialog::readModule() {
     }
     moduleTagBox_->setText(
         module.again ? last->tag : SeriesTag(tagTemplateBox_->text(), module.n, module.address));
+    // Each module's own label: a new one starts empty, the same one again keeps its serial.
+    moduleSerialBox_->setText(module.again ? last->serial : QString());
     module_ = module;
     moduleTitle_->setText((module.address
                                ? tr("第 %1 台, 地址 %2").arg(module.n).arg(*module.address)
@@ -573,6 +582,7 @@ Work<> SeriesDialog::applyModule() {
     record.time = QDateTime::currentDateTime();
     record.operatorName = operatorBox_->text().trimmed();
     record.tag = moduleTagBox_->text().trimmed();
+    record.serial = moduleSerialBox_->text().trimmed();
     record.port = window_.toolPort().portName();
     record.device = window_.toolPort().deviceName();
     record.profile = profile;
@@ -583,7 +593,8 @@ Work<> SeriesDialog::applyModule() {
     const RecordPdfBeside pdf = WritePdfBesideRecord(written.ok ? written.jsonPath : QString());
 
     showModule(wanted, options, &result);
-    const Done done{module.n, record.tag, module.address, result, written, record.interrupted};
+    const Done done{module.n, record.tag, record.serial,     module.address,
+                    result,   written,    record.interrupted};
     if (module.again && !done_.empty())
         done_.back() = done;  // the same module: its row shows its latest work
     else
@@ -651,6 +662,7 @@ void SeriesDialog::onStopRequested() {
 void SeriesDialog::dropModule(const QString& why) {
     module_.reset();
     moduleTitle_->setText(tr("请接上模块, 按 \"下一台\""));
+    moduleSerialBox_->clear();
     moduleTable_->setRowCount(0);
     releasePort();
     setStage(Stage::Idle);
@@ -711,6 +723,7 @@ void SeriesDialog::updateControls() {
     tagTemplateBox_->setEnabled(idle);
     operatorBox_->setEnabled(idle);
     moduleTagBox_->setEnabled(stage_ == Stage::Previewed);
+    moduleSerialBox_->setEnabled(stage_ == Stage::Previewed);
     nextButton_->setEnabled((idle || stage_ == Stage::Previewed) && profileReady());
     applyButton_->setEnabled(stage_ == Stage::Previewed && profileReady());
     endButton_->setEnabled(!idle || (!done_.empty() && !ended_));
@@ -719,9 +732,9 @@ void SeriesDialog::updateControls() {
         std::any_of(done_.begin(), done_.end(), [](const Done& d) { return d.record.ok; });
     savePdfButton_->setEnabled((idle || stage_ == Stage::Previewed) && filed);
     // The next step has the focus, so that the series goes on from the keyboard: 下一台 when
-    // idle, 应用 once a module is shown.
+    // idle, once a module is shown the serial from its label, where Enter applies.
     if (stage_ == Stage::Previewed && applyButton_->isEnabled())
-        applyButton_->setFocus();
+        moduleSerialBox_->setFocus();
     else if (idle && nextButton_->isEnabled() && !profileEdit_->hasFocus())
         nextButton_->setFocus();
 }

@@ -81,6 +81,7 @@ private:
     struct Done {
         int n = 0;
         QString tag;
+        QString serial;
         std::optional<int> address;
         commission::ApplyResult result;
         commission::RecordWritten record;
@@ -148,6 +149,7 @@ private:
     QLineEdit* tagTemplateBox_ = nullptr;
     QLabel* moduleTitle_ = nullptr;
     QLineEdit* moduleTagBox_ = nullptr;
+    QLineEdit* moduleSerialBox_ = nullptr;  // the serial on the module's label
     QTableWidget* moduleTable_ = nullptr;
     QLabel* moduleStatus_ = nullptr;
     QPushButton* nextButton_ = nullptr;
