@@ -66,7 +66,8 @@ SettleWindow JudgeSettling(const std::vector<Sample>& samples, const SettleOptio
 }
 
 Work<SettleResult> Settle(ModuleLink& link, Item item, SettleOptions options,
-                          std::function<void(const Sample&, const SettleWindow&)> sampled) {
+                          std::function<void(const Sample&, const SettleWindow&)> sampled,
+                          AcceptFn accept) {
     SettleResult result;
     const auto limitMs = static_cast<std::uint64_t>(options.limitS * 1000.0 + 0.5);
     Pace pace(link, static_cast<std::uint64_t>(std::max(1, options.intervalMs)));
@@ -95,7 +96,7 @@ Work<SettleResult> Settle(ModuleLink& link, Item item, SettleOptions options,
         result.samples = w.samples;
         if (sampled)
             sampled(samples.back(), w);
-        if (w.settled) {
+        if (w.settled && (!accept || accept(w))) {
             result.end = SettleEnd::Settled;
             break;
         }
