@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Calibration.h"
 #include "Commissioning.h"
 #include "ModuleLink.h"
 #include "Pace.h"
@@ -27,8 +28,10 @@ QString SettleEndName(SettleEnd end) {
 QJsonObject SettleResult::json() const {
     QJsonObject out;
     out.insert(QStringLiteral("result"), SettleEndName(end));
-    out.insert(QStringLiteral("mean"), samples > 0 ? QJsonValue(mean) : QJsonValue());
-    out.insert(QStringLiteral("spread"), samples > 0 ? QJsonValue(spread) : QJsonValue());
+    // The mean an offset is computed from and the spread, both to 0.001.
+    out.insert(QStringLiteral("mean"), samples > 0 ? QJsonValue(Thousandths(mean)) : QJsonValue());
+    out.insert(QStringLiteral("spread"),
+               samples > 0 ? QJsonValue(Thousandths(spread)) : QJsonValue());
     out.insert(QStringLiteral("samples"), samples);
     return out;
 }
