@@ -57,6 +57,9 @@ Work<CheckPointResult> CheckPointAt(ModuleLink& link, Item channel, double nomin
                                     std::optional<double> near = std::nullopt,
                                     SampledFn sampled = {});
 
+// The warning of a span error, in the program's language.
+QString SpanErrorWarning();
+
 // Whether the errors of the points differ by more than the tolerance: a span error that no
 // offset corrects.
 bool HasSpanError(const std::vector<CheckPointResult>& points, double tolerance);

@@ -9,6 +9,37 @@
     </message>
 </context>
 <context>
+    <name>Check</name>
+    <message>
+        <source>传感器故障</source>
+        <translation>Sensor fault</translation>
+    </message>
+    <message>
+        <source>模块无应答</source>
+        <translation>No reply from module</translation>
+    </message>
+    <message>
+        <source>已中断</source>
+        <translation>Interrupted</translation>
+    </message>
+    <message>
+        <source>读数稳定在 %1 ℃, 与标称值 %2 ℃ 相差超过 %3 ℃, %4 s 内未到达标称值</source>
+        <translation>Reading settled at %1 ℃, more than %3 ℃ from the nominal %2 ℃; the nominal was not reached within %4 s</translation>
+    </message>
+    <message>
+        <source>读数在 %1 s 内未稳定</source>
+        <translation>Reading did not settle within %1 s</translation>
+    </message>
+    <message>
+        <source>量程误差: 偏移无法修正, 模块或传感器需检修</source>
+        <translation>Span error: an offset cannot correct it; the module or the sensor needs repair</translation>
+    </message>
+    <message>
+        <source>误差加参考仪器的不确定度超出允差: 有条件, 不算通过</source>
+        <translation>Error plus the reference&apos;s uncertainty exceeds the tolerance: conditional, not a pass</translation>
+    </message>
+</context>
+<context>
     <name>Commissioning</name>
     <message>
         <source>未校准: 此通道的设置未成功</source>

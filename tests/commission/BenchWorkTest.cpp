@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QJsonDocument>
+#include <QRegularExpression>
 #include <cmath>
 #include <memory>
 
@@ -262,6 +264,97 @@ TEST(Trim, AnOffsetThatWouldNotChangeIsNotWritten) {
         EXPECT_EQ(rig.module.heard.size(), heard);  // no write, no second settle
         EXPECT_EQ(rig.vt.now(), before);
     }
+}
+
+// The error after is judged by the rule with the instrument's U: a guarded conditional ends
+// the trim as a fail, its verdict named "conditional".
+TEST(Trim, TheErrorAfterIsJudgedByTheRule) {
+    struct Case {
+        const char* name;
+        DecisionRule rule;
+        double tolerance;
+        std::optional<double> uncertainty;
+        TrimEnd end;
+        const char* verdict;
+    };
+    // 25.0 against 25.14: the new offset is +0.1, and the error after -0.04.
+    const Case cases[] = {
+        {"simple", DecisionRule::Simple, 0.05, 0.03, TrimEnd::Pass, "pass"},
+        {"guarded, within by less than U", DecisionRule::Guarded, 0.05, 0.03, TrimEnd::Fail,
+         "conditional"},
+        {"guarded, within by U exactly", DecisionRule::Guarded, 0.05, 0.01, TrimEnd::Pass, "pass"},
+        {"guarded, out by more than U", DecisionRule::Guarded, 0.02, 0.01, TrimEnd::Fail, "fail"},
+        {"guarded without an instrument", DecisionRule::Guarded, 0.05, std::nullopt, TrimEnd::Pass,
+         "pass"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        rig.module.measured = [](int, std::uint64_t) { return 250; };
+        TrimOptions o;
+        o.settle.holdS = 1;
+        o.tolerance = c.tolerance;
+        o.rule = c.rule;
+        if (c.uncertainty) {
+            Instrument i;
+            i.id = QStringLiteral("PRT-1");
+            i.uncertainty = *c.uncertainty;
+            i.validUntil = QDate(2099, 1, 1);
+            o.instrument = i;
+        }
+        const TrimResult t = RunToEnd(rig.vt, Trim(*rig.link, Item::Ch1, 25.14, o));
+        EXPECT_EQ(t.end, c.end);
+        EXPECT_EQ(t.offsetNew, Value::of(1));
+        EXPECT_EQ(t.errorAfter, -0.04);
+        ASSERT_TRUE(t.judgement);
+        const QJsonObject j = t.json();
+        EXPECT_EQ(j.value("result"), QJsonValue(c.end == TrimEnd::Pass ? "pass" : "fail"));
+        EXPECT_EQ(j.value("verdict"), QJsonValue(c.verdict));
+        EXPECT_EQ(j.value("decision_rule"), QJsonValue(DecisionRuleName(c.rule)));
+        EXPECT_EQ(j.value("tolerance"), QJsonValue(c.tolerance));
+        EXPECT_EQ(j.value("uncertainty"),
+                  c.uncertainty ? QJsonValue(*c.uncertainty) : QJsonValue());
+        EXPECT_EQ(j.value("tur"), c.uncertainty
+                                      ? QJsonValue(Hundredths(c.tolerance / *c.uncertainty))
+                                      : QJsonValue());
+        EXPECT_EQ(j.value("error_after"), QJsonValue(-0.04));
+    }
+}
+
+// A trim that came to no error after has no judgement: its keys are there, each null.
+TEST(Trim, WithoutAnErrorAfterTheJudgementIsNull) {
+    Rig rig;
+    rig.module.measured = [](int, std::uint64_t) { return 100; };  // out of range
+    TrimOptions o;
+    o.settle.holdS = 1;
+    const TrimResult t = RunToEnd(rig.vt, Trim(*rig.link, Item::Ch1, 25.0, o));
+    ASSERT_EQ(t.end, TrimEnd::OutOfRange);
+    EXPECT_FALSE(t.judgement);
+    const QJsonObject j = t.json();
+    for (const char* key : {"tolerance", "uncertainty", "tur", "decision_rule", "verdict"}) {
+        EXPECT_TRUE(j.contains(key)) << key;
+        EXPECT_TRUE(j.value(key).isNull()) << key;
+    }
+}
+
+// Three samples of 25.4 average to 25.399999999999995: the offset comes from the mean written
+// to 0.001, the errors from the figures as written, and the record shows no floating noise.
+TEST(Trim, FiguresAreWrittenWithoutFloatingNoise) {
+    Rig rig;
+    rig.module.measured = [](int, std::uint64_t ms) { return ms < 1200 ? 254 : 250; };
+    TrimOptions o;
+    o.settle.holdS = 1;  // three samples a window
+    const TrimResult t = RunToEnd(rig.vt, Trim(*rig.link, Item::Ch1, 25.1, o));
+    ASSERT_EQ(t.before.mean, 25.399999999999995);  // the noise this is about
+    EXPECT_EQ(t.offsetNew, Value::of(-3));
+    EXPECT_EQ(t.errorBefore, 0.3);
+    EXPECT_EQ(t.errorAfter, -0.4);  // 25.0 - 0.3 against 25.1
+    const QByteArray text = QJsonDocument(t.json()).toJson(QJsonDocument::Compact);
+    EXPECT_TRUE(text.contains("\"reading\":25.4,")) << text.toStdString();
+    EXPECT_TRUE(text.contains("\"mean\":25.4,")) << text.toStdString();
+    EXPECT_TRUE(text.contains("\"error_before\":0.3,")) << text.toStdString();
+    EXPECT_FALSE(QRegularExpression(R"(\d\.\d{4,})").match(QString::fromUtf8(text)).hasMatch())
+        << text.toStdString();
 }
 
 TEST(Trim, AnOffsetBeyondTheRangeIsRefusedAndNothingWritten) {
