@@ -1884,6 +1884,154 @@ Search works with one device on the line only<byte value="xd"/>
         <source>      偏移 %1 ℃, 偏移值无需更改</source>
         <translation>      offset %1 ℃, needs no change</translation>
     </message>
+    <message>
+        <source>有条件</source>
+        <translation>Conditional</translation>
+    </message>
+    <message>
+        <source>保护带判定</source>
+        <translation>Guarded</translation>
+    </message>
+    <message>
+        <source>简单判定</source>
+        <translation>Simple</translation>
+    </message>
+    <message>
+        <source>多点核查</source>
+        <translation>Multi-point check</translation>
+    </message>
+    <message>
+        <source>方式:</source>
+        <translation>Mode:</translation>
+    </message>
+    <message>
+        <source>核查点 (℃):</source>
+        <translation>Check points (℃):</translation>
+    </message>
+    <message>
+        <source>参考仪器:</source>
+        <translation>Reference:</translation>
+    </message>
+    <message>
+        <source>简单判定: |误差| ≤ 允差</source>
+        <translation>Simple: |error| ≤ tolerance</translation>
+    </message>
+    <message>
+        <source>保护带判定: |误差| + U ≤ 允差</source>
+        <translation>Guarded: |error| + U ≤ tolerance</translation>
+    </message>
+    <message>
+        <source>判定规则:</source>
+        <translation>Decision rule:</translation>
+    </message>
+    <message>
+        <source>模块铭牌上的序列号</source>
+        <translation>The serial number on the module&apos;s label</translation>
+    </message>
+    <message>
+        <source>序列号:</source>
+        <translation>Serial:</translation>
+    </message>
+    <message>
+        <source>参考仪器读数 (℃):</source>
+        <translation>Reference reading (℃):</translation>
+    </message>
+    <message>
+        <source>点</source>
+        <translation>Point</translation>
+    </message>
+    <message>
+        <source>参考 (℃)</source>
+        <translation>Reference (℃)</translation>
+    </message>
+    <message>
+        <source>读数 (℃)</source>
+        <translation>Reading (℃)</translation>
+    </message>
+    <message>
+        <source>误差 (℃)</source>
+        <translation>Error (℃)</translation>
+    </message>
+    <message>
+        <source>判定</source>
+        <translation>Verdict</translation>
+    </message>
+    <message>
+        <source>说明</source>
+        <translation>Remark</translation>
+    </message>
+    <message>
+        <source>测量</source>
+        <translation>Measure</translation>
+    </message>
+    <message>
+        <source>再核查其他点</source>
+        <translation>Check at further points</translation>
+    </message>
+    <message>
+        <source>接续校准记录: %1</source>
+        <translation>After the trim of record %1</translation>
+    </message>
+    <message>
+        <source>无参考仪器</source>
+        <translation>No reference instrument</translation>
+    </message>
+    <message>
+        <source>%1 (U ±%2 ℃, 无有效期)</source>
+        <translation>%1 (U ±%2 ℃, no valid-until date)</translation>
+    </message>
+    <message>
+        <source>%1 (U ±%2 ℃, 已过期: %3)</source>
+        <translation>%1 (U ±%2 ℃, expired: %3)</translation>
+    </message>
+    <message>
+        <source>%1 (U ±%2 ℃, 有效期至 %3)</source>
+        <translation>%1 (U ±%2 ℃, valid until %3)</translation>
+    </message>
+    <message>
+        <source>重新核查</source>
+        <translation>Check again</translation>
+    </message>
+    <message>
+        <source>核查点应为 -200..850 ℃ 的数, 以逗号分隔, 如 0, 50, 100</source>
+        <translation>Check points must be numbers in -200..850 ℃, separated by commas, e.g. 0, 50, 100</translation>
+    </message>
+    <message>
+        <source>多点核查一次核查一个通道</source>
+        <translation>A multi-point check is of one channel at a time</translation>
+    </message>
+    <message>
+        <source>%1, 第 %2/%3 点: 请将参考源调到 %4 ℃, 然后输入参考仪器的读数</source>
+        <translation>%1, point %2/%3: bring the reference to %4 ℃, then enter the reference instrument&apos;s reading</translation>
+    </message>
+    <message>
+        <source>空: 取标称值 %1</source>
+        <translation>Empty: the nominal %1</translation>
+    </message>
+    <message>
+        <source>参考仪器读数应为 -200..850 ℃ 的数 (空则取标称值)</source>
+        <translation>The reference reading must be a number in -200..850 ℃ (empty takes the nominal)</translation>
+    </message>
+    <message>
+        <source>%1, 第 %2/%3 点 (%4 ℃): 等待读数稳定</source>
+        <translation>%1, point %2/%3 (%4 ℃): waiting to settle</translation>
+    </message>
+    <message>
+        <source>%1: 已核查 %2/%3 点, 合格 %4, 不合格 %5</source>
+        <translation>%1: %2/%3 points checked, %4 passed, %5 failed</translation>
+    </message>
+    <message>
+        <source>, 有条件 %1</source>
+        <translation>, %1 conditional</translation>
+    </message>
+    <message>
+        <source>参考仪器 %1 (U ±%2 ℃)</source>
+        <translation>Reference %1 (U ±%2 ℃)</translation>
+    </message>
+    <message>
+        <source>允差 ±%1 ℃</source>
+        <translation>Tolerance ±%1 ℃</translation>
+    </message>
 </context>
 <context>
     <name>kx72::frmMain</name>
