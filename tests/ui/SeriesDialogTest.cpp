@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -332,6 +334,51 @@ TEST_F(SeriesDialogTest, TheSameModuleAgainIsAsked) {
         click("endButton");
         EXPECT_FALSE(window->toolPort().held());
     }
+}
+
+// The serial on each module's label, typed in its preview, goes on that module's record: the box
+// is empty for the next module, keeps the serial for the same module again, and Enter in it
+// applies.
+TEST_F(SeriesDialogTest, TheSerialOfEachModuleGoesOnItsRecord) {
+    openWith(kCountingProfile);
+    const auto serialOnRecord = [this](std::size_t i) {
+        const auto rows = csvRows();
+        EXPECT_GT(rows.size(), i);
+        if (rows.size() <= i)
+            return QString("(no record)");
+        QFile f(records.path() + "/" + rows[i].at("json"));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return QJsonDocument::fromJson(f.readAll()).object().value("serial").toString();
+    };
+    auto* serial = child<QLineEdit>("moduleSerial");
+    EXPECT_FALSE(serial->isEnabled());
+    click("nextButton");
+    ASSERT_EQ(dialog->stage(), SeriesDialog::Stage::Previewed);
+    EXPECT_TRUE(serial->isEnabled());
+    EXPECT_EQ(serial->text(), "");
+    EXPECT_EQ(dialog->focusWidget(), serial);
+    QTest::keyClicks(serial, " SN-1001 ");
+    QTest::keyClick(serial, Qt::Key_Return);
+    drain();
+    ASSERT_EQ(dialog->stage(), SeriesDialog::Stage::Idle);
+    EXPECT_FALSE(serial->isEnabled());
+    EXPECT_EQ(serialOnRecord(0), "SN-1001");
+
+    // The same module again: its serial again.
+    time.recordedDialogs().answer = true;
+    click("nextButton");
+    ASSERT_EQ(time.recordedDialogs().questions.size(), 1u);
+    EXPECT_EQ(serial->text(), "SN-1001");
+    click("applyButton");
+    EXPECT_EQ(serialOnRecord(1), "SN-1001");
+
+    // The next module starts empty, and one left empty has none.
+    putOn();
+    click("nextButton");
+    EXPECT_EQ(time.recordedDialogs().questions.size(), 1u);
+    EXPECT_EQ(serial->text(), "");
+    click("applyButton");
+    EXPECT_EQ(serialOnRecord(2), "");
 }
 
 // A profile with errors names them by line and nothing is read or applied; once mended and
