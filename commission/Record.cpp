@@ -165,6 +165,10 @@ void TakeResult(ModuleRecord& record, const ApplyResult& result, bool stopped) {
     record.interrupted = result.interrupted || stopped;
     record.baudNow = result.baudNow;
     for (const TrimResult& t : result.trims) record.trims.append(t.json());
+    record.asFoundError = result.asFoundError;
+    for (const QString& w : result.warnings)
+        if (!record.warnings.contains(w))
+            record.warnings << w;
 }
 
 QStringList RecordCsvColumns() {

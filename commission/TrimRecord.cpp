@@ -12,6 +12,7 @@ void TakeTrims(ModuleRecord& record, TrimOutcome& outcome) {
     record.asLeft = outcome.asLeft;
     record.settings.clear();
     record.trims = QJsonArray();
+    record.asFoundError.clear();
     bool allPassed = true;
     for (const ChannelTrim& c : outcome.channels) {
         // Every write that went out is recorded, failed ones too.
@@ -26,6 +27,9 @@ void TakeTrims(ModuleRecord& record, TrimOutcome& outcome) {
         if (c.restored)
             j.insert(QStringLiteral("restored"), *c.restored);
         record.trims.append(j);
+        // Nothing is written before a bare trim: what it read first is the module as found.
+        if (c.trim.errorBefore)
+            record.asFoundError[c.trim.channel] = *c.trim.errorBefore;
         allPassed = allPassed && c.trim.passed();
     }
     record.interrupted = outcome.interrupted;

@@ -61,6 +61,22 @@
         <source>新旧波特率下均无应答</source>
         <translation>No reply at the new or the old baud rate</translation>
     </message>
+    <message>
+        <source>%1 的原始误差未测得: %2</source>
+        <translation>%1: error as found not measured: %2</translation>
+    </message>
+    <message>
+        <source>传感器故障</source>
+        <translation>Sensor fault</translation>
+    </message>
+    <message>
+        <source>模块无应答</source>
+        <translation>No reply from module</translation>
+    </message>
+    <message>
+        <source>读数未稳定</source>
+        <translation>Reading not settled</translation>
+    </message>
 </context>
 <context>
     <name>DeviceAccess</name>
