@@ -327,6 +327,11 @@ Profile ProfileFromJson(const QJsonObject& o) {
         p.tolerance = *d;
     p.reference1 = DoubleFromJson(o.value(QStringLiteral("reference1")));
     p.reference2 = DoubleFromJson(o.value(QStringLiteral("reference2")));
+    p.instrument = o.value(QStringLiteral("instrument")).toString();
+    if (const auto rule = DecisionRuleFromName(o.value(QStringLiteral("decision_rule")).toString()))
+        p.decisionRule = *rule;
+    if (const QJsonValue check = o.value(QStringLiteral("as_found_check")); check.isBool())
+        p.asFoundCheck = check.toBool();
     p.path = o.value(QStringLiteral("path")).toString();
     for (const QJsonValue& entry : o.value(QStringLiteral("raw")).toArray()) {
         const QJsonObject e = entry.toObject();

@@ -536,6 +536,18 @@ Search works with one device on the line only<byte value="xd"/>
         <source>不是普通文件</source>
         <translation>not a regular file</translation>
     </message>
+    <message>
+        <source>instrument 须为参考仪器编号 (只可用字母、数字、-、_ 和 .), 不能为 %1</source>
+        <translation>instrument must be a reference instrument id (letters, digits, -, _ and . only), not %1</translation>
+    </message>
+    <message>
+        <source>decision_rule 须为 simple 或 guarded, 不能为 %1</source>
+        <translation>decision_rule must be simple or guarded, not %1</translation>
+    </message>
+    <message>
+        <source>as_found_check 须为 true 或 false (也可写 1/0、yes/no), 不能为 %1</source>
+        <translation>as_found_check must be true or false (or 1/0, yes/no), not %1</translation>
+    </message>
 </context>
 <context>
     <name>Record</name>

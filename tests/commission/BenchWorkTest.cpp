@@ -735,7 +735,8 @@ TEST(Series, TheAddressCountsUpOnlyAfterAModuleWhoseAddressTook) {
 TEST(Series, AProfileGivesEachModuleItsSettingsAndTrimsWithoutTheAddress) {
     const ProfileReading reading = ReadProfile(
         "[profile]\naddress = 20\naddress_step = 2\nbaud = 19200\ntype2 = PT1000\n"
-        "offset1 = -0.3\nreference2 = 80.5\ntolerance = 0.5\n");
+        "offset1 = -0.3\nreference2 = 80.5\ntolerance = 0.5\ndecision_rule = guarded\n"
+        "as_found_check = no\n");
     ASSERT_TRUE(reading.profile);
     const WantedSettings wanted = ProfileWanted(*reading.profile);
     const WantedSettings expected = {{Item::Type2, Value::of(1)},
@@ -747,6 +748,8 @@ TEST(Series, AProfileGivesEachModuleItsSettingsAndTrimsWithoutTheAddress) {
     EXPECT_EQ(options.trims[0].first, Item::Ch2);
     EXPECT_DOUBLE_EQ(options.trims[0].second, 80.5);
     EXPECT_DOUBLE_EQ(options.trim.tolerance, 0.5);
+    EXPECT_EQ(options.trim.rule, DecisionRule::Guarded);
+    EXPECT_FALSE(options.asFoundCheck);
     EXPECT_TRUE(options.verify);
     EXPECT_TRUE(options.readEverything);
     // Without references nothing is trimmed, at the default tolerance.
@@ -754,6 +757,8 @@ TEST(Series, AProfileGivesEachModuleItsSettingsAndTrimsWithoutTheAddress) {
         ProfileApplyOptions(*ReadProfile("[profile]\ntype1 = PT100\n").profile);
     EXPECT_TRUE(plain.trims.empty());
     EXPECT_DOUBLE_EQ(plain.trim.tolerance, 0.2);
+    EXPECT_EQ(plain.trim.rule, DecisionRule::Simple);
+    EXPECT_TRUE(plain.asFoundCheck);
 }
 
 }  // namespace
