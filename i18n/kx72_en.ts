@@ -609,6 +609,14 @@ Search works with one device on the line only<byte value="xd"/>
         <source>无法在记录文件夹 %1 中删除文件: %2</source>
         <translation>Cannot remove a file in the records folder %1: %2</translation>
     </message>
+    <message>
+        <source>无参考仪器</source>
+        <translation>No reference instrument</translation>
+    </message>
+    <message>
+        <source>记录文件 %1 的表头为旧版, 保持不变: 新增的列 (%2) 未写入, 完整记录见 JSON 文件</source>
+        <translation>Record file %1 has an older header and keeps it: the new columns (%2) are not written; the JSON file holds the whole record</translation>
+    </message>
 </context>
 <context>
     <name>RecordPdf</name>
