@@ -151,6 +151,8 @@ void TakeCheck(ModuleRecord& record, Item channel, const std::vector<CheckPointR
         warn(SpanErrorWarning());
     if (lowTur)
         warn(TurWarning(*lowTur));
+    if (!options.instrument)
+        warn(NoInstrumentText());
     record.interrupted = interrupted;
     record.passed = allPassed && !interrupted;
 }

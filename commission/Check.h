@@ -65,7 +65,8 @@ QString SpanErrorWarning();
 bool HasSpanError(const std::vector<CheckPointResult>& points, double tolerance);
 
 // Takes the points into a check record: "kind" check, the channel, the points, the span error
-// and its warning, the TUR warning, the tolerance, rule and settling criteria; passed only when
+// and its warning, the TUR warning, the warning of no instrument (options' instrument), the
+// tolerance, rule and settling criteria; passed only when
 // every point passed and the work was not interrupted. The rest (time, operator, tag, serial,
 // instrument, port, device, as found, after_trim) is the caller's.
 void TakeCheck(ModuleRecord& record, Item channel, const std::vector<CheckPointResult>& points,

@@ -59,6 +59,10 @@ void PutNoJudgement(QJsonObject& out) {
 
 }  // namespace
 
+double SettledError(double mean, double reference) {
+    return Hundredths(Thousandths(mean) - Hundredths(reference));
+}
+
 QJsonObject TrimResult::json() const {
     QJsonObject out;
     out.insert(QStringLiteral("channel"), ItemName(channel));
@@ -84,12 +88,6 @@ QJsonObject TrimResult::json() const {
 }
 
 namespace {
-
-// The error of a settled mean against the reference, from both as they are written: the mean
-// to 0.001, the reference to 0.01, the error to 0.01.
-double ErrorAsWritten(double mean, double reference) {
-    return Hundredths(Thousandths(mean) - Hundredths(reference));
-}
 
 // The verdict on the error after: only a pass passes; a conditional ends the trim as a fail.
 void JudgeAfter(TrimResult& t, const TrimOptions& options) {
@@ -133,7 +131,7 @@ Work<bool> MeasureTrim(ModuleLink& link, Item channel, double reference, TrimOpt
         t.end = EndOfSettling(t.before.end);
         co_return false;
     }
-    t.errorBefore = ErrorAsWritten(t.before.mean, reference);
+    t.errorBefore = SettledError(t.before.mean, reference);
     const int wanted =
         TrimmedOffsetTenths(t.offsetOld.number, Hundredths(reference), Thousandths(t.before.mean));
     t.offsetNew = Value::of(wanted);
@@ -183,7 +181,7 @@ Work<SettingResult> WriteTrim(ModuleLink& link, TrimResult& t, TrimOptions optio
             t.detail = QCoreApplication::translate("Trim", "新偏移值已写入");
         co_return s;
     }
-    t.errorAfter = ErrorAsWritten(t.after.mean, t.reference);
+    t.errorAfter = SettledError(t.after.mean, t.reference);
     JudgeAfter(t, options);
     if (t.end == TrimEnd::Fail && t.written)
         t.detail = QCoreApplication::translate("Trim", "新偏移值已写入");

@@ -61,6 +61,22 @@
         <source>新旧波特率下均无应答</source>
         <translation>No reply at the new or the old baud rate</translation>
     </message>
+    <message>
+        <source>%1 的原始误差未测得: %2</source>
+        <translation>%1: error as found not measured: %2</translation>
+    </message>
+    <message>
+        <source>传感器故障</source>
+        <translation>Sensor fault</translation>
+    </message>
+    <message>
+        <source>模块无应答</source>
+        <translation>No reply from module</translation>
+    </message>
+    <message>
+        <source>读数未稳定</source>
+        <translation>Reading not settled</translation>
+    </message>
 </context>
 <context>
     <name>DeviceAccess</name>
@@ -520,6 +536,18 @@ Search works with one device on the line only<byte value="xd"/>
         <source>不是普通文件</source>
         <translation>not a regular file</translation>
     </message>
+    <message>
+        <source>instrument 须为参考仪器编号 (只可用字母、数字、-、_ 和 .), 不能为 %1</source>
+        <translation>instrument must be a reference instrument id (letters, digits, -, _ and . only), not %1</translation>
+    </message>
+    <message>
+        <source>decision_rule 须为 simple 或 guarded, 不能为 %1</source>
+        <translation>decision_rule must be simple or guarded, not %1</translation>
+    </message>
+    <message>
+        <source>as_found_check 须为 true 或 false (也可写 1/0、yes/no), 不能为 %1</source>
+        <translation>as_found_check must be true or false (or 1/0, yes/no), not %1</translation>
+    </message>
 </context>
 <context>
     <name>Record</name>
@@ -580,6 +608,14 @@ Search works with one device on the line only<byte value="xd"/>
     <message>
         <source>无法在记录文件夹 %1 中删除文件: %2</source>
         <translation>Cannot remove a file in the records folder %1: %2</translation>
+    </message>
+    <message>
+        <source>无参考仪器</source>
+        <translation>No reference instrument</translation>
+    </message>
+    <message>
+        <source>记录文件 %1 的表头为旧版, 保持不变: 新增的列 (%2) 未写入, 完整记录见 JSON 文件</source>
+        <translation>Record file %1 has an older header and keeps it: the new columns (%2) are not written; the JSON file holds the whole record</translation>
     </message>
 </context>
 <context>

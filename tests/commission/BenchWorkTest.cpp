@@ -376,10 +376,11 @@ TEST(Trim, ReferencesInAProfileTrimAfterTheSettings) {
     for (const bool steady : {true, false}) {
         SCOPED_TRACE(steady);
         Rig rig;
-        rig.module.measured = [steady](int channel, std::uint64_t ms) {
+        // Unsteady: the reading moves on once the trim's offset is written.
+        rig.module.measured = [steady, &rig](int channel, std::uint64_t) {
             if (channel == 2)
                 return 300;
-            return steady || ms < 1800 ? 248 : 260;
+            return steady || rig.module.state().channel1Offset == 0 ? 248 : 260;
         };
         ApplyOptions o;
         o.trim.settle.holdS = 1;
@@ -396,6 +397,108 @@ TEST(Trim, ReferencesInAProfileTrimAfterTheSettings) {
             if (f[1] == 0x06)
                 writes.push_back(f[2] << 8 | f[3]);
         EXPECT_EQ(writes, (std::vector<int>{600, 500}));
+    }
+}
+
+// Frames heard in order: 'r' a read of channel 1 alone (a settling sample), 'w' a write.
+std::string Course(const std::vector<ByteArray>& heard) {
+    std::string out;
+    for (const ByteArray& f : heard) {
+        const int reg = f[2] << 8 | f[3];
+        if (f[1] == 0x06)
+            out += 'w';
+        else if (f[1] == 0x03 && reg == 40 && f[5] == 1)
+            out += 'r';
+    }
+    return out;
+}
+
+// A profile that also sets the offset: the error as found is the module's before anything is
+// written, settled on its own; the trim then reads what the new offset gives.
+TEST(Trim, TheErrorAsFoundIsSettledBeforeAnySettingIsWritten) {
+    struct Case {
+        const char* name;
+        Value offset;       // the profile's offset1, in tenths (found: 0)
+        bool asFoundCheck;  // ApplyOptions::asFoundCheck
+        std::optional<double> asFound;
+        double errorBefore;
+        const char* course;  // samples and writes, in order
+    };
+    const Case cases[] = {
+        {"an offset to write first", Value::of(-3), true, 0.8, 0.5, "rrrwrrrwrrr"},
+        {"the settle as found turned off", Value::of(-3), false, std::nullopt, 0.5, "wrrrwrrr"},
+        // Nothing written before the trim: what it read first is the module as found.
+        {"nothing to write first", Value::of(0), true, 0.8, 0.8, "rrrwrrr"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        rig.module.measured = [](int, std::uint64_t) { return 258; };  // 25.8 on a 25.0 block
+        ApplyOptions o;
+        o.trim.settle.holdS = 1;
+        o.trims = {{Item::Ch1, 25.0}};
+        o.asFoundCheck = c.asFoundCheck;
+        const ApplyResult r = RunToEnd(rig.vt, Apply(*rig.link, {{Item::Offset1, c.offset}}, o));
+        ASSERT_EQ(r.trims.size(), 1u);
+        EXPECT_EQ(r.trims[0].end, TrimEnd::Pass);
+        EXPECT_EQ(r.trims[0].errorBefore, c.errorBefore);
+        EXPECT_EQ(r.trims[0].errorAfter, 0.0);
+        EXPECT_EQ(r.asLeft[Item::Offset1], Value::of(-8));
+        const auto found = r.asFoundError.find(Item::Ch1);
+        EXPECT_EQ(found == r.asFoundError.end() ? std::nullopt : std::optional(found->second),
+                  c.asFound);
+        // A settle of its own only when it comes before a write besides the trim's.
+        const std::string course = c.course;
+        EXPECT_EQ(r.asFoundSettle.count(Item::Ch1) == 1,
+                  course.find('w') != course.rfind('w') && course[0] == 'r');
+        EXPECT_EQ(Course(rig.module.heard), c.course);
+        EXPECT_TRUE(r.warnings.isEmpty());
+        EXPECT_TRUE(r.passed());
+    }
+}
+
+// A channel that does not settle as found has no error as found, the record says why, and the
+// work goes on; an interrupt while it settles ends the work as anywhere else.
+TEST(Trim, ASettleAsFoundThatDoesNotSettleLetsTheWorkGoOn) {
+    for (const bool interrupt : {false, true}) {
+        SCOPED_TRACE(interrupt);
+        Rig rig;
+        // Wandering for the first 6 s, then 25.8.
+        rig.module.measured = [](int channel, std::uint64_t ms) {
+            if (channel == 2)
+                return 248;
+            return ms < 6000 ? 250 + static_cast<int>(ms / 500 % 2) * 5 : 258;
+        };
+        int samples = 0;
+        QObject::connect(&rig.link->queue(), &RequestQueue::Sent, [&](const Request& q) {
+            if (q.frame[1] == 0x03 && (q.frame[2] << 8 | q.frame[3]) == 40 && q.frame[5] == 1 &&
+                ++samples == 4 && interrupt)
+                rig.link->interrupt();
+        });
+        ApplyOptions o;
+        o.trim.settle.holdS = 1;
+        o.trim.settle.limitS = 4;
+        o.trims = {{Item::Ch1, 25.0}, {Item::Ch2, 24.8}};
+        const ApplyResult r =
+            RunToEnd(rig.vt, Apply(*rig.link, {{Item::Offset1, Value::of(-3)}}, o));
+        ASSERT_EQ(r.trims.size(), 2u);
+        EXPECT_EQ(r.asFoundError.count(Item::Ch1), 0u);
+        EXPECT_EQ(r.interrupted, interrupt);
+        if (interrupt) {
+            EXPECT_EQ(r.asFoundSettle.at(Item::Ch1).end, SettleEnd::Interrupted);
+            EXPECT_EQ(r.asFoundSettle.count(Item::Ch2), 0u);  // nothing more was begun
+            EXPECT_TRUE(r.warnings.isEmpty());
+            EXPECT_EQ(r.settings[0].outcome, Outcome::Skipped);
+            EXPECT_EQ(r.trims[0].end, TrimEnd::Interrupted);
+            EXPECT_EQ(rig.module.state().channel1Offset, 0);
+            continue;
+        }
+        EXPECT_EQ(r.asFoundSettle.at(Item::Ch1).end, SettleEnd::Unsettled);
+        EXPECT_EQ(r.warnings, QStringList{QStringLiteral("ch1 的原始误差未测得: 读数未稳定")});
+        EXPECT_EQ(r.asFoundError.at(Item::Ch2), 0.0);  // channel 2 reads 24.8 steadily
+        EXPECT_EQ(r.settings[0].outcome, Outcome::Verified);
+        EXPECT_EQ(r.trims[0].end, TrimEnd::Pass);
+        EXPECT_EQ(r.trims[0].errorBefore, 0.5);
     }
 }
 
@@ -632,7 +735,8 @@ TEST(Series, TheAddressCountsUpOnlyAfterAModuleWhoseAddressTook) {
 TEST(Series, AProfileGivesEachModuleItsSettingsAndTrimsWithoutTheAddress) {
     const ProfileReading reading = ReadProfile(
         "[profile]\naddress = 20\naddress_step = 2\nbaud = 19200\ntype2 = PT1000\n"
-        "offset1 = -0.3\nreference2 = 80.5\ntolerance = 0.5\n");
+        "offset1 = -0.3\nreference2 = 80.5\ntolerance = 0.5\ndecision_rule = guarded\n"
+        "as_found_check = no\n");
     ASSERT_TRUE(reading.profile);
     const WantedSettings wanted = ProfileWanted(*reading.profile);
     const WantedSettings expected = {{Item::Type2, Value::of(1)},
@@ -644,6 +748,8 @@ TEST(Series, AProfileGivesEachModuleItsSettingsAndTrimsWithoutTheAddress) {
     EXPECT_EQ(options.trims[0].first, Item::Ch2);
     EXPECT_DOUBLE_EQ(options.trims[0].second, 80.5);
     EXPECT_DOUBLE_EQ(options.trim.tolerance, 0.5);
+    EXPECT_EQ(options.trim.rule, DecisionRule::Guarded);
+    EXPECT_FALSE(options.asFoundCheck);
     EXPECT_TRUE(options.verify);
     EXPECT_TRUE(options.readEverything);
     // Without references nothing is trimmed, at the default tolerance.
@@ -651,6 +757,8 @@ TEST(Series, AProfileGivesEachModuleItsSettingsAndTrimsWithoutTheAddress) {
         ProfileApplyOptions(*ReadProfile("[profile]\ntype1 = PT100\n").profile);
     EXPECT_TRUE(plain.trims.empty());
     EXPECT_DOUBLE_EQ(plain.trim.tolerance, 0.2);
+    EXPECT_EQ(plain.trim.rule, DecisionRule::Simple);
+    EXPECT_TRUE(plain.asFoundCheck);
 }
 
 }  // namespace

@@ -300,6 +300,7 @@ TEST(CheckRecord, TakesThePointsTheSpanErrorAndTheWarnings) {
         CheckOptions o = Options();
         o.tolerance = 0.25;
         o.rule = DecisionRule::Guarded;
+        o.instrument = Reference(0.05);
         TakeCheck(record, Item::Ch2, c.points, o, c.interrupted);
         EXPECT_EQ(record.kind, "check");
         EXPECT_EQ(record.channel, Item::Ch2);
@@ -319,13 +320,14 @@ TEST(CheckRecord, TakesThePointsTheSpanErrorAndTheWarnings) {
             record.warnings.contains(QStringLiteral("量程误差: 偏移无法修正, 模块或传感器需检修")),
             c.span);
     }
-    // Taken again, a warning is not said twice.
+    // Without an instrument the record says so; taken again, no warning is said twice.
     ModuleRecord record;
     const std::vector<CheckPointResult> low = {point(0, -0.3, PointVerdict::Fail, 2),
                                                point(50, 0.3, PointVerdict::Fail, 2)};
     TakeCheck(record, Item::Ch1, low, Options(), false);
     TakeCheck(record, Item::Ch1, low, Options(), false);
-    EXPECT_EQ(record.warnings, (QStringList{SpanErrorWarning(), TurWarning(2)}));
+    EXPECT_EQ(record.warnings,
+              (QStringList{SpanErrorWarning(), TurWarning(2), QStringLiteral("无参考仪器")}));
 }
 
 }  // namespace
