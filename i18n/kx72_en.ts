@@ -1635,6 +1635,10 @@ Search works with one device on the line only<byte value="xd"/>
         <source>序列号</source>
         <translation>Serial</translation>
     </message>
+    <message>
+        <source>配置的参考仪器不能使用, 未对模块做任何操作: %1</source>
+        <translation>The profile&apos;s reference instrument cannot be used, nothing done to the module: %1</translation>
+    </message>
 </context>
 <context>
     <name>kx72::ToolPort</name>
@@ -2006,7 +2010,7 @@ Search works with one device on the line only<byte value="xd"/>
     </message>
     <message>
         <source>接续校准记录: %1</source>
-        <translation>After the trim of record %1</translation>
+        <translation>After the trim: %1</translation>
     </message>
     <message>
         <source>无参考仪器</source>

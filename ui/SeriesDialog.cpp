@@ -1,6 +1,7 @@
 #include "SeriesDialog.h"
 
 #include <QCloseEvent>
+#include <QDate>
 #include <QDateTime>
 #include <QFile>
 #include <QFileDialog>
@@ -115,8 +116,12 @@ QString DegreesText(double degrees) {
 }
 
 QString TrimText(const TrimResult& t) {
+    // A conditional verdict is named as such: no pass, and no plain fail either.
+    const bool conditional = t.judgement && t.judgement->verdict == PointVerdict::Conditional;
     QString text = t.passed() ? SeriesDialog::tr("通过")
-                              : SeriesDialog::tr("未通过: %1").arg(TrimEndName(t.end));
+                              : SeriesDialog::tr("未通过: %1")
+                                    .arg(conditional ? PointVerdictName(PointVerdict::Conditional)
+                                                     : TrimEndName(t.end));
     if (t.errorAfter)
         text += SeriesDialog::tr(", 误差 %1").arg(DegreesText(*t.errorAfter));
     if (!t.detail.isEmpty())
@@ -479,8 +484,28 @@ WantedSettings SeriesDialog::wantedFor(const Module& module) const {
     return wanted;
 }
 
+bool SeriesDialog::chooseInstrument() {
+    const Profile& profile = *reading_.profile;
+    instrument_.reset();
+    // Settings alone are not judged against a reference: no instrument to ask for.
+    if (profile.instrument.isEmpty() && ProfileApplyOptions(profile).trims.empty())
+        return true;
+    const InstrumentChoice choice = ChooseInstrument(profile.instrument, QDate::currentDate());
+    if (!choice.refusal.isEmpty()) {
+        window_.host().dialogs().MsgBox(
+            tr("配置的参考仪器不能使用, 未对模块做任何操作: %1").arg(choice.refusal), ToolName(),
+            Dialogs::Icon::Information);
+        return false;
+    }
+    instrument_ = choice.instrument;
+    return true;
+}
+
 void SeriesDialog::next() {
     if (!profileReady() || (stage_ != Stage::Idle && stage_ != Stage::Previewed))
+        return;
+    // Refused before a module is even read: none of the series could be trimmed.
+    if (!chooseInstrument())
         return;
     if (!link_) {
         commission::ModuleLink* link = window_.toolPort().acquire(ToolName(), this);
@@ -560,6 +585,9 @@ Work<> SeriesDialog::readModule() {
 void SeriesDialog::apply() {
     if (stage_ != Stage::Previewed || !link_ || !module_ || !reading_.profile)
         return;
+    // Again: the register may have changed, or the day, since the module was read.
+    if (!chooseInstrument())
+        return;
     // Nothing is written to a module whose record could not be filed.
     if (const QString why = CheckRecordCanBeFiled(DefaultRecordFile()); !why.isEmpty()) {
         window_.host().dialogs().MsgBox(tr("记录无法保存, 未对模块做任何操作: %1").arg(why),
@@ -577,7 +605,8 @@ Work<> SeriesDialog::applyModule() {
     const Module module = *module_;
     const Profile profile = *reading_.profile;
     const WantedSettings wanted = wantedFor(module);
-    const ApplyOptions options = ProfileApplyOptions(profile);
+    ApplyOptions options = ProfileApplyOptions(profile);
+    options.trim.instrument = instrument_;
     ModuleRecord record;
     record.time = QDateTime::currentDateTime();
     record.operatorName = operatorBox_->text().trimmed();
@@ -586,9 +615,10 @@ Work<> SeriesDialog::applyModule() {
     record.port = window_.toolPort().portName();
     record.device = window_.toolPort().deviceName();
     record.profile = profile;
+    record.instrument = instrument_;
     const ApplyResult result = co_await Apply(*link_, wanted, options);
 
-    TakeResult(record, result, stopAsked_);
+    TakeResult(record, result, stopAsked_, options);
     const RecordWritten written = WriteRecord(record, DefaultRecordFile());
     const RecordPdfBeside pdf = WritePdfBesideRecord(written.ok ? written.jsonPath : QString());
 

@@ -980,7 +980,7 @@ Work<> TrimWizard::offerRestore() {
 void TrimWizard::fileRecord() {
     // As kx72ctl's trim files it.
     outcome_.interrupted = cancelled_ || stopped_;
-    TakeTrims(record_, outcome_);
+    TakeTrims(record_, outcome_, options_);
     // The rate the module answers at now, as kx72ctl's records give it.
     if (link_ && link_->comm().PortOpen())
         record_.baudNow = link_->comm().Baudrate();

@@ -26,11 +26,6 @@ using namespace trimwizard;
 
 namespace {
 
-// Where the checks are filed: beside the trims' records, a file of their own.
-QString CheckFile() {
-    return RecordsFolder() + QStringLiteral("/checks.csv");
-}
-
 // The points of a check as typed: "0, 50, 100", with commas, semicolons or blanks between.
 std::optional<std::vector<double>> ParsePoints(const QString& text) {
     static const QRegularExpression between(QStringLiteral("[,;\\s\u3001\uFF0C\uFF1B]+"));
@@ -61,7 +56,7 @@ void TrimWizard::startCheck() {
         return;
     options.rule =
         DecisionRuleFromName(cboRule_->currentData().toString()).value_or(DecisionRule::Simple);
-    if (const QString why = CheckRecordCanBeFiled(CheckFile()); !why.isEmpty()) {
+    if (const QString why = CheckRecordCanBeFiled(DefaultCheckFile()); !why.isEmpty()) {
         window_.host().dialogs().MsgBox(tr("记录无法保存, 未对模块做任何操作: %1").arg(why),
                                         ApplicationTitle(), Dialogs::Icon::Information);
         return;
@@ -201,7 +196,7 @@ void TrimWizard::fileCheckRecord() {
     TakeCheck(record_, checkChannel_, points_, checkOptions_, cancelled_ || stopped_);
     if (link_ && link_->comm().PortOpen())
         record_.baudNow = link_->comm().Baudrate();
-    const RecordWritten written = WriteRecord(record_, CheckFile());
+    const RecordWritten written = WriteRecord(record_, DefaultCheckFile());
     recordJson_ = written.ok ? written.jsonPath : QString();
     recordError_ = written.ok ? QString() : written.failureText();
     const RecordPdfBeside pdf = WritePdfBesideRecord(recordJson_);
@@ -315,7 +310,9 @@ void TrimWizard::showJudging() {
     parts << RuleName(rule);
     lblJudging_->setText(parts.join(QStringLiteral("; ")));
     // The record's warnings, and the window's own in case the record could not say them.
+    // Without an instrument the line above says so already.
     QStringList warnings = record_.warnings;
+    warnings.removeAll(NoInstrumentText());
     const auto warn = [&warnings](const QString& text) {
         if (!warnings.contains(text))
             warnings << text;

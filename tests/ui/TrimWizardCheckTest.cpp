@@ -367,8 +367,14 @@ TEST_F(CalibrationWizardTest, AThreePointCheckAndItsRecord) {
     // The record: in the checks file, with its points as they were judged.
     EXPECT_EQ(label("lblRecord"), "记录: " + wizard->recordJsonPath());
     EXPECT_TRUE(wizard->recordJsonPath().startsWith(settings.dir() + "/records/"));
+    // A row per point, each naming the record's JSON file.
     const auto checks = commission::ReadRecordRows(settings.dir() + "/records/checks.csv");
-    ASSERT_TRUE(checks && checks->size() == 1);
+    ASSERT_TRUE(checks && checks->size() == 3);
+    for (const auto& [row, verdict] : {std::pair{0, "pass"}, {1, "fail"}, {2, "conditional"}}) {
+        EXPECT_EQ(checks->at(row).at("verdict"), verdict);
+        EXPECT_EQ(checks->at(row).at("serial"), "SN-2291");
+        EXPECT_EQ(checks->at(row).at("json"), QFileInfo(wizard->recordJsonPath()).fileName());
+    }
     EXPECT_FALSE(QFile::exists(settings.dir() + "/records/records.csv"));
     const QJsonObject r = record();
     EXPECT_EQ(r.value("kind").toString(), "check");
@@ -444,9 +450,10 @@ TEST_F(CalibrationWizardTest, ATrimThenACheckAtFurtherPointsNamesTheTrim) {
     EXPECT_EQ(r.value("result").toString(), "pass");
     EXPECT_FALSE(r.value("span_error").toBool());
     EXPECT_EQ(r.value("as_found").toObject().value("offset1").toDouble(), 0.7);
-    // The trim's record is its own, in the records file; the check's is in the checks file.
+    // The trim's record is its own, in the records file; the check's is in the checks file, a
+    // row per point.
     EXPECT_EQ(commission::ReadRecordRows(settings.dir() + "/records/records.csv")->size(), 1u);
-    EXPECT_EQ(commission::ReadRecordRows(settings.dir() + "/records/checks.csv")->size(), 1u);
+    EXPECT_EQ(commission::ReadRecordRows(settings.dir() + "/records/checks.csv")->size(), 2u);
 
     click("cmdAgain");
     EXPECT_EQ(label("lblAfterTrim"), "");
