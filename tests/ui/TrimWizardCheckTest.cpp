@@ -410,6 +410,61 @@ TEST_F(CalibrationWizardTest, AThreePointCheckAndItsRecord) {
     }
 }
 
+// A point that does not settle fails with why and the check goes on; a module that stops
+// answering ends it with its record; one that never answered leaves a record of no points.
+TEST_F(CalibrationWizardTest, APointNotTakenFailsWithWhyAndAModuleGoneEndsTheCheck) {
+    open(0);
+    // Channel 1 swings by a degree from one sample to the next: it never settles.
+    module->measured = [](int channel, std::uint64_t nowMs) {
+        return channel == 1 ? (nowMs / 500 % 2 ? 250 : 260) : 300;
+    };
+    fillCheck("25, 50, 75");
+    type("txtLimit", "5");
+    const QSize size = wizard->size();
+    click("cmdStart");
+    click("cmdMeasure");
+    ASSERT_EQ(wizard->step(), TrimWizard::Step::Point);
+    EXPECT_EQ(wizard->size(), size);
+    ASSERT_EQ(judged().size(), 1u);
+    EXPECT_EQ(judged()[0],
+              (QStringList{"25.0", "25.00", "—", "—", "不合格", "读数在 5 s 内未稳定"}));
+    EXPECT_EQ(verdictColor(0), kRed);
+
+    module->present = false;
+    time.recordedDialogs().messages.clear();
+    click("cmdMeasure");
+    ASSERT_EQ(wizard->step(), TrimWizard::Step::Done);
+    EXPECT_EQ(wizard->size(), size);
+    ASSERT_EQ(time.recordedDialogs().messages.size(), 1u);
+    EXPECT_EQ(time.recordedDialogs().messages[0].text, "模块无应答");
+    ASSERT_EQ(judged().size(), 2u);
+    EXPECT_EQ(judged()[1][4], "不合格");
+    EXPECT_EQ(judged()[1][5], "模块无应答");
+    EXPECT_EQ(label("lblVerdict"), "不合格");
+    EXPECT_EQ(label("lblResult"), "通道1: 已核查 2/3 点, 合格 0, 不合格 2");
+    QJsonObject r = record();
+    EXPECT_EQ(r.value("result").toString(), "fail");
+    EXPECT_FALSE(r.value("interrupted").toBool());
+    EXPECT_EQ(r.value("points").toArray().size(), 2);
+    EXPECT_EQ(point(0).value("verdict").toString(), "fail");
+    EXPECT_TRUE(point(0).value("reading").isNull());
+    EXPECT_TRUE(time.advanceUntil([&] { return !portLent(); }, 3000));
+
+    // No answer from the start: the record of a check with no point, and no prompt.
+    click("cmdAgain");
+    time.recordedDialogs().messages.clear();
+    click("cmdStart");
+    ASSERT_EQ(wizard->step(), TrimWizard::Step::Done);
+    ASSERT_EQ(time.recordedDialogs().messages.size(), 1u);
+    EXPECT_EQ(time.recordedDialogs().messages[0].text, "模块无应答");
+    EXPECT_EQ(label("lblResult"), "通道1: 已核查 0/3 点, 合格 0, 不合格 0\n模块无应答");
+    r = record();
+    EXPECT_EQ(r.value("kind").toString(), "check");
+    EXPECT_EQ(r.value("result").toString(), "fail");
+    EXPECT_TRUE(r.value("points").toArray().isEmpty());
+    EXPECT_TRUE(r.value("as_found").toObject().value("offset1").isNull());
+}
+
 // "再核查其他点" after a trim: a check of its own, of the trimmed channel, that names the
 // trim's record; a check begun afresh names none.
 TEST_F(CalibrationWizardTest, ATrimThenACheckAtFurtherPointsNamesTheTrim) {
