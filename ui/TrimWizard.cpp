@@ -232,9 +232,10 @@ void TrimWizard::keepOneSize() {
     record_.warnings = QStringList{TurWarning(1.0), SpanErrorWarning()};
     showConfirm();
     showResult();
-    lblRecord_->setText(tr("记录: %1")
-                            .arg(RecordsFolder() + QStringLiteral("/") +
-                                 QStringLiteral("20261231-235959-999-A-0000.json")));
+    const QString recordText = tr("记录: %1")
+                                   .arg(RecordsFolder() + QStringLiteral("/") +
+                                        QStringLiteral("20261231-235959-999-A-0000.json"));
+    lblRecord_->setText(recordText);
     const auto measure = [this](QSize& most) {
         for (int i = 0; i < pages_->count(); ++i) {
             pages_->setCurrentIndex(i);
@@ -255,6 +256,9 @@ void TrimWizard::keepOneSize() {
     cboMode_->setCurrentIndex(1);
     afterTrim_ = QStringLiteral("20261231-235959-999-A-0000.json");
     showAfterTrim();
+    record_.afterTrim = afterTrim_;
+    showResult();
+    lblRecord_->setText(recordText);
     measure(most);
 
     checking_ = false;
@@ -366,6 +370,7 @@ void TrimWizard::buildPointPage() {
     point->setObjectName(QStringLiteral("pagePoint"));
     auto* column = new QVBoxLayout(point);
     lblPoint_ = NamedLabel("lblPoint", point);
+    lblPoint_->setWordWrap(true);
     txtPointReference_ = NamedBox("txtPointReference", QString(), point);
     auto* form = new QFormLayout;
     form->addRow(tr("参考仪器读数 (℃):"), txtPointReference_);
