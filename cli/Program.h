@@ -84,7 +84,8 @@ struct Subcommand {
 };
 
 // The rows, each in its subcommand's file.
-extern const Subcommand kPorts, kSearch, kRead, kWrite, kApply, kWatch, kTrim, kReport;
+extern const Subcommand kPorts, kSearch, kRead, kWrite, kApply, kWatch, kTrim, kReport,
+    kInstruments;
 
 #ifndef KX72CTL_REPORT
 // Replaces this process with kx72ctl-report, the arguments as they are; returns only when

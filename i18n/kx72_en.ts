@@ -2315,69 +2315,6 @@ error or the port was lost (ends at once), 130 interrupted.
         <translation>Cannot write the CSV file %1: %2</translation>
     </message>
     <message>
-        <source>用法: kx72ctl [全局选项] 子命令 [参数]
-KX72-P 模块的调试: 读取、写入、按配置文件调试并记录。
-
-子命令:
-  ports                        列出串口号、设备及本用户能否打开 (FTDI 适配器另示延迟计时器)
-  search [--ports 1-16] [--rates 300,9600,...]   在各串口和波特率下查找模块
-  read NAME... | read all      读取: ch1 ch2 ntc offset1 offset2 type1 type2 address baud
-  write NAME=VALUE... [--no-verify]   写入并回读: offset1 offset2 type1 type2 address baud
-  apply PROFILE [--record FILE] [--operator TEXT] [--tag TEXT] [--series N [--wait S]]
-                               按配置文件调试一台模块, 或依次调试 N 台
-  watch NAME... [--interval MS] [--count N] [--csv FILE] [--until-settled]
-                               按间隔采样, 每次一行: 毫秒时间, 然后每个名称一列
-  trim CHANNEL=REFERENCE [--band X] [--hold S] [--limit S] [--tolerance X] [--record FILE]
-       [--operator TEXT] [--tag TEXT]   对照参考温度校准一个通道的偏移值 (ch1 或 ch2)
-  report RECORD.json [--pdf FILE]   把一个记录的 JSON 文件做成 PDF (默认在它旁边)
-
-全局选项 (也可写在子命令之后; -- 结束选项):
-  --port PORT      COMn 或设备路径 (如 /dev/ttyUSB0); 除 ports、search 与 report 外必需
-  --baud RATE      电脑端波特率, 默认 9600
-  --json           标准输出为 JSON Lines, 诊断信息写到标准错误
-  --log FILE       把每一帧连同毫秒时间写入通讯记录文件
-  --retries N      无应答时重发的次数, 默认 1
-  --timeout MS     模块开始应答的时限, 默认 250; 请求的应答时间为此时限加上请求和应答
-                   在线路上的时间及帧间静默 (3.5 个字符, 至少 20 ms)
-  -h, --help       显示帮助; 子命令后加 --help 显示该子命令的帮助
-
-退出码: 0 通过, 1 检查未通过, 2 用法或配置文件错误 (未做任何操作), 3 无应答,
-        4 串口错误, 5 记录未保存, 130 被中断
-</source>
-        <translation>Usage: kx72ctl [global options] subcommand [arguments]
-Commissioning of KX72-P modules: read, write, commission after a profile and record.
-
-Subcommands:
-  ports                        list port numbers, devices and whether this user may open them
-                               (FTDI adapters: the latency timer too)
-  search [--ports 1-16] [--rates 300,9600,...]   search the ports and rates for a module
-  read NAME... | read all      read: ch1 ch2 ntc offset1 offset2 type1 type2 address baud
-  write NAME=VALUE... [--no-verify]   write and read back: offset1 offset2 type1 type2 address baud
-  apply PROFILE [--record FILE] [--operator TEXT] [--tag TEXT] [--series N [--wait S]]
-                               commission one module after the profile, or N in a row
-  watch NAME... [--interval MS] [--count N] [--csv FILE] [--until-settled]
-                               sample at an interval, one line each: time in ms, then a column a name
-  trim CHANNEL=REFERENCE [--band X] [--hold S] [--limit S] [--tolerance X] [--record FILE]
-       [--operator TEXT] [--tag TEXT]   trim a channel&apos;s offset against a reference (ch1 or ch2)
-  report RECORD.json [--pdf FILE]   make a record&apos;s JSON file a PDF (beside it by default)
-
-Global options (may also follow the subcommand; -- ends the options):
-  --port PORT      COMn or a device path (such as /dev/ttyUSB0); needed by all but ports, search
-                   and report
-  --baud RATE      the computer&apos;s rate, default 9600
-  --json           JSON Lines on standard output, diagnostics on standard error
-  --log FILE       write every frame with its time in ms to a traffic log
-  --retries N      how often a request without reply is sent again, default 1
-  --timeout MS     time the module is given to begin its answer, default 250; a request&apos;s answer
-                   time is this plus the line time of the request and its reply and the silence
-                   that ends a reply (3.5 characters, at least 20 ms)
-  -h, --help       show the help; --help after a subcommand shows that subcommand&apos;s help
-
-Exit codes: 0 passed, 1 check failed, 2 usage or profile error (nothing done), 3 no reply,
-            4 port error, 5 record not saved, 130 interrupted
-</translation>
-    </message>
-    <message>
         <source>用法: kx72ctl report RECORD.json [--pdf FILE] [--json]
 把 apply、trim 或窗口存下的一个记录 (其 JSON 文件) 做成一页 A4 的 PDF, 与窗口的 &quot;保存 PDF…&quot; 相同。
 不用串口, 不需要 --port。输出 PDF 的路径; --json 时输出 {&quot;pdf&quot;: 路径}。
@@ -2405,6 +2342,108 @@ Exit codes: 0 written, 2 no record (unreadable, no JSON or none of a record&apos
     <message>
         <source>找不到做 PDF 的程序 %1</source>
         <translation>The PDF program is missing: %1</translation>
+    </message>
+    <message>
+        <source>用法: kx72ctl instruments [--json]
+列出参考仪器文件中的参考仪器: 编号、有效期、不确定度 U (k = 2)、证书和说明;
+已过期的标为已过期。文件为设置 Config/ReferencesFile, 默认在数据文件夹中
+(~/.local/share/kx72/references.ini)。文件中无法读取的行写到标准错误, 退出码为 2。
+</source>
+        <translation>Usage: kx72ctl instruments [--json]
+List the reference instruments of the register: id, valid until, uncertainty U (k = 2),
+certificate and description; an expired one is marked expired. The file is the setting
+Config/ReferencesFile, by default in the data folder (~/.local/share/kx72/references.ini).
+Lines of the file that cannot be read go to standard error, and the exit code is 2.
+</translation>
+    </message>
+    <message>
+        <source>instruments 不带参数</source>
+        <translation>instruments takes no arguments</translation>
+    </message>
+    <message>
+        <source>已过期 %1</source>
+        <translation>expired %1</translation>
+    </message>
+    <message>
+        <source>有效至 %1</source>
+        <translation>valid until %1</translation>
+    </message>
+    <message>
+        <source>U %1 ℃</source>
+        <translation>U %1 °C</translation>
+    </message>
+    <message>
+        <source>证书 %1</source>
+        <translation>certificate %1</translation>
+    </message>
+    <message>
+        <source>参考仪器文件 %1 中没有参考仪器</source>
+        <translation>The reference instruments file %1 holds no instrument</translation>
+    </message>
+    <message>
+        <source>用法: kx72ctl [全局选项] 子命令 [参数]
+KX72-P 模块的调试: 读取、写入、按配置文件调试并记录。
+
+子命令:
+  ports                        列出串口号、设备及本用户能否打开 (FTDI 适配器另示延迟计时器)
+  search [--ports 1-16] [--rates 300,9600,...]   在各串口和波特率下查找模块
+  read NAME... | read all      读取: ch1 ch2 ntc offset1 offset2 type1 type2 address baud
+  write NAME=VALUE... [--no-verify]   写入并回读: offset1 offset2 type1 type2 address baud
+  apply PROFILE [--record FILE] [--operator TEXT] [--tag TEXT] [--series N [--wait S]]
+                               按配置文件调试一台模块, 或依次调试 N 台
+  watch NAME... [--interval MS] [--count N] [--csv FILE] [--until-settled]
+                               按间隔采样, 每次一行: 毫秒时间, 然后每个名称一列
+  trim CHANNEL=REFERENCE [--band X] [--hold S] [--limit S] [--tolerance X] [--record FILE]
+       [--operator TEXT] [--tag TEXT]   对照参考温度校准一个通道的偏移值 (ch1 或 ch2)
+  report RECORD.json [--pdf FILE]   把一个记录的 JSON 文件做成 PDF (默认在它旁边)
+  instruments                  列出参考仪器及其有效期
+
+全局选项 (也可写在子命令之后; -- 结束选项):
+  --port PORT      COMn 或设备路径 (如 /dev/ttyUSB0); 除 ports、search、report 与 instruments 外必需
+  --baud RATE      电脑端波特率, 默认 9600
+  --json           标准输出为 JSON Lines, 诊断信息写到标准错误
+  --log FILE       把每一帧连同毫秒时间写入通讯记录文件
+  --retries N      无应答时重发的次数, 默认 1
+  --timeout MS     模块开始应答的时限, 默认 250; 请求的应答时间为此时限加上请求和应答
+                   在线路上的时间及帧间静默 (3.5 个字符, 至少 20 ms)
+  -h, --help       显示帮助; 子命令后加 --help 显示该子命令的帮助
+
+退出码: 0 通过, 1 检查未通过, 2 用法或配置文件错误 (未做任何操作), 3 无应答,
+        4 串口错误, 5 记录未保存, 130 被中断
+</source>
+        <translation>Usage: kx72ctl [global options] subcommand [arguments]
+Commissioning of KX72-P modules: read, write, commission after a profile and record.
+
+Subcommands:
+  ports                        list port numbers, devices and whether this user may open them
+                               (FTDI adapters: the latency timer too)
+  search [--ports 1-16] [--rates 300,9600,...]   search the ports and rates for a module
+  read NAME... | read all      read: ch1 ch2 ntc offset1 offset2 type1 type2 address baud
+  write NAME=VALUE... [--no-verify]   write and read back: offset1 offset2 type1 type2 address baud
+  apply PROFILE [--record FILE] [--operator TEXT] [--tag TEXT] [--series N [--wait S]]
+                               commission one module after the profile, or N in a row
+  watch NAME... [--interval MS] [--count N] [--csv FILE] [--until-settled]
+                               sample at an interval, one line each: time in ms, then a column a name
+  trim CHANNEL=REFERENCE [--band X] [--hold S] [--limit S] [--tolerance X] [--record FILE]
+       [--operator TEXT] [--tag TEXT]   trim a channel&apos;s offset against a reference (ch1 or ch2)
+  report RECORD.json [--pdf FILE]   make a record&apos;s JSON file a PDF (beside it by default)
+  instruments                  list the reference instruments and their validity
+
+Global options (may also follow the subcommand; -- ends the options):
+  --port PORT      COMn or a device path (such as /dev/ttyUSB0); needed by all but ports, search,
+                   report and instruments
+  --baud RATE      the computer&apos;s rate, default 9600
+  --json           JSON Lines on standard output, diagnostics on standard error
+  --log FILE       write every frame with its time in ms to a traffic log
+  --retries N      how often a request without reply is sent again, default 1
+  --timeout MS     time the module is given to begin its answer, default 250; a request&apos;s answer
+                   time is this plus the line time of the request and its reply and the silence
+                   that ends a reply (3.5 characters, at least 20 ms)
+  -h, --help       show the help; --help after a subcommand shows that subcommand&apos;s help
+
+Exit codes: 0 passed, 1 check failed, 2 usage or profile error (nothing done), 3 no reply,
+            4 port error, 5 record not saved, 130 interrupted
+</translation>
     </message>
 </context>
 </TS>

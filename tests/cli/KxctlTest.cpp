@@ -426,20 +426,21 @@ TEST_F(Kxctl, ASignalEndsEveryLongSubcommandPromptly) {
         bool record;
     };
     const Case cases[] = {
-        {"trim settling", {"--json", "trim", "ch1=25", "--hold", "600", "--limit", "900"}, 8,
-         true},
+        {"trim settling", {"--json", "trim", "ch1=25", "--hold", "600", "--limit", "900"}, 8, true},
         {"watch", {"watch", "ch1", "--interval", "500"}, 3, false},
         // The first module's record stands as filed: nothing was under way on a module.
-        {"a series waiting for its next module", {"--json", "apply", profile, "--series", "3"},
-         14, false},
+        {"a series waiting for its next module",
+         {"--json", "apply", profile, "--series", "3"},
+         14,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         startSim({"--baud", "9600"});
         const QString device = QFileInfo(link()).canonicalFilePath();
         QProcess* p = start(QStringList{"--port", link()} + c.args);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return simLog("RX ").size() >= c.requestsFirst; },
-                                    kLimitMs));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return simLog("RX ").size() >= c.requestsFirst; }, kLimitMs));
         QElapsedTimer took;
         took.start();
         ::kill(static_cast<pid_t>(p->processId()), SIGTERM);
@@ -455,7 +456,8 @@ TEST_F(Kxctl, ASignalEndsEveryLongSubcommandPromptly) {
         }
         const QString lock = "LCK.." + device.mid(QStringLiteral("/dev/").size()).replace('/', '_');
         for (const char* dir : {"/run/lock", "/var/lock", "/tmp", "/var/tmp"})
-            EXPECT_FALSE(QFile::exists(QString(dir) + "/" + lock)) << dir << "/" << lock.toStdString();
+            EXPECT_FALSE(QFile::exists(QString(dir) + "/" + lock))
+                << dir << "/" << lock.toStdString();
         sim_->stop();
     }
 }
@@ -548,6 +550,37 @@ TEST_F(Kxctl, ATerminalHeldByOnePathIsBusyByAnother) {
 
 // watch writes one row a sample to its CSV file: the time in ms since the epoch, then the
 // names; the samples come at the interval (never before it).
+// kx72ctl instruments: the register as it stands, each with whether it has expired, without a
+// port; a line of the file that cannot be read is named, and the rest still listed.
+TEST_F(Kxctl, InstrumentsListTheRegisterWithWhatHasExpired) {
+    QDir().mkpath(home_.path() + "/data/kx72");
+    file("data/kx72/references.ini",
+         "[TH-01]\ndescription = Pt100 reference thermometer\ncertificate = C-0412\n"
+         "uncertainty = 0.03\nvalid_until = 2999-12-31\nkind = dry block\n"
+         "[CAL.7]\nuncertainty = 0.1\nvalid_until = 2001-01-31\n");
+    CtlRun r = run({"--json", "instruments"});
+    ASSERT_EQ(r.exit, 0) << r.err.toStdString();
+    const std::vector<QJsonObject> listed = r.objects();
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_EQ(listed[0].value("id").toString(), "TH-01");
+    EXPECT_EQ(listed[0].value("certificate").toString(), "C-0412");
+    EXPECT_DOUBLE_EQ(listed[0].value("uncertainty").toDouble(), 0.03);
+    EXPECT_EQ(listed[0].value("valid_until").toString(), "2999-12-31");
+    EXPECT_FALSE(listed[0].value("expired").toBool(true));
+    EXPECT_EQ(listed[1].value("id").toString(), "CAL.7");
+    EXPECT_TRUE(listed[1].value("expired").toBool(false));
+
+    r = run({"instruments"});
+    ASSERT_EQ(r.exit, 0);
+    EXPECT_TRUE(r.out.contains(QStringLiteral("CAL.7\t已过期 2001-01-31"))) << r.out.toStdString();
+
+    file("data/kx72/references.ini", "[TH-01]\nuncertainty = 0.03\n[no good]\n");
+    r = run({"--json", "instruments"});
+    EXPECT_EQ(r.exit, 2);
+    EXPECT_EQ(r.objects().size(), 1u);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("第 3 行"))) << r.err.toStdString();
+}
+
 TEST_F(Kxctl, WatchWritesItsSamplesToCsvAtTheInterval) {
     startSim({"--baud", "9600", "--ch1", "25.3", "--ch2", "-204.8"});
     const QString csv = home_.path() + "/watch.csv";
@@ -583,7 +616,6 @@ TEST_F(Kxctl, WatchWritesItsSamplesToCsvAtTheInterval) {
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(f.readAll()).count("time,"), 1);
 }
-
 
 // With --json the samples go to stdout as objects, and the rows still go to the CSV file.
 TEST_F(Kxctl, WatchWithJsonAndCsvWritesBoth) {
@@ -626,7 +658,8 @@ TEST_F(Kxctl, ARecordThatCannotBeFiledTouchesNoModule) {
         SCOPED_TRACE(work.join(' ').toStdString());
         const CtlRun r = run(QStringList{"--port", link()} + work);
         EXPECT_EQ(r.exit, 5);
-        EXPECT_TRUE(r.err.contains("记录无法保存, 未对模块做任何操作: 无法创建记录文件夹 " + blocker))
+        EXPECT_TRUE(
+            r.err.contains("记录无法保存, 未对模块做任何操作: 无法创建记录文件夹 " + blocker))
             << r.err.toStdString();
     }
     EXPECT_TRUE(simLog("RX ").empty());
@@ -669,7 +702,8 @@ TEST_F(Kxctl, ADiskThatFillsDuringTheWorkKeepsTheWholeRecordAside) {
     EXPECT_EQ(rec.value("settings").toArray().at(0).toObject().value("result").toString(),
               "verified");
     EXPECT_EQ(rec.value("as_left").toObject().value("type1").toString(), "PT1000");
-    EXPECT_FALSE(QFile::exists(mount + "/records.csv") && QFileInfo(mount + "/records.csv").size() > 0);
+    EXPECT_FALSE(QFile::exists(mount + "/records.csv") &&
+                 QFileInfo(mount + "/records.csv").size() > 0);
 }
 
 // A module that reads the reference already: the offset is not written, the second settle is
@@ -704,7 +738,6 @@ TEST_F(Kxctl, ATrimWithoutAnAnswerAsFoundLeavesItsRecord) {
     EXPECT_EQ(rec.value("trims").toArray().at(0).toObject().value("result").toString(),
               "no_answer");
 }
-
 
 // A module whose channels answer every read with an exception: the settings take, but the
 // module fails, and its record says why each channel is null.
@@ -984,7 +1017,7 @@ TEST_F(Kxctl, ATrimOffsetWriteWithoutAnswerIsRecordedAsFailed) {
 
 TEST_F(Kxctl, EverySubcommandHasItsHelp) {
     for (const char* sub :
-         {"ports", "search", "read", "write", "apply", "watch", "trim", "report"}) {
+         {"ports", "search", "read", "write", "apply", "watch", "trim", "report", "instruments"}) {
         const CtlRun r = run({sub, "--help"});
         EXPECT_EQ(r.exit, 0) << sub;
         EXPECT_TRUE(r.out.startsWith(QStringLiteral("用法: kx72ctl"))) << sub;
