@@ -1024,6 +1024,57 @@ TEST_F(RecordReport, ARecordWrittenBeforeShowsNoneForWhatItDoesNotSay) {
     EXPECT_TRUE(t.contains("校准人 / 日期") && t.contains("审核人 / 日期")) << t.toStdString();
 }
 
+// scripts/record-pdf-picture.sh: the whole first page, about 1000 px wide, with its colours;
+// what it cannot draw is said, and no picture is made or replaced.
+TEST_F(RecordReport, APictureOfThePageForTheReadme) {
+    const std::string bash = QStandardPaths::findExecutable("bash").toStdString();
+    ASSERT_FALSE(bash.empty());
+    const std::string script = KX72_SOURCE_DIR "/scripts/record-pdf-picture.sh";
+    const auto draw = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), {bash, script});
+        return RunProgram(args, kToolLimitMs);
+    };
+    const std::string png = dir.filePath("page.png").toStdString();
+    const RunResult drawn = draw({png, write(FailedRecord()).toStdString()});
+    ASSERT_EQ(drawn.status, 0) << drawn.output;
+    const QImage page(QString::fromStdString(png));
+    ASSERT_FALSE(page.isNull());
+    EXPECT_NEAR(page.width(), 1000, 50);
+    EXPECT_NEAR(static_cast<double>(page.height()) / page.width(), 297.0 / 210.0, 0.01)
+        << "the whole A4 page";
+    EXPECT_GT(CountColours(page).red, 1000) << "the verdict's red";
+
+    QFile notPdf(dir.filePath("not.pdf"));
+    ASSERT_TRUE(notPdf.open(QIODevice::WriteOnly));
+    notPdf.write("no PDF at all\n");
+    notPdf.close();
+    const QByteArray before = [&] {
+        QFile f(QString::fromStdString(png));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"no such PDF", {png, dir.filePath("missing.pdf").toStdString()}, "no such file"},
+        {"not a PDF", {png, notPdf.fileName().toStdString()}, "cannot draw"},
+        {"no such folder", {dir.filePath("none/page.png").toStdString(), png}, "no such folder"},
+        {"one argument", {png}, "usage"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RunResult run = draw(c.args);
+        EXPECT_NE(run.status, 0);
+        EXPECT_NE(run.output.find(c.says), std::string::npos) << run.output;
+        QFile f(QString::fromStdString(png));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), before) << "the earlier picture stays";
+    }
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("none")));
+}
+
 TEST_F(RecordReport, APathThatCannotBeWrittenIsReportedAndLeavesNothing) {
     QFile plain(dir.filePath("plain-file"));
     ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
