@@ -848,6 +848,154 @@ Search works with one device on the line only<byte value="xd"/>
         <source>%1 是记录文件本身</source>
         <translation>%1 is the record file itself</translation>
     </message>
+    <message>
+        <source>量程误差: 偏移无法修正, 模块或传感器需检修</source>
+        <translation>Span error: no offset corrects it, the module or the sensor needs service</translation>
+    </message>
+    <message>
+        <source>保护带判定 (guarded)</source>
+        <translation>Guard band (guarded)</translation>
+    </message>
+    <message>
+        <source>简单判定 (simple)</source>
+        <translation>Simple acceptance (simple)</translation>
+    </message>
+    <message>
+        <source>写入设置</source>
+        <translation>Settings written</translation>
+    </message>
+    <message>
+        <source>多点校验</source>
+        <translation>Multi-point check</translation>
+    </message>
+    <message>
+        <source>合格</source>
+        <translation>Pass</translation>
+    </message>
+    <message>
+        <source>不合格</source>
+        <translation>Fail</translation>
+    </message>
+    <message>
+        <source>待定</source>
+        <translation>Conditional</translation>
+    </message>
+    <message>
+        <source>判定</source>
+        <translation>Verdict</translation>
+    </message>
+    <message>
+        <source> (各点误差相差 %1 °C, 允差 ±%2 °C)</source>
+        <translation> (the points&apos; errors differ by %1 °C, tolerance ±%2 °C)</translation>
+    </message>
+    <message>
+        <source>量程误差: —</source>
+        <translation>Span error: —</translation>
+    </message>
+    <message>
+        <source>量程误差: 无</source>
+        <translation>Span error: none</translation>
+    </message>
+    <message>
+        <source>多点校验: %1</source>
+        <translation>Multi-point check: %1</translation>
+    </message>
+    <message>
+        <source>标称值</source>
+        <translation>Nominal</translation>
+    </message>
+    <message>
+        <source>误差</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>说明</source>
+        <translation>Note</translation>
+    </message>
+    <message>
+        <source>没有校验点</source>
+        <translation>No check point</translation>
+    </message>
+    <message>
+        <source>参考仪器</source>
+        <translation>Instrument</translation>
+    </message>
+    <message>
+        <source>证书编号</source>
+        <translation>Certificate</translation>
+    </message>
+    <message>
+        <source>不确定度</source>
+        <translation>Uncertainty</translation>
+    </message>
+    <message>
+        <source>U = %1 °C (k = 2)</source>
+        <translation>U = %1 °C (k = 2)</translation>
+    </message>
+    <message>
+        <source>有效期至</source>
+        <translation>Valid until</translation>
+    </message>
+    <message>
+        <source>无参考仪器</source>
+        <translation>No reference instrument</translation>
+    </message>
+    <message>
+        <source>允差</source>
+        <translation>Tolerance</translation>
+    </message>
+    <message>
+        <source>判定规则</source>
+        <translation>Decision rule</translation>
+    </message>
+    <message>
+        <source>%1 (低于 %2)</source>
+        <translation>%1 (below %2)</translation>
+    </message>
+    <message>
+        <source>稳定判据</source>
+        <translation>Settling</translation>
+    </message>
+    <message>
+        <source>带宽 ±%1 °C, 保持 %2 s</source>
+        <translation>band ±%1 °C, held %2 s</translation>
+    </message>
+    <message>
+        <source>调试前误差</source>
+        <translation>As-found error</translation>
+    </message>
+    <message>
+        <source>警告: %1</source>
+        <translation>Warning: %1</translation>
+    </message>
+    <message>
+        <source>序列号</source>
+        <translation>Serial no.</translation>
+    </message>
+    <message>
+        <source>记录类型</source>
+        <translation>Record type</translation>
+    </message>
+    <message>
+        <source>前次校准</source>
+        <translation>After trim</translation>
+    </message>
+    <message>
+        <source>参考仪器与判定</source>
+        <translation>Reference instrument and verdict</translation>
+    </message>
+    <message>
+        <source>…… 另有 %1 条警告, 详见记录文件</source>
+        <translation>… %1 more warnings, see the record file</translation>
+    </message>
+    <message>
+        <source>校准人 / 日期</source>
+        <translation>Calibrated by / date</translation>
+    </message>
+    <message>
+        <source>审核人 / 日期</source>
+        <translation>Reviewed by / date</translation>
+    </message>
 </context>
 <context>
     <name>ReplyCheck</name>
