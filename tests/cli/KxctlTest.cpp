@@ -277,7 +277,8 @@ TEST_F(Kxctl, UsageErrorsTouchNothing) {
     const CtlRun none = run({"--port", link()});
     EXPECT_EQ(none.exit, 2);
     EXPECT_TRUE(none.err.startsWith(
-        "kx72ctl: 缺少子命令 (ports, search, read, write, apply, watch, trim, report)\n"))
+        "kx72ctl: 缺少子命令 (ports, search, read, write, apply, watch, trim, report, "
+        "instruments)\n"))
         << none.err.toStdString();
     const CtlRun profile = run({"--port", link(), "apply", badProfile});
     EXPECT_TRUE(profile.err.contains("第 2 行")) << profile.err.toStdString();
