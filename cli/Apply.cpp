@@ -164,14 +164,12 @@ std::optional<int> ApplyCommand::fileRecord(ModuleRecord& record, const ApplyRes
                       written.ok ? QJsonValue(written.csvPath) : QJsonValue());
         PrintJson(module);
     } else {
-        Out() << tr("结果\t%1\n")
-                     .arg(record.passed ? QStringLiteral("pass") : QStringLiteral("fail"));
+        Out() << tr("结果\t%1\n").arg(Program::verdictWord(record.passed));
         if (!record.tag.isEmpty())
             Out() << tr("标签\t%1\n").arg(record.tag);
         if (result.baudNow)
             Out() << tr("模块波特率\t%1\n").arg(*result.baudNow);
-        if (written.ok)
-            Out() << tr("记录\t%1\n").arg(written.jsonPath);
+        Program::printRecordFiles(written);
         Out().flush();
     }
     program_.reportUnread(result);
