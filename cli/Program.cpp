@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "ModuleLink.h"
+#include "Progress.h"
 
 namespace kx72::cli {
 
@@ -34,6 +35,7 @@ void PrintJson(const QJsonObject& object) {
 }
 
 void Diagnose(const QString& text) {
+    SettleProgress::BreakLine();
     Err() << "kx72ctl: " << text << '\n';
     Err().flush();
 }

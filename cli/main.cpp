@@ -105,7 +105,7 @@ QString CommandLine::generalHelp() {
         "  --port PORT      COMn 或设备路径 (如 /dev/ttyUSB0); 除 ports、search 与 report "
         "外必需\n"
         "  --baud RATE      电脑端波特率, 默认 9600\n"
-        "  --json           标准输出为 JSON Lines, 诊断信息写到标准错误\n"
+        "  --json           标准输出为 JSON Lines, 诊断信息和进度写到标准错误\n"
         "  --log FILE       把每一帧连同毫秒时间写入通讯记录文件\n"
         "  --retries N      无应答时重发的次数, 默认 1\n"
         "  --timeout MS     模块开始应答的时限, 默认 250; 请求的应答时间为此时限加上请求和应答\n"
