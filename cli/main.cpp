@@ -95,7 +95,7 @@ QString CommandLine::generalHelp() {
         "  apply PROFILE [--record FILE] [--operator TEXT] [--tag TEXT] [--series N [--wait S]]\n"
         "                               按配置文件调试一台模块, 或依次调试 N 台\n"
         "  watch NAME... [--interval MS] [--count N] [--csv FILE] [--until-settled]\n"
-        "                               按间隔采样, 每次一行: 毫秒时间, 然后每个名称一列\n"
+        "        [--time epoch|iso]     按间隔采样, 每次一行: 时间, 然后每个名称一列\n"
         "  trim CHANNEL=REFERENCE [--band X] [--hold S] [--limit S] [--tolerance X] [--record "
         "FILE]\n"
         "       [--operator TEXT] [--tag TEXT]   对照参考温度校准一个通道的偏移值 (ch1 或 ch2)\n"
