@@ -23,7 +23,7 @@ namespace {
 // one stderr.
 SettleProgress* gOpenLine = nullptr;
 
-// Samples come every 500 ms or faster; a line a second is enough to read.
+// A settle samples every half second; a drawing a second is enough to read.
 constexpr std::uint64_t kRedrawMs = 1000;
 
 // The columns of the terminal on stderr; none when it does not say.

@@ -41,6 +41,7 @@ public:
     // The settle has ended: its last sample is shown, and a terminal's line ends.
     void finish();
 
+private:
     // The text of one state of a settle, without a line end.
     static QString text(commission::Item channel, bool afterWrite, const commission::Sample& sample,
                         const commission::SettleWindow& window,
@@ -48,7 +49,6 @@ public:
     // The columns text takes on a terminal: East Asian characters take two.
     static int displayWidth(const QString& text);
 
-private:
     struct Shown {
         commission::Item channel;
         bool afterWrite;
