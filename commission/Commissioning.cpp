@@ -166,7 +166,12 @@ public:
                 result.trims.push_back(skipped);
                 continue;
             }
-            result.trims.push_back(co_await Trim(link_, channel, reference, options_.trim));
+            // Trim() in its two halves, so that each sample is told with its half.
+            TrimResult t;
+            if (co_await MeasureTrim(link_, channel, reference, options_.trim, t,
+                                     trimSampled(channel, false)))
+                co_await WriteTrim(link_, t, options_.trim, trimSampled(channel, true));
+            result.trims.push_back(t);
         }
         result.interrupted = link_.interrupted();
         // A plain write that is not to be read back is not read as left either.
@@ -186,6 +191,15 @@ public:
     }
 
 private:
+    // The sampled callback of one half of a trim; none when nobody listens.
+    SampledFn trimSampled(Item channel, bool afterWrite) const {
+        if (!options_.trimSampled)
+            return {};
+        return [this, channel, afterWrite](const Sample& sample, const SettleWindow& window) {
+            options_.trimSampled(channel, afterWrite, sample, window);
+        };
+    }
+
     Work<> apply(SettingResult& s) {
         const std::optional<std::uint16_t> word = Encode(s.item, s.wanted);
         if (!word) {

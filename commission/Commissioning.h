@@ -3,6 +3,7 @@
 // and applying the settings it should end up with, each written only when it differs, in a
 // safe order, and read back.
 
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -49,6 +50,10 @@ struct ApplyOptions {
     // before as left is read (a line with a fixed calibrator).
     std::vector<std::pair<Item, double>> trims;
     TrimOptions trim;
+    // Told of each sample of those trims' settled readings as it comes: the channel, and
+    // whether its new offset has been written (the second settled reading).
+    std::function<void(Item channel, bool afterWrite, const Sample&, const SettleWindow&)>
+        trimSampled;
 };
 
 struct ApplyResult {

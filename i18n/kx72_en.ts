@@ -2115,54 +2115,6 @@ Writes only what differs from the module, in the order sensor types, offsets, ad
 </translation>
     </message>
     <message>
-        <source>用法: kx72ctl --port PORT trim CHANNEL=REFERENCE [--band X] [--hold S] [--limit S]
-                               [--tolerance X] [--record FILE] [--operator TEXT] [--tag TEXT]
-CHANNEL 为 ch1 或 ch2, REFERENCE 为参考温度 (℃), 如 trim ch1=-20.5。等读数稳定后,
-新偏移值 = 现偏移值 + 参考温度 - 稳定读数 (按 0.1 ℃ 取整, 须在 -12.8..12.7 内),
-写入并回读, 再等读数稳定, 其误差在容差内即为通过。结果记入记录文件。
-  --band X       稳定带宽 ±X ℃, 默认 0.1
-  --hold S       须保持稳定的秒数, 默认 10
-  --limit S      等待稳定的最长秒数, 默认 120
-  --tolerance X  容差 ℃, 默认 0.2
-</source>
-        <translation>Usage: kx72ctl --port PORT trim CHANNEL=REFERENCE [--band X] [--hold S] [--limit S]
-                               [--tolerance X] [--record FILE] [--operator TEXT] [--tag TEXT]
-CHANNEL is ch1 or ch2, REFERENCE the reference temperature (°C), such as trim ch1=-20.5. Once
-the reading has settled, new offset = present offset + reference - settled reading (to 0.1 °C,
-within -12.8..12.7), written and read back; then it waits for a second settled reading, and
-passes when its error is within the tolerance. The result goes into the record file.
-  --band X       settle band ±X °C, default 0.1
-  --hold S       seconds the reading must stay settled, default 10
-  --limit S      longest wait to settle in seconds, default 120
-  --tolerance X  tolerance in °C, default 0.2
-</translation>
-    </message>
-    <message>
-        <source>用法: kx72ctl --port PORT apply PROFILE [--record FILE] [--operator TEXT] [--tag TEXT]
-                               [--series N [--wait S]]
-读取模块原状, 按配置文件写入不同之项并回读核对 (有 reference1/reference2 时再校准该通道),
-读取最终状态, 并记入记录文件: CSV 文件追加一行, 同一文件夹内另存一个 JSON 文件。
-  --record FILE    记录 CSV 文件 (默认: 记录文件夹中的 records.csv)
-  --operator TEXT  操作员
-  --tag TEXT       模块标签; 可含 {n} (在系列中的序号) 和 {address} (站地址)
-  --series N       依次调试 N 台模块: 每台取下 (两次探测无应答) 并换上下一台
-                   (连续三次应答) 后开始
-  --wait S         每次等待模块的最长秒数, 默认 600
-</source>
-        <translation>Usage: kx72ctl --port PORT apply PROFILE [--record FILE] [--operator TEXT] [--tag TEXT]
-                               [--series N [--wait S]]
-Reads the module as found, writes what differs from the profile and reads it back (with
-reference1/reference2 it also trims that channel), reads it as left, and records it: one row
-appended to the CSV file, and a JSON file in the same folder.
-  --record FILE    record CSV file (default: records.csv in the records folder)
-  --operator TEXT  operator
-  --tag TEXT       module tag; may hold {n} (place in the series) and {address} (station address)
-  --series N       commission N modules in a row: each starts once the last is taken off (two
-                   probes without reply) and the next one put on (three replies in a row)
-  --wait S         longest wait for a module in seconds, default 600
-</translation>
-    </message>
-    <message>
         <source>未知的子命令: %1</source>
         <translation>Unknown subcommand: %1</translation>
     </message>
@@ -2363,58 +2315,6 @@ appended to the CSV file, and a JSON file in the same folder.
         <translation>Port lost: %1</translation>
     </message>
     <message>
-        <source>用法: kx72ctl --port PORT read NAME... | read all
-NAME: ch1 ch2 ntc (读数, ℃), offset1 offset2 (偏移值, ℃), type1 type2 (PT100/PT1000),
-address (站地址), baud (模块波特率, bit/s)。传感器故障 (-2048) 不作温度读出。
-传感器类型不是 0 或 1、波特率代码不在 12 个代码之内时, 其值无效: 文本写作 invalid。
---json 时输出一个对象: 各名称的值 (无值为 null), &quot;faults&quot; (传感器故障的通道),
-&quot;unread&quot; (其余值为 null 的名称及原因: invalid 无效, no_answer 无应答, exception 异常应答; 全部读出时为 {})。
-退出码: 0 读出, 1 模块拒绝了请求 (异常应答), 3 无应答 (或串口已断开), 4 串口错误。
-</source>
-        <translation>Usage: kx72ctl --port PORT read NAME... | read all
-NAME: ch1 ch2 ntc (readings, °C), offset1 offset2 (offsets, °C), type1 type2 (PT100/PT1000),
-address (station address), baud (module&apos;s rate, bit/s). A sensor fault (-2048) is never read
-as a temperature. A sensor type other than 0 or 1, or a rate code outside the twelve codes, is
-invalid: written invalid in text.
-With --json one object: the value of each name (null when there is none), &quot;faults&quot; (the
-channels with a sensor fault), &quot;unread&quot; (each other name whose value is null, with its reason:
-invalid, no_answer or exception; {} when everything was read).
-Exit codes: 0 read, 1 the module refused a request (exception reply), 3 no reply (or the port
-was lost), 4 port error.
-</translation>
-    </message>
-    <message>
-        <source>用法: kx72ctl --port PORT watch NAME... [--interval MS] [--count N] [--csv FILE]
-                               [--until-settled]
-按间隔读取各名称, 每次采样一行 (CSV 形式): 自 1970 年起的毫秒时间, 然后每个名称一列;
-传感器故障写作 fault, 无效值写作 invalid, 无应答或异常应答留空。
---json 时每次采样一个对象, 含 &quot;time&quot;、各名称、&quot;faults&quot; 和 &quot;unread&quot; (同 read)。
-  --interval MS    采样间隔, 默认 500
-  --count N        采样 N 次后结束
-  --csv FILE       写入 CSV 文件而不是标准输出 (已有的文件追加)
-  --until-settled  所有读数稳定后结束 (最近 10 s 的每个采样都在其均值 ±0.1 ℃ 内)
-结束时在标准错误上说明失败的采样数及原因。退出码: 0 每次采样都有应答,
-1 有采样得到异常应答, 3 失败的采样都是无应答, 4 串口错误或串口已断开 (立即结束),
-130 被中断。
-</source>
-        <translation>Usage: kx72ctl --port PORT watch NAME... [--interval MS] [--count N] [--csv FILE]
-                               [--until-settled]
-Reads the names at an interval, one line a sample (CSV form): time in ms since 1970, then a
-column a name; a sensor fault is written fault, an invalid value invalid, no reply or an
-exception reply is left empty. With --json one object a sample, with &quot;time&quot;, the names,
-&quot;faults&quot; and &quot;unread&quot; (as for read).
-  --interval MS    sample interval, default 500
-  --count N        end after N samples
-  --csv FILE       write to a CSV file instead of standard output (a file that exists is
-                   appended to)
-  --until-settled  end when every reading has settled (every sample of the last 10 s within
-                   ±0.1 °C of their mean)
-At the end, standard error tells how many samples failed and why. Exit codes: 0 every sample
-answered, 1 a sample got an exception reply, 3 the samples that failed got no reply, 4 port
-error or the port was lost (ends at once), 130 interrupted.
-</translation>
-    </message>
-    <message>
         <source>未能读出: %1</source>
         <translation>Not read: %1</translation>
     </message>
@@ -2529,6 +2429,216 @@ Lines of the file that cannot be read go to standard error, and the exit code is
         <translation>The reference instruments file %1 holds no instrument</translation>
     </message>
     <message>
+        <source>用法: kx72ctl --port PORT apply PROFILE [--record FILE] [--operator TEXT] [--tag TEXT]
+                               [--series N [--wait S]]
+读取模块原状, 按配置文件写入不同之项并回读核对 (有 reference1/reference2 时再校准该通道),
+读取最终状态, 并记入记录文件: CSV 文件追加一行, 同一文件夹内另存一个 JSON 文件,
+最后给出这两个文件的路径。校准时标准错误上有一行进度, 同 trim。
+  --record FILE    记录 CSV 文件 (默认: 记录文件夹中的 records.csv)
+  --operator TEXT  操作员
+  --tag TEXT       模块标签; 可含 {n} (在系列中的序号) 和 {address} (站地址)
+  --series N       依次调试 N 台模块: 每台取下 (两次探测无应答) 并换上下一台
+                   (连续三次应答) 后开始
+  --wait S         每次等待模块的最长秒数, 默认 600
+</source>
+        <translation>Usage: kx72ctl --port PORT apply PROFILE [--record FILE] [--operator TEXT] [--tag TEXT]
+                               [--series N [--wait S]]
+Reads the module as found, writes what differs from the profile and reads it back (with
+reference1/reference2 it also trims that channel), reads it as left, and records it: one row
+appended to the CSV file, and a JSON file in the same folder; at the end it gives the paths of
+both files. While a trim settles, a progress line is on standard error, as for trim.
+  --record FILE    record CSV file (default: records.csv in the records folder)
+  --operator TEXT  operator
+  --tag TEXT       module tag; may hold {n} (place in the series) and {address} (station address)
+  --series N       commission N modules in a row: each starts once the last is taken off (two
+                   probes without reply) and the next one put on (three replies in a row)
+  --wait S         longest wait for a module in seconds, default 600
+</translation>
+    </message>
+    <message>
+        <source>CSV 文件	%1
+</source>
+        <translation>CSV file	%1
+</translation>
+    </message>
+    <message>
+        <source>未变</source>
+        <translation>unchanged</translation>
+    </message>
+    <message>
+        <source>已写入</source>
+        <translation>written</translation>
+    </message>
+    <message>
+        <source>已核实</source>
+        <translation>verified</translation>
+    </message>
+    <message>
+        <source>失败</source>
+        <translation>failed</translation>
+    </message>
+    <message>
+        <source>跳过</source>
+        <translation>skipped</translation>
+    </message>
+    <message>
+        <source>异常应答</source>
+        <translation>exception reply</translation>
+    </message>
+    <message>
+        <source>不符</source>
+        <translation>mismatch</translation>
+    </message>
+    <message>
+        <source>超出范围</source>
+        <translation>out of range</translation>
+    </message>
+    <message>
+        <source>读数未稳定</source>
+        <translation>unsettled</translation>
+    </message>
+    <message>
+        <source>故障 (传感器)</source>
+        <translation>sensor fault</translation>
+    </message>
+    <message>
+        <source>偏移超出范围</source>
+        <translation>offset out of range</translation>
+    </message>
+    <message>
+        <source>写入失败</source>
+        <translation>write failed</translation>
+    </message>
+    <message>
+        <source>已中断</source>
+        <translation>interrupted</translation>
+    </message>
+    <message>
+        <source>合格</source>
+        <translation>pass</translation>
+    </message>
+    <message>
+        <source>不合格</source>
+        <translation>fail</translation>
+    </message>
+    <message>
+        <source>%1 %2: 读数 %3 ℃, %4 个采样, 波动 %5 ℃ (带宽 ±%6), 剩余 %7 s</source>
+        <translation>%1 %2: reading %3 °C, %4 samples, spread %5 °C (band ±%6), %7 s left</translation>
+    </message>
+    <message>
+        <source>校准后</source>
+        <translation>after trim</translation>
+    </message>
+    <message>
+        <source>校准前</source>
+        <translation>before trim</translation>
+    </message>
+    <message>
+        <source>用法: kx72ctl --port PORT read NAME... | read all
+NAME: ch1 ch2 ntc (读数, ℃), offset1 offset2 (偏移值, ℃), type1 type2 (PT100/PT1000),
+address (站地址), baud (模块波特率, bit/s)。传感器故障 (-2048) 不作温度读出。
+传感器类型不是 0 或 1、波特率代码不在 12 个代码之内时, 其值无效: 文本写作 invalid。
+无应答或异常应答的值文本写作 —。
+--json 时输出一个对象: 各名称的值 (无值为 null), &quot;faults&quot; (传感器故障的通道),
+&quot;unread&quot; (其余值为 null 的名称及原因: invalid 无效, no_answer 无应答, exception 异常应答; 全部读出时为 {})。
+退出码: 0 读出, 1 模块拒绝了请求 (异常应答), 3 无应答 (或串口已断开), 4 串口错误。
+</source>
+        <translation>Usage: kx72ctl --port PORT read NAME... | read all
+NAME: ch1 ch2 ntc (readings, °C), offset1 offset2 (offsets, °C), type1 type2 (PT100/PT1000),
+address (station address), baud (module&apos;s rate, bit/s). A sensor fault (-2048) is never read
+as a temperature. A sensor type other than 0 or 1, or a rate code outside the twelve codes, is
+invalid: written invalid in text. A value without a reply or refused is written — in text.
+With --json one object: the value of each name (null when there is none), &quot;faults&quot; (the
+channels with a sensor fault), &quot;unread&quot; (each other name whose value is null, with its reason:
+invalid, no_answer or exception; {} when everything was read).
+Exit codes: 0 read, 1 the module refused a request (exception reply), 3 no reply (or the port
+was lost), 4 port error.
+</translation>
+    </message>
+    <message>
+        <source>用法: kx72ctl --port PORT trim CHANNEL=REFERENCE [--band X] [--hold S] [--limit S]
+                               [--tolerance X] [--record FILE] [--operator TEXT] [--tag TEXT]
+CHANNEL 为 ch1 或 ch2, REFERENCE 为参考温度 (℃), 如 trim ch1=-20.5。等读数稳定后,
+新偏移值 = 现偏移值 + 参考温度 - 稳定读数 (按 0.1 ℃ 取整, 须在 -12.8..12.7 内),
+写入并回读, 再等读数稳定, 其误差在容差内即为通过。结果记入记录文件, 最后给出记录文件的路径。
+等待稳定时标准错误上有一行进度 (--json 时也有): 通道、最新读数、窗口内的采样数、
+波动与带宽、剩余时间; 在终端上每秒原地刷新, 否则每秒至多一行。
+  --band X       稳定带宽 ±X ℃, 默认 0.1
+  --hold S       须保持稳定的秒数, 默认 10
+  --limit S      等待稳定的最长秒数, 默认 120
+  --tolerance X  容差 ℃, 默认 0.2
+</source>
+        <translation>Usage: kx72ctl --port PORT trim CHANNEL=REFERENCE [--band X] [--hold S] [--limit S]
+                               [--tolerance X] [--record FILE] [--operator TEXT] [--tag TEXT]
+CHANNEL is ch1 or ch2, REFERENCE the reference temperature (°C), such as trim ch1=-20.5. Once
+the reading has settled, new offset = present offset + reference - settled reading (to 0.1 °C,
+within -12.8..12.7), written and read back; then it waits for a second settled reading, and
+passes when its error is within the tolerance. The result goes into the record file, whose
+paths it gives at the end.
+While it waits for a settled reading, a progress line is on standard error (with --json too):
+the channel, the latest reading, the samples in the window, the spread against the band and
+the time left; redrawn in place once a second on a terminal, otherwise a line a second at most.
+  --band X       settle band ±X °C, default 0.1
+  --hold S       seconds the reading must stay settled, default 10
+  --limit S      longest wait to settle in seconds, default 120
+  --tolerance X  tolerance in °C, default 0.2
+</translation>
+    </message>
+    <message>
+        <source>用法: kx72ctl --port PORT watch NAME... [--interval MS] [--count N] [--csv FILE]
+                               [--until-settled] [--time epoch|iso]
+按间隔读取各名称, 每次采样一行 (CSV 形式): 时间, 然后每个名称一列;
+传感器故障写作 fault, 无效值写作 invalid, 无应答或异常应答留空。
+--json 时每次采样一个对象, 含 &quot;time&quot; (自 1970 年起的毫秒时间)、各名称、&quot;faults&quot; 和
+&quot;unread&quot; (同 read)。
+  --interval MS    采样间隔, 默认 500
+  --count N        采样 N 次后结束
+  --csv FILE       写入 CSV 文件而不是标准输出 (已有的文件追加)
+  --until-settled  所有读数稳定后结束 (最近 10 s 的每个采样都在其均值 ±0.1 ℃ 内),
+                   并在标准错误上说明用了多少时间
+  --time FORM      时间列的形式: epoch 自 1970 年起的毫秒时间 (默认), iso 本地时间
+                   (ISO 8601, 含毫秒和时区, 如 2026-12-31T18:20:37.123+08:00)
+结束时在标准错误上说明失败的采样数及原因。退出码: 0 每次采样都有应答,
+1 有采样得到异常应答, 3 失败的采样都是无应答, 4 串口错误或串口已断开 (立即结束),
+130 被中断。
+</source>
+        <translation>Usage: kx72ctl --port PORT watch NAME... [--interval MS] [--count N] [--csv FILE]
+                               [--until-settled] [--time epoch|iso]
+Reads the names at an interval, one line a sample (CSV form): the time, then a column a name;
+a sensor fault is written fault, an invalid value invalid, no reply or an exception reply is
+left empty. With --json one object a sample, with &quot;time&quot; (ms since 1970), the names, &quot;faults&quot;
+and &quot;unread&quot; (as for read).
+  --interval MS    sample interval, default 500
+  --count N        end after N samples
+  --csv FILE       write to a CSV file instead of standard output (a file that exists is
+                   appended to)
+  --until-settled  end when every reading has settled (every sample of the last 10 s within
+                   ±0.1 °C of their mean), and say on standard error after what time
+  --time FORM      the form of the time column: epoch, ms since 1970 (the default), or iso,
+                   the local time (ISO 8601 with ms and the UTC offset, such as
+                   2026-12-31T18:20:37.123+08:00)
+At the end, standard error tells how many samples failed and why. Exit codes: 0 every sample
+answered, 1 a sample got an exception reply, 3 the samples that failed got no reply, 4 port
+error or the port was lost (ends at once), 130 interrupted.
+</translation>
+    </message>
+    <message>
+        <source>--time 应为 epoch 或 iso: %1</source>
+        <translation>--time must be epoch or iso: %1</translation>
+    </message>
+    <message>
+        <source>所有读数已稳定 (%1 s)
+</source>
+        <translation>All readings settled (%1 s)
+</translation>
+    </message>
+    <message>
+        <source>采样 %1 次, 读数未稳定 (%2 s)
+</source>
+        <translation>%1 sample(s), readings not settled (%2 s)
+</translation>
+    </message>
+    <message>
         <source>用法: kx72ctl [全局选项] 子命令 [参数]
 KX72-P 模块的调试: 读取、写入、按配置文件调试并记录。
 
@@ -2540,7 +2650,7 @@ KX72-P 模块的调试: 读取、写入、按配置文件调试并记录。
   apply PROFILE [--record FILE] [--operator TEXT] [--tag TEXT] [--series N [--wait S]]
                                按配置文件调试一台模块, 或依次调试 N 台
   watch NAME... [--interval MS] [--count N] [--csv FILE] [--until-settled]
-                               按间隔采样, 每次一行: 毫秒时间, 然后每个名称一列
+        [--time epoch|iso]     按间隔采样, 每次一行: 时间, 然后每个名称一列
   trim CHANNEL=REFERENCE [--band X] [--hold S] [--limit S] [--tolerance X] [--record FILE]
        [--operator TEXT] [--tag TEXT]   对照参考温度校准一个通道的偏移值 (ch1 或 ch2)
   report RECORD.json [--pdf FILE]   把一个记录的 JSON 文件做成 PDF (默认在它旁边)
@@ -2549,7 +2659,7 @@ KX72-P 模块的调试: 读取、写入、按配置文件调试并记录。
 全局选项 (也可写在子命令之后; -- 结束选项):
   --port PORT      COMn 或设备路径 (如 /dev/ttyUSB0); 除 ports、search、report 与 instruments 外必需
   --baud RATE      电脑端波特率, 默认 9600
-  --json           标准输出为 JSON Lines, 诊断信息写到标准错误
+  --json           标准输出为 JSON Lines, 诊断信息和进度写到标准错误
   --log FILE       把每一帧连同毫秒时间写入通讯记录文件
   --retries N      无应答时重发的次数, 默认 1
   --timeout MS     模块开始应答的时限, 默认 250; 请求的应答时间为此时限加上请求和应答
@@ -2571,7 +2681,7 @@ Subcommands:
   apply PROFILE [--record FILE] [--operator TEXT] [--tag TEXT] [--series N [--wait S]]
                                commission one module after the profile, or N in a row
   watch NAME... [--interval MS] [--count N] [--csv FILE] [--until-settled]
-                               sample at an interval, one line each: time in ms, then a column a name
+        [--time epoch|iso]     sample at an interval, one line each: the time, then a column a name
   trim CHANNEL=REFERENCE [--band X] [--hold S] [--limit S] [--tolerance X] [--record FILE]
        [--operator TEXT] [--tag TEXT]   trim a channel&apos;s offset against a reference (ch1 or ch2)
   report RECORD.json [--pdf FILE]   make a record&apos;s JSON file a PDF (beside it by default)
@@ -2581,7 +2691,7 @@ Global options (may also follow the subcommand; -- ends the options):
   --port PORT      COMn or a device path (such as /dev/ttyUSB0); needed by all but ports, search,
                    report and instruments
   --baud RATE      the computer&apos;s rate, default 9600
-  --json           JSON Lines on standard output, diagnostics on standard error
+  --json           JSON Lines on standard output, diagnostics and progress on standard error
   --log FILE       write every frame with its time in ms to a traffic log
   --retries N      how often a request without reply is sent again, default 1
   --timeout MS     time the module is given to begin its answer, default 250; a request&apos;s answer

@@ -306,6 +306,46 @@ TEST(Trim, ReferencesInAProfileTrimAfterTheSettings) {
     }
 }
 
+// A profile's trim tells each sample of its two settled readings as it comes, each with its
+// channel and its half: before the new offset is written, then after.
+TEST(Trim, AProfilesTrimTellsEachSampleWithItsHalf) {
+    sim::ModuleState state;
+    state.channel1Offset = 1;
+    Rig rig(state);
+    rig.module.measured = [](int channel, std::uint64_t) { return channel == 1 ? 243 : 300; };
+    struct Told {
+        Item channel;
+        bool afterWrite;
+        std::uint64_t atMs;
+        bool settled;
+    };
+    std::vector<Told> told;
+    ApplyOptions o;
+    o.trim.settle.holdS = 2;
+    o.trims = {{Item::Ch1, 25.0}};
+    o.trimSampled = [&](Item channel, bool afterWrite, const Sample& s, const SettleWindow& w) {
+        told.push_back({channel, afterWrite, s.atMs, w.settled});
+    };
+    const ApplyResult r = RunToEnd(rig.vt, Apply(*rig.link, {}, o));
+    ASSERT_EQ(r.trims.size(), 1u);
+    const TrimResult& t = r.trims[0];
+    EXPECT_EQ(t.end, TrimEnd::Pass);
+    EXPECT_EQ(rig.module.state().channel1Offset, 7);
+    ASSERT_EQ(told.size(), static_cast<std::size_t>(t.before.taken + t.after.taken));
+    for (std::size_t i = 0; i < told.size(); ++i) {
+        SCOPED_TRACE(i);
+        const bool after = i >= static_cast<std::size_t>(t.before.taken);
+        EXPECT_EQ(told[i].channel, Item::Ch1);
+        EXPECT_EQ(told[i].afterWrite, after);
+        // Each half's clock starts with it; its last sample is the settled one.
+        if (i > 0 && told[i - 1].afterWrite == after) {
+            EXPECT_GT(told[i].atMs, told[i - 1].atMs);
+        }
+        const bool last = i + 1 == told.size() || told[i + 1].afterWrite != after;
+        EXPECT_EQ(told[i].settled, last);
+    }
+}
+
 // A tray of modules: the series waits for each to be put on (three probes answered), applies
 // the profile, and waits for it to be taken off (two probes missed) before the next.
 struct Tray {
