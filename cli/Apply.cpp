@@ -93,9 +93,9 @@ int ApplyCommand::apply(const QString& profilePath) {
     ApplyOptions options = ProfileApplyOptions(profile);
     if (!options.trims.empty()) {
         progress_.emplace(options.trim.settle, SettleProgress::StderrIsTerminal());
-        options.trimSampled = [this](Item channel, bool afterWrite, const Sample& sample,
+        options.trimSampled = [this](Item channel, SettlePhase phase, const Sample& sample,
                                      const SettleWindow& window) {
-            progress_->sampled(channel, afterWrite, sample, window);
+            progress_->sampled(channel, phase, sample, window);
         };
     }
     WantedSettings wanted = ProfileWanted(profile);

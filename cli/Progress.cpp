@@ -77,13 +77,29 @@ int SettleProgress::displayWidth(const QString& text) {
     return width;
 }
 
-QString SettleProgress::text(Item channel, bool afterWrite, const Sample& sample,
+namespace {
+
+QString PhaseWord(SettlePhase phase) {
+    switch (phase) {
+        case SettlePhase::AsFound:
+            return SettleProgress::tr("原始读数");
+        case SettlePhase::AfterTrim:
+            return SettleProgress::tr("校准后");
+        case SettlePhase::BeforeTrim:
+            break;
+    }
+    return SettleProgress::tr("校准前");
+}
+
+}  // namespace
+
+QString SettleProgress::text(Item channel, SettlePhase phase, const Sample& sample,
                              const SettleWindow& window, const SettleOptions& options) {
     const auto limitMs = static_cast<std::uint64_t>(options.limitS * 1000.0 + 0.5);
     const std::uint64_t leftMs = limitMs > sample.atMs ? limitMs - sample.atMs : 0;
     const auto leftS = static_cast<long long>(std::ceil(static_cast<double>(leftMs) / 1000.0));
     return tr("%1 %2: 读数 %3 ℃, %4 个采样, 波动 %5 ℃ (带宽 ±%6), 剩余 %7 s")
-        .arg(ItemName(channel), afterWrite ? tr("校准后") : tr("校准前"))
+        .arg(ItemName(channel), PhaseWord(phase))
         .arg(sample.value.number / 10.0, 0, 'f', 1)
         .arg(window.samples)
         .arg(window.spread, 0, 'f', 1)
@@ -91,12 +107,12 @@ QString SettleProgress::text(Item channel, bool afterWrite, const Sample& sample
         .arg(leftS);
 }
 
-void SettleProgress::sampled(Item channel, bool afterWrite, const Sample& sample,
+void SettleProgress::sampled(Item channel, SettlePhase phase, const Sample& sample,
                              const SettleWindow& window) {
-    if (latest_ && (latest_->channel != channel || latest_->afterWrite != afterWrite ||
+    if (latest_ && (latest_->channel != channel || latest_->phase != phase ||
                     sample.atMs < latest_->sample.atMs))
         finish();
-    latest_ = Shown{channel, afterWrite, sample, window};
+    latest_ = Shown{channel, phase, sample, window};
     latestDrawn_ = false;
     // One drawing in each second of the settle: the samples come on a grid, a little after
     // each point (a read takes its time), so that "a second after the last drawing" would miss
@@ -106,9 +122,9 @@ void SettleProgress::sampled(Item channel, bool afterWrite, const Sample& sample
         draw(*latest_);
 }
 
-SampledFn SettleProgress::of(Item channel, bool afterWrite) {
-    return [this, channel, afterWrite](const Sample& sample, const SettleWindow& window) {
-        sampled(channel, afterWrite, sample, window);
+SampledFn SettleProgress::of(Item channel, SettlePhase phase) {
+    return [this, channel, phase](const Sample& sample, const SettleWindow& window) {
+        sampled(channel, phase, sample, window);
     };
 }
 
@@ -122,7 +138,7 @@ void SettleProgress::finish() {
 }
 
 void SettleProgress::draw(const Shown& state) {
-    QString line = text(state.channel, state.afterWrite, state.sample, state.window, options_);
+    QString line = text(state.channel, state.phase, state.sample, state.window, options_);
     if (terminal_) {
         // A line that wrapped could not be drawn over: it is cut to the terminal's width.
         if (const auto columns = TerminalColumns())

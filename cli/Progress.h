@@ -32,26 +32,26 @@ public:
     // own; the next sample starts a new one.
     static void BreakLine();
 
-    // A sample of the settle of channel, before or after its new offset was written. A sample of
-    // another channel or half ends the settle shown before it.
-    void sampled(commission::Item channel, bool afterWrite, const commission::Sample& sample,
-                 const commission::SettleWindow& window);
-    // For MeasureTrim (afterWrite false) and WriteTrim (true).
-    commission::SampledFn of(commission::Item channel, bool afterWrite);
+    // A sample of the settle of channel in its phase (as found, before or after its new offset
+    // was written). A sample of another channel or phase ends the settle shown before it.
+    void sampled(commission::Item channel, commission::SettlePhase phase,
+                 const commission::Sample& sample, const commission::SettleWindow& window);
+    // For MeasureTrim (BeforeTrim) and WriteTrim (AfterTrim).
+    commission::SampledFn of(commission::Item channel, commission::SettlePhase phase);
     // The settle has ended: its last sample is shown, and a terminal's line ends.
     void finish();
 
 private:
     // The text of one state of a settle, without a line end.
-    static QString text(commission::Item channel, bool afterWrite, const commission::Sample& sample,
-                        const commission::SettleWindow& window,
+    static QString text(commission::Item channel, commission::SettlePhase phase,
+                        const commission::Sample& sample, const commission::SettleWindow& window,
                         const commission::SettleOptions& options);
     // The columns text takes on a terminal: East Asian characters take two.
     static int displayWidth(const QString& text);
 
     struct Shown {
         commission::Item channel;
-        bool afterWrite;
+        commission::SettlePhase phase;
         commission::Sample sample;
         commission::SettleWindow window;
     };

@@ -108,11 +108,11 @@ int TrimCommand::run(Program& program, const QCommandLineParser& parser,
     } else {
         SettleProgress progress(options->settle, SettleProgress::StderrIsTerminal());
         c.measured = RunToEnd(runtime, MeasureTrim(link, *channel, *reference, *options, c.trim,
-                                                   progress.of(*channel, false)));
+                                                   progress.of(*channel, SettlePhase::BeforeTrim)));
         progress.finish();
         if (c.measured)
-            c.write =
-                RunToEnd(runtime, WriteTrim(link, c.trim, *options, progress.of(*channel, true)));
+            c.write = RunToEnd(runtime, WriteTrim(link, c.trim, *options,
+                                                  progress.of(*channel, SettlePhase::AfterTrim)));
     }
     if (foundRead && !link.interrupted()) {
         std::optional<RequestEnd> leftWorst;

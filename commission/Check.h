@@ -51,18 +51,23 @@ std::optional<double> NearNominal(const std::vector<double>& nominals);
 
 // Settles the channel's reading and judges it against reference. With near, a reading that
 // settles farther than near from nominal is not taken: the sampling goes on until it settles
-// near it (a block still on its way) or the limit gives up.
+// near it (a block still on its way) or the limit gives up. The options are taken by value: the
+// work may begin after the caller's copy has gone.
 Work<CheckPointResult> CheckPointAt(ModuleLink& link, Item channel, double nominal,
-                                    double reference, const CheckOptions& options,
+                                    double reference, CheckOptions options,
                                     std::optional<double> near = std::nullopt,
                                     SampledFn sampled = {});
+
+// The warning of a span error, in the program's language.
+QString SpanErrorWarning();
 
 // Whether the errors of the points differ by more than the tolerance: a span error that no
 // offset corrects.
 bool HasSpanError(const std::vector<CheckPointResult>& points, double tolerance);
 
 // Takes the points into a check record: "kind" check, the channel, the points, the span error
-// and its warning, the TUR warning, the tolerance, rule and settling criteria; passed only when
+// and its warning, the TUR warning, the warning of no instrument (options' instrument), the
+// tolerance, rule and settling criteria; passed only when
 // every point passed and the work was not interrupted. The rest (time, operator, tag, serial,
 // instrument, port, device, as found, after_trim) is the caller's.
 void TakeCheck(ModuleRecord& record, Item channel, const std::vector<CheckPointResult>& points,

@@ -9,6 +9,7 @@
 #include "ModuleLink.h"
 #include "Registers.h"
 #include "ReplyCheck.h"
+#include "Settle.h"
 #include "cComm.h"
 
 namespace kx72::commission {
@@ -116,6 +117,13 @@ public:
         result.asFound = co_await ReadItems(link_, items, &worst);
         result.foundRead = worst != RequestEnd::NoAnswer;
         baudNow_ = link_.comm().Baudrate();
+        // A setting written before the trims changes what they read first: the module as found
+        // is then read on its own.
+        const bool writesFirst = WritesAny(wanted, result.asFound);
+        const bool settleAsFound =
+            result.foundRead && options_.asFoundCheck && !options_.trims.empty() && writesFirst;
+        if (settleAsFound)
+            co_await settleAsFoundReadings(result);
 
         bool anyFailed = false;
         std::set<int> typeFailed;  // the channels whose sensor type failed
@@ -169,9 +177,13 @@ public:
             // Trim() in its two halves, so that each sample is told with its half.
             TrimResult t;
             if (co_await MeasureTrim(link_, channel, reference, options_.trim, t,
-                                     trimSampled(channel, false)))
-                co_await WriteTrim(link_, t, options_.trim, trimSampled(channel, true));
+                                     trimSampled(channel, SettlePhase::BeforeTrim)))
+                co_await WriteTrim(link_, t, options_.trim,
+                                   trimSampled(channel, SettlePhase::AfterTrim));
             result.trims.push_back(t);
+            // Nothing was written before this trim: what it read first is the module as found.
+            if (!writesFirst && result.trims.back().errorBefore)
+                result.asFoundError[channel] = *result.trims.back().errorBefore;
         }
         result.interrupted = link_.interrupted();
         // A plain write that is not to be read back is not read as left either.
@@ -192,12 +204,52 @@ public:
 
 private:
     // The sampled callback of one half of a trim; none when nobody listens.
-    SampledFn trimSampled(Item channel, bool afterWrite) const {
+    SampledFn trimSampled(Item channel, SettlePhase phase) const {
         if (!options_.trimSampled)
             return {};
-        return [this, channel, afterWrite](const Sample& sample, const SettleWindow& window) {
-            options_.trimSampled(channel, afterWrite, sample, window);
+        return [this, channel, phase](const Sample& sample, const SettleWindow& window) {
+            options_.trimSampled(channel, phase, sample, window);
         };
+    }
+
+    // Whether any wanted setting differs from what the module was found with.
+    static bool WritesAny(const WantedSettings& wanted, const Snapshot& found) {
+        return std::any_of(wanted.begin(), wanted.end(),
+                           [&](const auto& w) { return !(found[w.first] == w.second); });
+    }
+
+    // Each channel to trim, settled as the module was found, for its error as found. A channel
+    // that does not settle has none, and the work goes on; an interrupt ends the work as
+    // anywhere else.
+    Work<> settleAsFoundReadings(ApplyResult& result) {
+        for (const auto& [channel, reference] : options_.trims) {
+            if (link_.interrupted())
+                co_return;
+            const SettleResult settled = co_await Settle(
+                link_, channel, options_.trim.settle, trimSampled(channel, SettlePhase::AsFound));
+            result.asFoundSettle[channel] = settled;
+            if (settled.settled()) {
+                result.asFoundError[channel] = SettledError(settled.mean, reference);
+            } else if (settled.end != SettleEnd::Interrupted) {
+                result.warnings << QCoreApplication::translate("Commissioning",
+                                                               "%1 的原始误差未测得: %2")
+                                       .arg(ItemName(channel), NotSettledReason(settled.end));
+            }
+        }
+    }
+
+    static QString NotSettledReason(SettleEnd end) {
+        switch (end) {
+            case SettleEnd::Fault:
+                return QCoreApplication::translate("Commissioning", "传感器故障");
+            case SettleEnd::NoAnswer:
+                return QCoreApplication::translate("Commissioning", "模块无应答");
+            case SettleEnd::Unsettled:
+            case SettleEnd::Settled:
+            case SettleEnd::Interrupted:
+                break;
+        }
+        return QCoreApplication::translate("Commissioning", "读数未稳定");
     }
 
     Work<> apply(SettingResult& s) {

@@ -3,7 +3,9 @@
 // and applying the settings it should end up with, each written only when it differs, in a
 // safe order, and read back.
 
+#include <QStringList>
 #include <functional>
+#include <map>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -51,15 +53,26 @@ struct ApplyOptions {
     std::vector<std::pair<Item, double>> trims;
     TrimOptions trim;
     // Told of each sample of those trims' settled readings as it comes: the channel, and
-    // whether its new offset has been written (the second settled reading).
-    std::function<void(Item channel, bool afterWrite, const Sample&, const SettleWindow&)>
+    // which of its settled readings (as found, before or after the new offset is written).
+    std::function<void(Item channel, SettlePhase phase, const Sample&, const SettleWindow&)>
         trimSampled;
+    // With trims and a setting to write before them: each trimmed channel's reading is first
+    // settled with the module exactly as found, for its error as found against the reference.
+    bool asFoundCheck = true;
 };
 
 struct ApplyResult {
     Snapshot asFound, asLeft;
     std::vector<SettingResult> settings;  // in the order they were applied
     std::vector<TrimResult> trims;
+    // Each trimmed channel's error against its reference with the module exactly as found
+    // (Ch1, Ch2), to 0.01: settled before any setting was written, or the trim's error before
+    // when nothing was written before it. A channel not measured is absent.
+    std::map<Item, double> asFoundError;
+    // The settled readings taken as found, before the settings (none when there was no need).
+    std::map<Item, SettleResult> asFoundSettle;
+    // For a person, in the program's language: an error as found that could not be measured.
+    QStringList warnings;
     // The rate the module answers at now; none when it answered at no rate tried.
     std::optional<std::int32_t> baudNow;
     bool foundRead = false;  // the module answered as found
@@ -77,7 +90,9 @@ struct ApplyResult {
 enum class Verdict { Pass, FailedCheck, NoAnswer };
 Verdict VerdictOf(const ApplyResult& result);
 
-// Applies the settings: reads the module as found, writes only what differs in the order
+// Applies the settings: reads the module as found, settles each channel to trim when a
+// setting is to be written before its trim (ApplyOptions::asFoundCheck), writes only what
+// differs in the order
 // sensor types, offsets, station address and the rate last (the module takes a new rate after
 // it has answered), reads each write back, and reads the module as left whatever failed.
 // A failed type skips its channel's offset; any failure skips the address and the rate.

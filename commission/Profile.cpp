@@ -18,6 +18,7 @@
 #endif
 
 #include "FrameCodec.h"
+#include "Instruments.h"
 
 namespace kx72::commission {
 namespace {
@@ -48,7 +49,8 @@ const QStringList& KnownKeys() {
                 out << kAddressStepKey;
         }
         out << QStringLiteral("tolerance") << QStringLiteral("reference1")
-            << QStringLiteral("reference2");
+            << QStringLiteral("reference2") << QStringLiteral("instrument")
+            << QStringLiteral("decision_rule") << QStringLiteral("as_found_check");
         return out;
     }();
     return keys;
@@ -204,6 +206,40 @@ QString TakeValue(Profile& p, const QString& key, const QString& value) {
         if (bad.isEmpty())
             p.addressStep = step;
         return bad;
+    }
+
+    if (key == QLatin1String("instrument")) {
+        if (!IsInstrumentId(value))
+            return QCoreApplication::translate(
+                       "Profile",
+                       "instrument 须为参考仪器编号 (只可用字母、数字、-、_ 和 .), 不能为 %1")
+                .arg(asWritten);
+        p.instrument = value;
+        return {};
+    }
+    if (key == QLatin1String("decision_rule")) {
+        const auto rule = DecisionRuleFromName(value);
+        if (!rule)
+            return QCoreApplication::translate("Profile",
+                                               "decision_rule 须为 simple 或 guarded, 不能为 %1")
+                .arg(asWritten);
+        p.decisionRule = *rule;
+        return {};
+    }
+    if (key == QLatin1String("as_found_check")) {
+        const QString v = value.toLower();
+        if (v == QLatin1String("true") || v == QLatin1String("1") || v == QLatin1String("yes")) {
+            p.asFoundCheck = true;
+        } else if (v == QLatin1String("false") || v == QLatin1String("0") ||
+                   v == QLatin1String("no")) {
+            p.asFoundCheck = false;
+        } else {
+            return QCoreApplication::translate(
+                       "Profile",
+                       "as_found_check 须为 true 或 false (也可写 1/0、yes/no), 不能为 %1")
+                .arg(asWritten);
+        }
+        return {};
     }
 
     const auto number = ParseDecimal(text);
@@ -456,6 +492,16 @@ QJsonObject ProfileJson(const Profile& p) {
         out.insert(QStringLiteral("reference1"), *p.reference1);
     if (p.reference2)
         out.insert(QStringLiteral("reference2"), *p.reference2);
+    const auto written = [&p](const char* key) {
+        return std::any_of(p.entries.begin(), p.entries.end(),
+                           [key](const ProfileEntry& e) { return e.key == QLatin1String(key); });
+    };
+    if (!p.instrument.isEmpty())
+        out.insert(QStringLiteral("instrument"), p.instrument);
+    if (written("decision_rule") || p.decisionRule != Profile{}.decisionRule)
+        out.insert(QStringLiteral("decision_rule"), DecisionRuleName(p.decisionRule));
+    if (written("as_found_check") || p.asFoundCheck != Profile{}.asFoundCheck)
+        out.insert(QStringLiteral("as_found_check"), p.asFoundCheck);
     out.insert(QStringLiteral("path"), p.path);
     QJsonArray raw;
     for (const ProfileEntry& entry : p.entries)

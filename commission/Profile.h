@@ -8,6 +8,11 @@
 //   address_step  1..246, added to the address from one module to the next
 //   tolerance     degrees, above 0, at most 12.8 (0.2 when absent)
 //   reference1, reference2  degrees, -200..850
+//   instrument    the id of the reference instrument (references.ini) the trims are read
+//                 against: letters, digits, '-', '_' and '.'
+//   decision_rule simple or guarded (any case; simple when absent): how a trim is judged
+//   as_found_check true or false (also 1/0, yes/no; true when absent): with a setting to
+//                 write before a trim, each trimmed channel is first settled as found
 //
 // Lines starting with ';' or '#' (after blanks) are comments; a UTF-8 byte-order mark may
 // open the file; CRLF and LF line ends are both read.
@@ -19,6 +24,7 @@
 #include <optional>
 #include <vector>
 
+#include "Calibration.h"
 #include "ModuleValues.h"
 
 namespace kx72::commission {
@@ -34,6 +40,9 @@ struct Profile {
     std::optional<int> addressStep;
     double tolerance = 0.2;
     std::optional<double> reference1, reference2;
+    QString instrument;  // an id, "" when none is named
+    DecisionRule decisionRule = DecisionRule::Simple;
+    bool asFoundCheck = true;
     QString path;
     std::vector<ProfileEntry> entries;  // in file order
 };
@@ -62,7 +71,8 @@ ProfileReading ReadProfileFile(const QString& path, QByteArray* bytesRead = null
 Value Wanted(const Profile& profile, Item item);
 
 // The keys the file has, numbers as numbers (offsets in degrees after rounding), types as
-// "PT100"/"PT1000"; "path"; and "raw": [{"line", "key", "value"}] as written, in file order.
+// "PT100"/"PT1000", the rule by its name, as_found_check as true or false; "path"; and "raw":
+// [{"line", "key", "value"}] as written, in file order.
 QJsonObject ProfileJson(const Profile& profile);
 
 }  // namespace kx72::commission

@@ -5,12 +5,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QStandardPaths>
 #include <QStringList>
 #include <cmath>
 #include <cstdlib>
+#include <set>
 
 #include "Csv.h"
+#include "Series.h"
 #include "Settings.h"
 
 namespace kx72::commission {
@@ -69,6 +73,32 @@ const SettingResult* FindSetting(const ModuleRecord& record, Item item) {
     return nullptr;
 }
 
+// The channels a record tells an error as found and a trim of.
+constexpr std::array<Item, 2> kTrimmedChannels = {Item::Ch1, Item::Ch2};
+
+// A figure as the JSON has it: its shortest decimal.
+QString Number(double v) {
+    return QString::number(v, 'g', QLocale::FloatingPointShortest);
+}
+
+// A cell of a figure or a word of the JSON; empty for null.
+QString JsonCell(const QJsonValue& v) {
+    if (v.isDouble())
+        return Number(v.toDouble());
+    if (v.isBool())
+        return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    return v.toString();
+}
+
+// The last trim of a channel in the record, {} when it had none.
+QJsonObject LastTrimOf(const ModuleRecord& record, Item channel) {
+    QJsonObject found;
+    for (const QJsonValue& t : record.trims)
+        if (t.toObject().value(QStringLiteral("channel")).toString() == ItemName(channel))
+            found = t.toObject();
+    return found;
+}
+
 QStringList CsvRow(const ModuleRecord& record, const QString& jsonName) {
     // What was typed or named goes in as text cells; the rest are the tool's own words and
     // numbers.
@@ -97,7 +127,38 @@ QStringList CsvRow(const ModuleRecord& record, const QString& jsonName) {
         }
     }
     row << CsvTextCell(jsonName);
+    // The columns added after json, so that an older header stays a prefix of the new one.
+    row << CsvTextCell(record.serial)
+        << CsvTextCell(record.instrument ? record.instrument->id : QString());
+    for (Item channel : kTrimmedChannels) {
+        const auto error = record.asFoundError.find(channel);
+        row << (error == record.asFoundError.end() ? QString() : Number(Hundredths(error->second)));
+        const QJsonObject trim = LastTrimOf(record, channel);
+        for (const char* key : {"tolerance", "uncertainty", "verdict"})
+            row << JsonCell(trim.value(QLatin1String(key)));
+    }
     return row;
+}
+
+// A row per point of a check, in CheckCsvColumns' order; one without a point's figures when
+// the check has none, so that every check can be found in its file.
+std::vector<QStringList> CheckRows(const ModuleRecord& record, const QString& jsonName) {
+    std::vector<QStringList> rows;
+    const auto rowOf = [&](const QJsonObject& point) {
+        QStringList row = {RecordTimeText(record.time), CsvTextCell(record.operatorName),
+                           CsvTextCell(record.tag), CsvTextCell(record.serial),
+                           record.channel ? ItemName(*record.channel) : QString()};
+        for (const char* key : {"nominal", "reference", "reading", "error", "tolerance",
+                                "uncertainty", "tur", "decision_rule", "verdict"})
+            row << JsonCell(point.value(QLatin1String(key)));
+        row << CsvTextCell(record.instrument ? record.instrument->id : QString())
+            << CsvTextCell(jsonName);
+        return row;
+    };
+    for (const QJsonValue& point : record.points) rows.push_back(rowOf(point.toObject()));
+    if (rows.empty())
+        rows.push_back(rowOf(QJsonObject()));
+    return rows;
 }
 
 QString ExpandHome(const QString& path) {
@@ -157,7 +218,44 @@ QString RecordTimeText(const QDateTime& time) {
                .arg(minutes % 60, 2, 10, QLatin1Char('0'));
 }
 
-void TakeResult(ModuleRecord& record, const ApplyResult& result, bool stopped) {
+namespace {
+
+void Warn(ModuleRecord& record, const QString& text) {
+    if (!record.warnings.contains(text))
+        record.warnings << text;
+}
+
+// The warnings of trims judged: a low TUR once, and no instrument to judge them by.
+void WarnOfJudging(ModuleRecord& record, const std::vector<const TrimResult*>& trims) {
+    if (trims.empty())
+        return;
+    for (const TrimResult* t : trims)
+        if (t->judgement && t->judgement->turLow()) {
+            Warn(record, TurWarning(*t->judgement->tur));
+            break;
+        }
+    if (!record.instrument)
+        Warn(record, NoInstrumentText());
+}
+
+}  // namespace
+
+QString NoInstrumentText() {
+    return QCoreApplication::translate("Record", "无参考仪器");
+}
+
+void TakeResult(ModuleRecord& record, const ApplyResult& result, bool stopped,
+                const std::optional<ApplyOptions>& options) {
+    const ApplyOptions used = options          ? *options
+                              : record.profile ? ProfileApplyOptions(*record.profile)
+                                               : ApplyOptions{};
+    record.kind = QStringLiteral("apply");
+    record.tolerance = used.trim.tolerance;
+    record.decisionRule = used.trim.rule;
+    if (options)
+        record.instrument = options->trim.instrument;
+    const bool settled = !result.trims.empty() || !result.asFoundSettle.empty();
+    record.settling = settled ? std::optional<SettleOptions>(used.trim.settle) : std::nullopt;
     record.asFound = result.asFound;
     record.asLeft = result.asLeft;
     record.settings = result.settings;
@@ -165,6 +263,11 @@ void TakeResult(ModuleRecord& record, const ApplyResult& result, bool stopped) {
     record.interrupted = result.interrupted || stopped;
     record.baudNow = result.baudNow;
     for (const TrimResult& t : result.trims) record.trims.append(t.json());
+    record.asFoundError = result.asFoundError;
+    for (const QString& w : result.warnings) Warn(record, w);
+    std::vector<const TrimResult*> trims;
+    for (const TrimResult& t : result.trims) trims.push_back(&t);
+    WarnOfJudging(record, trims);
 }
 
 QStringList RecordCsvColumns() {
@@ -174,8 +277,22 @@ QStringList RecordCsvColumns() {
         QStringLiteral("result"), QStringLiteral("baud_now"), QStringLiteral("interrupted"),
     };
     for (Item item : CsvItems()) columns << ItemCsvColumns(item);
-    columns << QStringLiteral("json");
+    columns << QStringLiteral("json") << QStringLiteral("serial") << QStringLiteral("instrument");
+    for (Item channel : kTrimmedChannels)
+        for (const char* part : {"_as_found_error", "_tolerance", "_uncertainty", "_verdict"})
+            columns << ItemName(channel) + QLatin1String(part);
     return columns;
+}
+
+QStringList CheckCsvColumns() {
+    return {QStringLiteral("time"),          QStringLiteral("operator"),
+            QStringLiteral("tag"),           QStringLiteral("serial"),
+            QStringLiteral("channel"),       QStringLiteral("nominal"),
+            QStringLiteral("reference"),     QStringLiteral("reading"),
+            QStringLiteral("error"),         QStringLiteral("tolerance"),
+            QStringLiteral("uncertainty"),   QStringLiteral("tur"),
+            QStringLiteral("decision_rule"), QStringLiteral("verdict"),
+            QStringLiteral("instrument"),    QStringLiteral("json")};
 }
 
 QString RecordJsonFileName(const ModuleRecord& record) {
@@ -221,6 +338,51 @@ QString DefaultRecordFile() {
     return RecordsFolder() + QStringLiteral("/records.csv");
 }
 
+QString DefaultCheckFile() {
+    return RecordsFolder() + QStringLiteral("/checks.csv");
+}
+
+namespace {
+
+QJsonValue SettlingJson(const std::optional<SettleOptions>& s) {
+    if (!s)
+        return QJsonValue();
+    return QJsonObject{{QStringLiteral("band"), Thousandths(s->band)},
+                       {QStringLiteral("hold"), Thousandths(s->holdS)},
+                       {QStringLiteral("interval_ms"), s->intervalMs},
+                       {QStringLiteral("limit"), Thousandths(s->limitS)}};
+}
+
+// The keys of a record that names its kind: what the work was judged by and against.
+void PutJudging(QJsonObject& out, const ModuleRecord& record) {
+    out.insert(QStringLiteral("kind"), record.kind);
+    out.insert(QStringLiteral("serial"), record.serial);
+    out.insert(QStringLiteral("instrument"),
+               record.instrument ? QJsonValue(record.instrument->json()) : QJsonValue());
+    QJsonObject asFound;
+    for (Item channel : kTrimmedChannels) {
+        const auto error = record.asFoundError.find(channel);
+        asFound.insert(ItemName(channel), error == record.asFoundError.end()
+                                              ? QJsonValue()
+                                              : QJsonValue(Hundredths(error->second)));
+    }
+    out.insert(QStringLiteral("as_found_error"), asFound);
+    out.insert(QStringLiteral("tolerance"), Thousandths(record.tolerance));
+    out.insert(QStringLiteral("decision_rule"), DecisionRuleName(record.decisionRule));
+    out.insert(QStringLiteral("settling"), SettlingJson(record.settling));
+    out.insert(QStringLiteral("warnings"), QJsonArray::fromStringList(record.warnings));
+    if (record.kind != QLatin1String("check"))
+        return;
+    out.insert(QStringLiteral("channel"),
+               record.channel ? QJsonValue(ItemName(*record.channel)) : QJsonValue());
+    out.insert(QStringLiteral("span_error"), record.spanError);
+    out.insert(QStringLiteral("after_trim"),
+               record.afterTrim.isEmpty() ? QJsonValue() : QJsonValue(record.afterTrim));
+    out.insert(QStringLiteral("points"), record.points);
+}
+
+}  // namespace
+
 QJsonObject RecordJson(const ModuleRecord& record) {
     const std::vector<Item> all(kAllItems.begin(), kAllItems.end());
     QJsonArray settings;
@@ -247,6 +409,8 @@ QJsonObject RecordJson(const ModuleRecord& record) {
                record.baudNow ? QJsonValue(*record.baudNow) : QJsonValue(QJsonValue::Null));
     out.insert(QStringLiteral("interrupted"), record.interrupted);
     out.insert(QStringLiteral("csv"), QJsonValue::Null);
+    if (!record.kind.isEmpty())
+        PutJudging(out, record);
     return out;
 }
 
@@ -323,6 +487,11 @@ Profile ProfileFromJson(const QJsonObject& o) {
         p.tolerance = *d;
     p.reference1 = DoubleFromJson(o.value(QStringLiteral("reference1")));
     p.reference2 = DoubleFromJson(o.value(QStringLiteral("reference2")));
+    p.instrument = o.value(QStringLiteral("instrument")).toString();
+    if (const auto rule = DecisionRuleFromName(o.value(QStringLiteral("decision_rule")).toString()))
+        p.decisionRule = *rule;
+    if (const QJsonValue check = o.value(QStringLiteral("as_found_check")); check.isBool())
+        p.asFoundCheck = check.toBool();
     p.path = o.value(QStringLiteral("path")).toString();
     for (const QJsonValue& entry : o.value(QStringLiteral("raw")).toArray()) {
         const QJsonObject e = entry.toObject();
@@ -346,6 +515,56 @@ constexpr std::array<Outcome, 5> kOutcomes = {Outcome::Unchanged, Outcome::Writt
                                               Outcome::Verified, Outcome::Failed, Outcome::Skipped};
 constexpr std::array<Reason, 5> kReasons = {Reason::NoAnswer, Reason::Exception, Reason::Mismatch,
                                             Reason::Skipped, Reason::OutOfRange};
+
+std::optional<Instrument> InstrumentFromJson(const QJsonValue& v) {
+    if (!v.isObject())
+        return std::nullopt;
+    const QJsonObject o = v.toObject();
+    Instrument i;
+    i.id = o.value(QStringLiteral("id")).toString();
+    i.description = o.value(QStringLiteral("description")).toString();
+    i.certificate = o.value(QStringLiteral("certificate")).toString();
+    i.uncertainty = o.value(QStringLiteral("uncertainty")).toDouble();
+    i.validUntil =
+        QDate::fromString(o.value(QStringLiteral("valid_until")).toString(), Qt::ISODate);
+    return i;
+}
+
+std::optional<SettleOptions> SettlingFromJson(const QJsonValue& v) {
+    if (!v.isObject())
+        return std::nullopt;
+    const QJsonObject o = v.toObject();
+    SettleOptions s;
+    s.band = o.value(QStringLiteral("band")).toDouble(s.band);
+    s.holdS = o.value(QStringLiteral("hold")).toDouble(s.holdS);
+    s.intervalMs = o.value(QStringLiteral("interval_ms")).toInt(s.intervalMs);
+    s.limitS = o.value(QStringLiteral("limit")).toDouble(s.limitS);
+    return s;
+}
+
+// The keys RecordJson's PutJudging writes; what is missing keeps ModuleRecord's default.
+void TakeJudging(ModuleRecord& r, const QJsonObject& json) {
+    r.kind = json.value(QStringLiteral("kind")).toString();
+    r.serial = json.value(QStringLiteral("serial")).toString();
+    r.instrument = InstrumentFromJson(json.value(QStringLiteral("instrument")));
+    const QJsonObject asFound = json.value(QStringLiteral("as_found_error")).toObject();
+    for (Item channel : kTrimmedChannels)
+        if (const auto e = DoubleFromJson(asFound.value(ItemName(channel))))
+            r.asFoundError[channel] = *e;
+    if (const auto t = DoubleFromJson(json.value(QStringLiteral("tolerance"))))
+        r.tolerance = *t;
+    if (const auto rule =
+            DecisionRuleFromName(json.value(QStringLiteral("decision_rule")).toString()))
+        r.decisionRule = *rule;
+    r.settling = SettlingFromJson(json.value(QStringLiteral("settling")));
+    for (const QJsonValue& w : json.value(QStringLiteral("warnings")).toArray())
+        r.warnings << w.toString();
+    if (const auto channel = ItemFromName(json.value(QStringLiteral("channel")).toString()))
+        r.channel = channel;
+    r.spanError = json.value(QStringLiteral("span_error")).toBool();
+    r.afterTrim = json.value(QStringLiteral("after_trim")).toString();
+    r.points = json.value(QStringLiteral("points")).toArray();
+}
 
 }  // namespace
 
@@ -381,10 +600,26 @@ ModuleRecord RecordFromJson(const QJsonObject& json) {
     r.passed = json.value(QStringLiteral("result")).toString() == QLatin1String("pass");
     r.interrupted = json.value(QStringLiteral("interrupted")).toBool();
     r.baudNow = IntFromJson(json.value(QStringLiteral("baud_now")));
+    TakeJudging(r, json);
     return r;
 }
 
 namespace {
+
+// The header of a CSV file: its first record; none when it cannot be read.
+QStringList CsvHeader(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    // Far more than any header of ours; a file without a line end in it has no header of ours.
+    const QByteArray head = file.read(64 * 1024);
+    const qsizetype end = head.indexOf('\n');
+    if (end < 0)
+        return {};
+    const QString text = QString::fromUtf8(head.left(end + 1));
+    int pos = 0;
+    return ParseCsvRecord(text, pos);
+}
 
 // Files the record where it belongs; on failure nothing of it is left there.
 RecordWritten FileRecord(const ModuleRecord& given, const QString& csvPath) {
@@ -392,8 +627,10 @@ RecordWritten FileRecord(const ModuleRecord& given, const QString& csvPath) {
     if (!record.time.isValid())
         record.time = QDateTime::currentDateTime();
 
-    const QString csvAbsolute = QDir::cleanPath(
-        QFileInfo(csvPath.isEmpty() ? DefaultRecordFile() : csvPath).absoluteFilePath());
+    const bool check = record.kind == QLatin1String("check");
+    const QString defaultFile = check ? DefaultCheckFile() : DefaultRecordFile();
+    const QString csvAbsolute =
+        QDir::cleanPath(QFileInfo(csvPath.isEmpty() ? defaultFile : csvPath).absoluteFilePath());
     const QString folder = QFileInfo(csvAbsolute).absolutePath();
     if (!QDir().mkpath(folder) || !QFileInfo(folder).isDir())
         return Failed(csvAbsolute,
@@ -412,14 +649,29 @@ RecordWritten FileRecord(const ModuleRecord& given, const QString& csvPath) {
                                       ? QCoreApplication::translate("Record", "这是一个文件夹")
                                       : csv.errorString()));
     const qint64 oldSize = csv.size();
+    const QStringList columns = check ? CheckCsvColumns() : RecordCsvColumns();
+    qsizetype kept = columns.size();  // the cells of each row that go into this file
+    QString note;
     QByteArray chunk;
     if (oldSize == 0) {
-        chunk = CsvLine(RecordCsvColumns());
+        chunk = CsvLine(columns);
     } else {
         // A file edited by hand may lack its last line end; the row must not join that line.
         QFile tail(csvAbsolute);
         if (tail.open(QIODevice::ReadOnly) && tail.seek(oldSize - 1) && tail.read(1) != "\n")
             chunk = kLineEnd;
+        // An older version's header stays as it is, and its rows keep to its columns: a
+        // spreadsheet or a script reading the file finds what it found before.
+        const QStringList header = CsvHeader(csvAbsolute);
+        if (!header.isEmpty() && header.size() < columns.size() &&
+            columns.mid(0, header.size()) == header) {
+            kept = header.size();
+            note = QCoreApplication::translate(
+                       "Record",
+                       "记录文件 %1 的表头为旧版, 保持不变: 新增的列 (%2) 未写入, "
+                       "完整记录见 JSON 文件")
+                       .arg(csvAbsolute, columns.mid(kept).join(QStringLiteral(", ")));
+        }
     }
 
     const QString base = RecordJsonFileName(record);
@@ -450,7 +702,10 @@ RecordWritten FileRecord(const ModuleRecord& given, const QString& csvPath) {
                           .arg(jsonPath, jsonError));
     }
 
-    chunk += CsvLine(CsvRow(record, QFileInfo(jsonPath).fileName()));
+    const QString jsonName = QFileInfo(jsonPath).fileName();
+    const std::vector<QStringList> rows =
+        check ? CheckRows(record, jsonName) : std::vector<QStringList>{CsvRow(record, jsonName)};
+    for (const QStringList& row : rows) chunk += CsvLine(row.mid(0, kept));
     // One write at the end of the file, so that another writer's row cannot come between
     // its parts.
     QString csvError;
@@ -469,6 +724,7 @@ RecordWritten FileRecord(const ModuleRecord& given, const QString& csvPath) {
     out.ok = true;
     out.csvPath = csvAbsolute;
     out.jsonPath = jsonPath;
+    out.note = note;
     return out;
 }
 
@@ -512,6 +768,15 @@ RecordWritten WriteRecord(const ModuleRecord& given, const QString& csvPath) {
     if (written.ok)
         return written;
     return KeepUnsaved(record, std::move(written));
+}
+
+QString NoteOncePerFile(const RecordWritten& written) {
+    static QMutex mutex;
+    static std::set<QString> told;
+    if (written.note.isEmpty())
+        return {};
+    const QMutexLocker lock(&mutex);
+    return told.insert(written.csvPath).second ? written.note : QString();
 }
 
 QString RecordWritten::failureText() const {

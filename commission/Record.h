@@ -60,16 +60,24 @@ struct ModuleRecord {
 // "2026-12-31T18:20:37.123+08:00".
 QString RecordTimeText(const QDateTime& time);
 
-// Takes into the record what the work on its module came to: the snapshots, the settings, the
-// trims, the verdict and the rate now. stopped: the work was stopped from outside besides what
-// the result tells (a signal, the operator).
-void TakeResult(ModuleRecord& record, const ApplyResult& result, bool stopped);
+// Takes into the record what the work on its module came to: kind "apply", the snapshots, the
+// settings, the trims with the errors as found and the warnings, the verdict and the rate now.
+// stopped: the work was stopped from outside besides what the result tells (a signal, the
+// operator). The tolerance, rule, settling criteria and instrument are options'; without
+// options, the record's profile's (ProfileApplyOptions), and the record's instrument stays.
+void TakeResult(ModuleRecord& record, const ApplyResult& result, bool stopped,
+                const std::optional<ApplyOptions>& options = std::nullopt);
+
+// What a record of work judged without a reference instrument says of it.
+QString NoInstrumentText();
 
 // The folder of the records: the setting Config/RecordsFolder of the tool's settings file
 // ("~" is the home folder), else <generic data location>/kx72/records. Made when missing.
 QString RecordsFolder();
 // RecordsFolder() + "/records.csv".
 QString DefaultRecordFile();
+// RecordsFolder() + "/checks.csv": where the checks go, a row per point.
+QString DefaultCheckFile();
 
 // Where profiles are opened and saved from: the setting Config/ProfilesFolder ("~" is the home
 // folder), else the data folder, <generic data location>/kx72. Made when missing.
@@ -77,8 +85,11 @@ QString ProfilesFolder();
 // The folder of a profile just opened or saved, for the next time.
 void RememberProfilesFolder(const QString& profilePath);
 
-// The CSV columns, in order, and the JSON file's name for a record.
+// The CSV columns, in order, and the JSON file's name for a record. A file with an older
+// header, a proper prefix of these, keeps it: its rows get its columns only.
 QStringList RecordCsvColumns();
+// The columns of checks.csv, in order.
+QStringList CheckCsvColumns();
 QString RecordJsonFileName(const ModuleRecord& record);  // before any -2, -3 for a clash
 
 // ok, or the reason in error (in Chinese) and nothing left behind of this record.
@@ -91,7 +102,14 @@ struct RecordWritten {
     QByteArray unsavedJson;
     // Not ok: what went wrong and where the record is, for a person.
     QString failureText() const;
+    // Ok, for a person: the CSV file has an older header and keeps it, so the row holds only
+    // its columns (the JSON file holds everything). "" otherwise.
+    QString note;
 };
+
+// The note of a record written, only the first time it is asked for the note of its CSV file
+// in this process: a line that shows an older header once, not at every module.
+QString NoteOncePerFile(const RecordWritten& written);
 
 // Whether a record can be filed at csvPath (DefaultRecordFile() when empty) before any work
 // changes a module: its folder exists or is made, the CSV opens for appending, and a probe
@@ -103,15 +121,22 @@ QString CheckRecordCanBeFiled(const QString& csvPath);
 // (~/.local/state/kx72/unsaved by default).
 QString UnsavedRecordsFolder();
 
-// Appends the record's row to csvPath (DefaultRecordFile() when empty), with the header when
-// the file is new or empty, and writes its JSON file beside it under a name not yet taken.
+// Appends the record's row to csvPath (DefaultRecordFile() when empty; DefaultCheckFile() for
+// a check), with the header when the file is new or empty, and writes its JSON file beside it
+// under a name not yet taken. A check goes in a row per point (one row with the point's
+// columns empty when it has none), all in one write.
 // The row's texts are written as Csv.h's text cells, so that no spreadsheet runs them; the
 // JSON keeps them as typed.
 // A record without a valid time is written with the time of writing. When that fails (a disk
 // that filled during the work), the whole record goes to UnsavedRecordsFolder().
 RecordWritten WriteRecord(const ModuleRecord& record, const QString& csvPath);
 
-// What goes into the JSON file; "csv" is null here (WriteRecord puts in the CSV path).
+// What goes into the JSON file; "csv" is null here (WriteRecord puts in the CSV path). A record
+// with a kind has "kind", "serial", "instrument" (null without one), "as_found_error" ({"ch1",
+// "ch2"}, null where not measured), "tolerance", "decision_rule", "settling" ({"band", "hold",
+// "interval_ms", "limit"}, null when nothing settled) and "warnings"; a check also "channel",
+// "span_error", "after_trim" (null when none) and "points". A record of an older file, without
+// a kind, is written with the keys it had.
 QJsonObject RecordJson(const ModuleRecord& record);
 
 // A record read back from its JSON file, so that it can be shown or reported again:
@@ -119,8 +144,9 @@ QJsonObject RecordJson(const ModuleRecord& record);
 // understood keeps the default of ModuleRecord; a setting of an unknown name is passed over.
 ModuleRecord RecordFromJson(const QJsonObject& json);
 
-// The rows of a record CSV, as column name -> value, each text as it was typed (the ' that
-// CsvTextCell put before it taken off); none when the file cannot be read.
+// The rows of a record CSV (records or checks, of any header), as column name -> value, each
+// text as it was typed (the ' that CsvTextCell put before it taken off); a column a row lacks
+// is absent from it; none when the file cannot be read.
 std::optional<std::vector<std::map<QString, QString>>> ReadRecordRows(const QString& csvPath);
 
 // The station address the next module of a profile gets, when it counts up (address_step):

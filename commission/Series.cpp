@@ -135,6 +135,8 @@ WantedSettings ProfileWanted(const Profile& profile) {
 ApplyOptions ProfileApplyOptions(const Profile& profile) {
     ApplyOptions options;
     options.trim.tolerance = profile.tolerance;
+    options.trim.rule = profile.decisionRule;
+    options.asFoundCheck = profile.asFoundCheck;
     if (profile.reference1)
         options.trims.push_back({Item::Ch1, *profile.reference1});
     if (profile.reference2)

@@ -51,7 +51,9 @@ struct SeriesResult {
 QString SeriesTag(const QString& tagTemplate, int n, std::optional<int> address);
 
 // What a profile asks of every module: its settings without the station address (a series
-// gives each module its own), and the trims against its references within its tolerance.
+// gives each module its own), and the trims against its references within its tolerance, by
+// its decision rule, with or without the settle as found. The instrument it names is the
+// caller's to choose (ChooseInstrument), as its refusal is the caller's to show.
 WantedSettings ProfileWanted(const Profile& profile);
 ApplyOptions ProfileApplyOptions(const Profile& profile);
 

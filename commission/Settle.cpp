@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Calibration.h"
 #include "Commissioning.h"
 #include "ModuleLink.h"
 #include "Pace.h"
@@ -27,8 +28,10 @@ QString SettleEndName(SettleEnd end) {
 QJsonObject SettleResult::json() const {
     QJsonObject out;
     out.insert(QStringLiteral("result"), SettleEndName(end));
-    out.insert(QStringLiteral("mean"), samples > 0 ? QJsonValue(mean) : QJsonValue());
-    out.insert(QStringLiteral("spread"), samples > 0 ? QJsonValue(spread) : QJsonValue());
+    // The mean an offset is computed from and the spread, both to 0.001.
+    out.insert(QStringLiteral("mean"), samples > 0 ? QJsonValue(Thousandths(mean)) : QJsonValue());
+    out.insert(QStringLiteral("spread"),
+               samples > 0 ? QJsonValue(Thousandths(spread)) : QJsonValue());
     out.insert(QStringLiteral("samples"), samples);
     return out;
 }
@@ -66,7 +69,8 @@ SettleWindow JudgeSettling(const std::vector<Sample>& samples, const SettleOptio
 }
 
 Work<SettleResult> Settle(ModuleLink& link, Item item, SettleOptions options,
-                          std::function<void(const Sample&, const SettleWindow&)> sampled) {
+                          std::function<void(const Sample&, const SettleWindow&)> sampled,
+                          AcceptFn accept) {
     SettleResult result;
     const auto limitMs = static_cast<std::uint64_t>(options.limitS * 1000.0 + 0.5);
     Pace pace(link, static_cast<std::uint64_t>(std::max(1, options.intervalMs)));
@@ -95,7 +99,7 @@ Work<SettleResult> Settle(ModuleLink& link, Item item, SettleOptions options,
         result.samples = w.samples;
         if (sampled)
             sampled(samples.back(), w);
-        if (w.settled) {
+        if (w.settled && (!accept || accept(w))) {
             result.end = SettleEnd::Settled;
             break;
         }

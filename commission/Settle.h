@@ -50,8 +50,15 @@ struct SettleWindow {
 };
 SettleWindow JudgeSettling(const std::vector<Sample>& samples, const SettleOptions& options);
 
+// Whether a settled window is the reading wanted: a check point takes only one that lies
+// near its nominal, and samples on while a block is still on its way.
+using AcceptFn = std::function<bool(const SettleWindow&)>;
+
 // Samples item (a reading) until it settles; sampled is told of each sample as it comes.
+// With accept, a settled window it refuses is passed over and the sampling goes on until one
+// is accepted or the limit gives up.
 Work<SettleResult> Settle(ModuleLink& link, Item item, SettleOptions options,
-                          std::function<void(const Sample&, const SettleWindow&)> sampled = {});
+                          std::function<void(const Sample&, const SettleWindow&)> sampled = {},
+                          AcceptFn accept = {});
 
 }  // namespace kx72::commission

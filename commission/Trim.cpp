@@ -46,18 +46,30 @@ int TrimmedOffsetTenths(int offsetTenths, double reference, double reading) {
 
 namespace {
 
+// An error or a reference as written: to 0.01.
 QJsonValue Degrees(const std::optional<double>& v) {
-    // Shortest decimal of a figure in tenths and hundredths.
-    return v ? QJsonValue(std::round(*v * 1000.0) / 1000.0) : QJsonValue();
+    return v ? QJsonValue(Hundredths(*v)) : QJsonValue();
+}
+
+// The figures a judgement would add, each null: a trim that never came to an error after.
+void PutNoJudgement(QJsonObject& out) {
+    for (const char* key : {"tolerance", "uncertainty", "tur", "decision_rule", "verdict"})
+        out.insert(QLatin1String(key), QJsonValue());
 }
 
 }  // namespace
 
+double SettledError(double mean, double reference) {
+    return Hundredths(Thousandths(mean) - Hundredths(reference));
+}
+
 QJsonObject TrimResult::json() const {
     QJsonObject out;
     out.insert(QStringLiteral("channel"), ItemName(channel));
-    out.insert(QStringLiteral("reference"), reference);
-    out.insert(QStringLiteral("reading"), before.samples > 0 ? Degrees(before.mean) : QJsonValue());
+    out.insert(QStringLiteral("reference"), Hundredths(reference));
+    // The settled mean the offset was computed from, to 0.001.
+    out.insert(QStringLiteral("reading"),
+               before.samples > 0 ? QJsonValue(Thousandths(before.mean)) : QJsonValue());
     out.insert(QStringLiteral("offset_old"), JsonValue(OffsetOf(channel), offsetOld));
     out.insert(QStringLiteral("offset_new"), JsonValue(OffsetOf(channel), offsetNew));
     out.insert(QStringLiteral("error_before"), Degrees(errorBefore));
@@ -66,12 +78,22 @@ QJsonObject TrimResult::json() const {
     out.insert(QStringLiteral("written"), written);
     out.insert(QStringLiteral("settle_before"), before.json());
     out.insert(QStringLiteral("settle_after"), after.json());
+    if (judgement)
+        judgement->putInto(out);
+    else
+        PutNoJudgement(out);
     if (!detail.isEmpty())
         out.insert(QStringLiteral("detail"), detail);
     return out;
 }
 
 namespace {
+
+// The verdict on the error after: only a pass passes; a conditional ends the trim as a fail.
+void JudgeAfter(TrimResult& t, const TrimOptions& options) {
+    t.judgement = JudgePoint(*t.errorAfter, options.tolerance, options.rule, options.instrument);
+    t.end = t.judgement->verdict == PointVerdict::Pass ? TrimEnd::Pass : TrimEnd::Fail;
+}
 
 TrimEnd EndOfSettling(SettleEnd e) {
     switch (e) {
@@ -109,8 +131,9 @@ Work<bool> MeasureTrim(ModuleLink& link, Item channel, double reference, TrimOpt
         t.end = EndOfSettling(t.before.end);
         co_return false;
     }
-    t.errorBefore = t.before.mean - reference;
-    const int wanted = TrimmedOffsetTenths(t.offsetOld.number, reference, t.before.mean);
+    t.errorBefore = SettledError(t.before.mean, reference);
+    const int wanted =
+        TrimmedOffsetTenths(t.offsetOld.number, Hundredths(reference), Thousandths(t.before.mean));
     t.offsetNew = Value::of(wanted);
     if (wanted < kMinOffsetTenths || wanted > kMaxOffsetTenths) {
         t.end = TrimEnd::OutOfRange;
@@ -133,8 +156,7 @@ Work<SettingResult> WriteTrim(ModuleLink& link, TrimResult& t, TrimOptions optio
         t.written = false;
         t.after = t.before;
         t.errorAfter = t.errorBefore;
-        t.end =
-            std::fabs(*t.errorAfter) <= options.tolerance + 1e-9 ? TrimEnd::Pass : TrimEnd::Fail;
+        JudgeAfter(t, options);
         t.detail = QCoreApplication::translate("Trim", "偏移值无需更改");
         co_return s;
     }
@@ -159,8 +181,8 @@ Work<SettingResult> WriteTrim(ModuleLink& link, TrimResult& t, TrimOptions optio
             t.detail = QCoreApplication::translate("Trim", "新偏移值已写入");
         co_return s;
     }
-    t.errorAfter = t.after.mean - t.reference;
-    t.end = std::fabs(*t.errorAfter) <= options.tolerance + 1e-9 ? TrimEnd::Pass : TrimEnd::Fail;
+    t.errorAfter = SettledError(t.after.mean, t.reference);
+    JudgeAfter(t, options);
     if (t.end == TrimEnd::Fail && t.written)
         t.detail = QCoreApplication::translate("Trim", "新偏移值已写入");
     co_return s;

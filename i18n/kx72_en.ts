@@ -9,6 +9,37 @@
     </message>
 </context>
 <context>
+    <name>Check</name>
+    <message>
+        <source>传感器故障</source>
+        <translation>Sensor fault</translation>
+    </message>
+    <message>
+        <source>模块无应答</source>
+        <translation>No reply from module</translation>
+    </message>
+    <message>
+        <source>已中断</source>
+        <translation>Interrupted</translation>
+    </message>
+    <message>
+        <source>读数稳定在 %1 ℃, 与标称值 %2 ℃ 相差超过 %3 ℃, %4 s 内未到达标称值</source>
+        <translation>Reading settled at %1 ℃, more than %3 ℃ from the nominal %2 ℃; the nominal was not reached within %4 s</translation>
+    </message>
+    <message>
+        <source>读数在 %1 s 内未稳定</source>
+        <translation>Reading did not settle within %1 s</translation>
+    </message>
+    <message>
+        <source>量程误差: 偏移无法修正, 模块或传感器需检修</source>
+        <translation>Span error: an offset cannot correct it; the module or the sensor needs repair</translation>
+    </message>
+    <message>
+        <source>误差加参考仪器的不确定度超出允差: 有条件, 不算通过</source>
+        <translation>Error plus the reference&apos;s uncertainty exceeds the tolerance: conditional, not a pass</translation>
+    </message>
+</context>
+<context>
     <name>Commissioning</name>
     <message>
         <source>未校准: 此通道的设置未成功</source>
@@ -29,6 +60,22 @@
     <message>
         <source>新旧波特率下均无应答</source>
         <translation>No reply at the new or the old baud rate</translation>
+    </message>
+    <message>
+        <source>%1 的原始误差未测得: %2</source>
+        <translation>%1: error as found not measured: %2</translation>
+    </message>
+    <message>
+        <source>传感器故障</source>
+        <translation>Sensor fault</translation>
+    </message>
+    <message>
+        <source>模块无应答</source>
+        <translation>No reply from module</translation>
+    </message>
+    <message>
+        <source>读数未稳定</source>
+        <translation>Reading not settled</translation>
     </message>
 </context>
 <context>
@@ -489,6 +536,18 @@ Search works with one device on the line only<byte value="xd"/>
         <source>不是普通文件</source>
         <translation>not a regular file</translation>
     </message>
+    <message>
+        <source>instrument 须为参考仪器编号 (只可用字母、数字、-、_ 和 .), 不能为 %1</source>
+        <translation>instrument must be a reference instrument id (letters, digits, -, _ and . only), not %1</translation>
+    </message>
+    <message>
+        <source>decision_rule 须为 simple 或 guarded, 不能为 %1</source>
+        <translation>decision_rule must be simple or guarded, not %1</translation>
+    </message>
+    <message>
+        <source>as_found_check 须为 true 或 false (也可写 1/0、yes/no), 不能为 %1</source>
+        <translation>as_found_check must be true or false (or 1/0, yes/no), not %1</translation>
+    </message>
 </context>
 <context>
     <name>Record</name>
@@ -549,6 +608,14 @@ Search works with one device on the line only<byte value="xd"/>
     <message>
         <source>无法在记录文件夹 %1 中删除文件: %2</source>
         <translation>Cannot remove a file in the records folder %1: %2</translation>
+    </message>
+    <message>
+        <source>无参考仪器</source>
+        <translation>No reference instrument</translation>
+    </message>
+    <message>
+        <source>记录文件 %1 的表头为旧版, 保持不变: 新增的列 (%2) 未写入, 完整记录见 JSON 文件</source>
+        <translation>Record file %1 has an older header and keeps it: the new columns (%2) are not written; the JSON file holds the whole record</translation>
     </message>
 </context>
 <context>
@@ -2702,6 +2769,10 @@ Global options (may also follow the subcommand; -- ends the options):
 Exit codes: 0 passed, 1 check failed, 2 usage or profile error (nothing done), 3 no reply,
             4 port error, 5 record not saved, 130 interrupted
 </translation>
+    </message>
+    <message>
+        <source>原始读数</source>
+        <translation>as found</translation>
     </message>
 </context>
 </TS>

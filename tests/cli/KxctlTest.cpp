@@ -1440,9 +1440,9 @@ struct Drawing {
 };
 
 const QRegularExpression kChineseProgress(
-    R"(^ch1 (校准前|校准后): 读数 (-?\d+\.\d) ℃, (\d+) 个采样, 波动 (\d+\.\d) ℃ \(带宽 ±0\.1\), 剩余 (\d+) s$)");
+    R"(^ch1 (原始读数|校准前|校准后): 读数 (-?\d+\.\d) ℃, (\d+) 个采样, 波动 (\d+\.\d) ℃ \(带宽 ±0\.1\), 剩余 (\d+) s$)");
 const QRegularExpression kEnglishProgress(
-    R"(^ch1 (before trim|after trim): reading (-?\d+\.\d) °C, (\d+) samples, spread (\d+\.\d) °C \(band ±0\.1\), (\d+) s left$)");
+    R"(^ch1 (as found|before trim|after trim): reading (-?\d+\.\d) °C, (\d+) samples, spread (\d+\.\d) °C \(band ±0\.1\), (\d+) s left$)");
 
 // The drawings of the texts, each of the form given; a text of another form fails the test.
 std::vector<Drawing> Drawings(const QStringList& texts, const QRegularExpression& form) {
@@ -1590,7 +1590,15 @@ TEST_F(Kxctl, ApplyInTextSaysItsResultAndWhereItsRecordIs) {
     ASSERT_TRUE(lines[5].startsWith("记录\t" + records() + "/")) << lines[5].toStdString();
     EXPECT_EQ(ReadRecord(lines[5].mid(3)).value("tag").toString(), "T7");
     EXPECT_EQ(lines[6], "CSV 文件\t" + records() + "/records.csv");
-    ExpectAtMostOneASecond(Drawings(r.err.split('\n', Qt::SkipEmptyParts), kChineseProgress));
+    // The type is written before the trim: the reading is settled first as the module was found,
+    // then for the trim.
+    std::map<QString, std::vector<Drawing>> settles;
+    for (const Drawing& d : Drawings(r.err.split('\n', Qt::SkipEmptyParts), kChineseProgress))
+        settles[d.half].push_back(d);
+    EXPECT_EQ(settles.size(), 2u);
+    ExpectAtMostOneASecond(settles["原始读数"]);
+    ExpectAtMostOneASecond(settles["校准前"]);
+    EXPECT_LT(r.err.indexOf("原始读数"), r.err.indexOf("校准前"));
 }
 
 // watch --time iso writes the local time as the records write it (ISO 8601, milliseconds, the

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRegularExpression>
 #include <cmath>
 #include <memory>
 
@@ -11,6 +14,7 @@
 #include "ModuleLink.h"
 #include "ModuleRig.h"
 #include "Profile.h"
+#include "Record.h"
 #include "Registers.h"
 #include "Series.h"
 #include "Settle.h"
@@ -264,6 +268,97 @@ TEST(Trim, AnOffsetThatWouldNotChangeIsNotWritten) {
     }
 }
 
+// The error after is judged by the rule with the instrument's U: a guarded conditional ends
+// the trim as a fail, its verdict named "conditional".
+TEST(Trim, TheErrorAfterIsJudgedByTheRule) {
+    struct Case {
+        const char* name;
+        DecisionRule rule;
+        double tolerance;
+        std::optional<double> uncertainty;
+        TrimEnd end;
+        const char* verdict;
+    };
+    // 25.0 against 25.14: the new offset is +0.1, and the error after -0.04.
+    const Case cases[] = {
+        {"simple", DecisionRule::Simple, 0.05, 0.03, TrimEnd::Pass, "pass"},
+        {"guarded, within by less than U", DecisionRule::Guarded, 0.05, 0.03, TrimEnd::Fail,
+         "conditional"},
+        {"guarded, within by U exactly", DecisionRule::Guarded, 0.05, 0.01, TrimEnd::Pass, "pass"},
+        {"guarded, out by more than U", DecisionRule::Guarded, 0.02, 0.01, TrimEnd::Fail, "fail"},
+        {"guarded without an instrument", DecisionRule::Guarded, 0.05, std::nullopt, TrimEnd::Pass,
+         "pass"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        rig.module.measured = [](int, std::uint64_t) { return 250; };
+        TrimOptions o;
+        o.settle.holdS = 1;
+        o.tolerance = c.tolerance;
+        o.rule = c.rule;
+        if (c.uncertainty) {
+            Instrument i;
+            i.id = QStringLiteral("PRT-1");
+            i.uncertainty = *c.uncertainty;
+            i.validUntil = QDate(2099, 1, 1);
+            o.instrument = i;
+        }
+        const TrimResult t = RunToEnd(rig.vt, Trim(*rig.link, Item::Ch1, 25.14, o));
+        EXPECT_EQ(t.end, c.end);
+        EXPECT_EQ(t.offsetNew, Value::of(1));
+        EXPECT_EQ(t.errorAfter, -0.04);
+        ASSERT_TRUE(t.judgement);
+        const QJsonObject j = t.json();
+        EXPECT_EQ(j.value("result"), QJsonValue(c.end == TrimEnd::Pass ? "pass" : "fail"));
+        EXPECT_EQ(j.value("verdict"), QJsonValue(c.verdict));
+        EXPECT_EQ(j.value("decision_rule"), QJsonValue(DecisionRuleName(c.rule)));
+        EXPECT_EQ(j.value("tolerance"), QJsonValue(c.tolerance));
+        EXPECT_EQ(j.value("uncertainty"),
+                  c.uncertainty ? QJsonValue(*c.uncertainty) : QJsonValue());
+        EXPECT_EQ(j.value("tur"), c.uncertainty
+                                      ? QJsonValue(Hundredths(c.tolerance / *c.uncertainty))
+                                      : QJsonValue());
+        EXPECT_EQ(j.value("error_after"), QJsonValue(-0.04));
+    }
+}
+
+// A trim that came to no error after has no judgement: its keys are there, each null.
+TEST(Trim, WithoutAnErrorAfterTheJudgementIsNull) {
+    Rig rig;
+    rig.module.measured = [](int, std::uint64_t) { return 100; };  // out of range
+    TrimOptions o;
+    o.settle.holdS = 1;
+    const TrimResult t = RunToEnd(rig.vt, Trim(*rig.link, Item::Ch1, 25.0, o));
+    ASSERT_EQ(t.end, TrimEnd::OutOfRange);
+    EXPECT_FALSE(t.judgement);
+    const QJsonObject j = t.json();
+    for (const char* key : {"tolerance", "uncertainty", "tur", "decision_rule", "verdict"}) {
+        EXPECT_TRUE(j.contains(key)) << key;
+        EXPECT_TRUE(j.value(key).isNull()) << key;
+    }
+}
+
+// Three samples of 25.4 average to 25.399999999999995: the offset comes from the mean written
+// to 0.001, the errors from the figures as written, and the record shows no floating noise.
+TEST(Trim, FiguresAreWrittenWithoutFloatingNoise) {
+    Rig rig;
+    rig.module.measured = [](int, std::uint64_t ms) { return ms < 1200 ? 254 : 250; };
+    TrimOptions o;
+    o.settle.holdS = 1;  // three samples a window
+    const TrimResult t = RunToEnd(rig.vt, Trim(*rig.link, Item::Ch1, 25.1, o));
+    ASSERT_EQ(t.before.mean, 25.399999999999995);  // the noise this is about
+    EXPECT_EQ(t.offsetNew, Value::of(-3));
+    EXPECT_EQ(t.errorBefore, 0.3);
+    EXPECT_EQ(t.errorAfter, -0.4);  // 25.0 - 0.3 against 25.1
+    const QByteArray text = QJsonDocument(t.json()).toJson(QJsonDocument::Compact);
+    EXPECT_TRUE(text.contains("\"reading\":25.4,")) << text.toStdString();
+    EXPECT_TRUE(text.contains("\"mean\":25.4,")) << text.toStdString();
+    EXPECT_TRUE(text.contains("\"error_before\":0.3,")) << text.toStdString();
+    EXPECT_FALSE(QRegularExpression(R"(\d\.\d{4,})").match(QString::fromUtf8(text)).hasMatch())
+        << text.toStdString();
+}
+
 TEST(Trim, AnOffsetBeyondTheRangeIsRefusedAndNothingWritten) {
     Rig rig;
     rig.module.measured = [](int, std::uint64_t) { return 100; };  // 10.0 against 25
@@ -283,10 +378,11 @@ TEST(Trim, ReferencesInAProfileTrimAfterTheSettings) {
     for (const bool steady : {true, false}) {
         SCOPED_TRACE(steady);
         Rig rig;
-        rig.module.measured = [steady](int channel, std::uint64_t ms) {
+        // Unsteady: the reading moves on once the trim's offset is written.
+        rig.module.measured = [steady, &rig](int channel, std::uint64_t) {
             if (channel == 2)
                 return 300;
-            return steady || ms < 1800 ? 248 : 260;
+            return steady || rig.module.state().channel1Offset == 0 ? 248 : 260;
         };
         ApplyOptions o;
         o.trim.settle.holdS = 1;
@@ -315,7 +411,7 @@ TEST(Trim, AProfilesTrimTellsEachSampleWithItsHalf) {
     rig.module.measured = [](int channel, std::uint64_t) { return channel == 1 ? 243 : 300; };
     struct Told {
         Item channel;
-        bool afterWrite;
+        bool afterWrite;  // AfterTrim
         std::uint64_t atMs;
         bool settled;
     };
@@ -323,8 +419,9 @@ TEST(Trim, AProfilesTrimTellsEachSampleWithItsHalf) {
     ApplyOptions o;
     o.trim.settle.holdS = 2;
     o.trims = {{Item::Ch1, 25.0}};
-    o.trimSampled = [&](Item channel, bool afterWrite, const Sample& s, const SettleWindow& w) {
-        told.push_back({channel, afterWrite, s.atMs, w.settled});
+    o.trimSampled = [&](Item channel, SettlePhase phase, const Sample& s, const SettleWindow& w) {
+        EXPECT_NE(phase, SettlePhase::AsFound) << "no setting to write first: no settle as found";
+        told.push_back({channel, phase == SettlePhase::AfterTrim, s.atMs, w.settled});
     };
     const ApplyResult r = RunToEnd(rig.vt, Apply(*rig.link, {}, o));
     ASSERT_EQ(r.trims.size(), 1u);
@@ -343,6 +440,141 @@ TEST(Trim, AProfilesTrimTellsEachSampleWithItsHalf) {
         }
         const bool last = i + 1 == told.size() || told[i + 1].afterWrite != after;
         EXPECT_EQ(told[i].settled, last);
+    }
+}
+
+// Frames heard in order: 'r' a read of channel 1 alone (a settling sample), 'w' a write.
+std::string Course(const std::vector<ByteArray>& heard) {
+    std::string out;
+    for (const ByteArray& f : heard) {
+        const int reg = f[2] << 8 | f[3];
+        if (f[1] == 0x06)
+            out += 'w';
+        else if (f[1] == 0x03 && reg == 40 && f[5] == 1)
+            out += 'r';
+    }
+    return out;
+}
+
+// A profile that also sets the offset: the error as found is the module's before anything is
+// written, settled on its own; the trim then reads what the new offset gives.
+TEST(Trim, TheErrorAsFoundIsSettledBeforeAnySettingIsWritten) {
+    struct Case {
+        const char* name;
+        Value offset;       // the profile's offset1, in tenths (found: 0)
+        bool asFoundCheck;  // ApplyOptions::asFoundCheck
+        std::optional<double> asFound;
+        double errorBefore;
+        const char* course;  // samples and writes, in order
+    };
+    const Case cases[] = {
+        {"an offset to write first", Value::of(-3), true, 0.8, 0.5, "rrrwrrrwrrr"},
+        {"the settle as found turned off", Value::of(-3), false, std::nullopt, 0.5, "wrrrwrrr"},
+        // Nothing written before the trim: what it read first is the module as found.
+        {"nothing to write first", Value::of(0), true, 0.8, 0.8, "rrrwrrr"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        rig.module.measured = [](int, std::uint64_t) { return 258; };  // 25.8 on a 25.0 block
+        ApplyOptions o;
+        o.trim.settle.holdS = 1;
+        o.trims = {{Item::Ch1, 25.0}};
+        o.asFoundCheck = c.asFoundCheck;
+        const ApplyResult r = RunToEnd(rig.vt, Apply(*rig.link, {{Item::Offset1, c.offset}}, o));
+        ASSERT_EQ(r.trims.size(), 1u);
+        EXPECT_EQ(r.trims[0].end, TrimEnd::Pass);
+        EXPECT_EQ(r.trims[0].errorBefore, c.errorBefore);
+        EXPECT_EQ(r.trims[0].errorAfter, 0.0);
+        EXPECT_EQ(r.asLeft[Item::Offset1], Value::of(-8));
+        const auto found = r.asFoundError.find(Item::Ch1);
+        EXPECT_EQ(found == r.asFoundError.end() ? std::nullopt : std::optional(found->second),
+                  c.asFound);
+        // A settle of its own only when it comes before a write besides the trim's.
+        const std::string course = c.course;
+        EXPECT_EQ(r.asFoundSettle.count(Item::Ch1) == 1,
+                  course.find('w') != course.rfind('w') && course[0] == 'r');
+        EXPECT_EQ(Course(rig.module.heard), c.course);
+        EXPECT_TRUE(r.warnings.isEmpty());
+        EXPECT_TRUE(r.passed());
+    }
+}
+
+// The same from a profile, into the record: the module reads 25.8 against a reference of 25.0
+// as found; the profile's offset of -0.3 makes it read 25.5 before its trim.
+TEST(Trim, AProfileThatAlsoSetsTheOffsetRecordsTheTrueAsFound) {
+    sim::ModuleState state;
+    state.channel1Tenths = 258;
+    Rig rig(state);
+    const ProfileReading reading =
+        ReadProfile("[profile]\noffset1 = -0.3\nreference1 = 25.0\ndecision_rule = guarded\n");
+    ASSERT_TRUE(reading.profile);
+    ApplyOptions o = ProfileApplyOptions(*reading.profile);
+    const ApplyResult r = RunToEnd(rig.vt, Apply(*rig.link, ProfileWanted(*reading.profile), o));
+    ModuleRecord record;
+    record.profile = reading.profile;
+    TakeResult(record, r, false, o);
+    const QJsonObject json = RecordJson(record);
+    EXPECT_EQ(json.value("kind"), QJsonValue("apply"));
+    EXPECT_EQ(json.value("as_found_error"),
+              QJsonValue(QJsonObject{{"ch1", 0.8}, {"ch2", QJsonValue()}}));
+    const QJsonObject trim = json.value("trims").toArray().at(0).toObject();
+    EXPECT_EQ(trim.value("reading"), QJsonValue(25.5));
+    EXPECT_EQ(trim.value("error_before"), QJsonValue(0.5));
+    EXPECT_EQ(trim.value("offset_old"), QJsonValue(-0.3));
+    EXPECT_EQ(trim.value("offset_new"), QJsonValue(-0.8));
+    EXPECT_EQ(trim.value("error_after"), QJsonValue(0.0));
+    EXPECT_EQ(trim.value("decision_rule"), QJsonValue("guarded"));
+    EXPECT_EQ(trim.value("verdict"), QJsonValue("pass"));
+    EXPECT_EQ(json.value("result"), QJsonValue("pass"));
+    EXPECT_EQ(json.value("warnings"), QJsonValue(QJsonArray{QStringLiteral("无参考仪器")}));
+    // Nothing in the record carries floating noise.
+    const QString text = QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Compact));
+    EXPECT_FALSE(QRegularExpression(R"(\d\.\d{4,})").match(text).hasMatch()) << text.toStdString();
+}
+
+// A channel that does not settle as found has no error as found, the record says why, and the
+// work goes on; an interrupt while it settles ends the work as anywhere else.
+TEST(Trim, ASettleAsFoundThatDoesNotSettleLetsTheWorkGoOn) {
+    for (const bool interrupt : {false, true}) {
+        SCOPED_TRACE(interrupt);
+        Rig rig;
+        // Wandering for the first 6 s, then 25.8.
+        rig.module.measured = [](int channel, std::uint64_t ms) {
+            if (channel == 2)
+                return 248;
+            return ms < 6000 ? 250 + static_cast<int>(ms / 500 % 2) * 5 : 258;
+        };
+        int samples = 0;
+        QObject::connect(&rig.link->queue(), &RequestQueue::Sent, [&](const Request& q) {
+            if (q.frame[1] == 0x03 && (q.frame[2] << 8 | q.frame[3]) == 40 && q.frame[5] == 1 &&
+                ++samples == 4 && interrupt)
+                rig.link->interrupt();
+        });
+        ApplyOptions o;
+        o.trim.settle.holdS = 1;
+        o.trim.settle.limitS = 4;
+        o.trims = {{Item::Ch1, 25.0}, {Item::Ch2, 24.8}};
+        const ApplyResult r =
+            RunToEnd(rig.vt, Apply(*rig.link, {{Item::Offset1, Value::of(-3)}}, o));
+        ASSERT_EQ(r.trims.size(), 2u);
+        EXPECT_EQ(r.asFoundError.count(Item::Ch1), 0u);
+        EXPECT_EQ(r.interrupted, interrupt);
+        if (interrupt) {
+            EXPECT_EQ(r.asFoundSettle.at(Item::Ch1).end, SettleEnd::Interrupted);
+            EXPECT_EQ(r.asFoundSettle.count(Item::Ch2), 0u);  // nothing more was begun
+            EXPECT_TRUE(r.warnings.isEmpty());
+            EXPECT_EQ(r.settings[0].outcome, Outcome::Skipped);
+            EXPECT_EQ(r.trims[0].end, TrimEnd::Interrupted);
+            EXPECT_EQ(rig.module.state().channel1Offset, 0);
+            continue;
+        }
+        EXPECT_EQ(r.asFoundSettle.at(Item::Ch1).end, SettleEnd::Unsettled);
+        EXPECT_EQ(r.warnings, QStringList{QStringLiteral("ch1 的原始误差未测得: 读数未稳定")});
+        EXPECT_EQ(r.asFoundError.at(Item::Ch2), 0.0);  // channel 2 reads 24.8 steadily
+        EXPECT_EQ(r.settings[0].outcome, Outcome::Verified);
+        EXPECT_EQ(r.trims[0].end, TrimEnd::Pass);
+        EXPECT_EQ(r.trims[0].errorBefore, 0.5);
     }
 }
 
@@ -579,7 +811,8 @@ TEST(Series, TheAddressCountsUpOnlyAfterAModuleWhoseAddressTook) {
 TEST(Series, AProfileGivesEachModuleItsSettingsAndTrimsWithoutTheAddress) {
     const ProfileReading reading = ReadProfile(
         "[profile]\naddress = 20\naddress_step = 2\nbaud = 19200\ntype2 = PT1000\n"
-        "offset1 = -0.3\nreference2 = 80.5\ntolerance = 0.5\n");
+        "offset1 = -0.3\nreference2 = 80.5\ntolerance = 0.5\ndecision_rule = guarded\n"
+        "as_found_check = no\n");
     ASSERT_TRUE(reading.profile);
     const WantedSettings wanted = ProfileWanted(*reading.profile);
     const WantedSettings expected = {{Item::Type2, Value::of(1)},
@@ -591,6 +824,8 @@ TEST(Series, AProfileGivesEachModuleItsSettingsAndTrimsWithoutTheAddress) {
     EXPECT_EQ(options.trims[0].first, Item::Ch2);
     EXPECT_DOUBLE_EQ(options.trims[0].second, 80.5);
     EXPECT_DOUBLE_EQ(options.trim.tolerance, 0.5);
+    EXPECT_EQ(options.trim.rule, DecisionRule::Guarded);
+    EXPECT_FALSE(options.asFoundCheck);
     EXPECT_TRUE(options.verify);
     EXPECT_TRUE(options.readEverything);
     // Without references nothing is trimmed, at the default tolerance.
@@ -598,6 +833,8 @@ TEST(Series, AProfileGivesEachModuleItsSettingsAndTrimsWithoutTheAddress) {
         ProfileApplyOptions(*ReadProfile("[profile]\ntype1 = PT100\n").profile);
     EXPECT_TRUE(plain.trims.empty());
     EXPECT_DOUBLE_EQ(plain.trim.tolerance, 0.2);
+    EXPECT_EQ(plain.trim.rule, DecisionRule::Simple);
+    EXPECT_TRUE(plain.asFoundCheck);
 }
 
 }  // namespace

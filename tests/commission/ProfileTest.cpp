@@ -121,6 +121,42 @@ TEST(Profile, KeysThatAreNoSettingTakeTheirBoundaries) {
     }
 }
 
+// The keys of how a trim is judged: the instrument's id as written, the rule and the settle as
+// found in any case and in the usual spellings.
+TEST(Profile, TheKeysOfJudgingAreTaken) {
+    struct Case {
+        const char* line;
+        QString instrument;
+        DecisionRule rule;
+        bool asFoundCheck;
+    };
+    const Case cases[] = {
+        {"instrument = PRT-7.b_2", "PRT-7.b_2", DecisionRule::Simple, true},
+        {"decision_rule = guarded", "", DecisionRule::Guarded, true},
+        {"decision_rule = GUARDED", "", DecisionRule::Guarded, true},
+        {"decision_rule = Simple", "", DecisionRule::Simple, true},
+        {"as_found_check = false", "", DecisionRule::Simple, false},
+        {"as_found_check = No", "", DecisionRule::Simple, false},
+        {"as_found_check = 0", "", DecisionRule::Simple, false},
+        {"as_found_check = TRUE", "", DecisionRule::Simple, true},
+        {"as_found_check = yes", "", DecisionRule::Simple, true},
+        {"as_found_check = 1", "", DecisionRule::Simple, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const Profile p = ReadGood(QByteArray("[profile]\n") + c.line);
+        EXPECT_EQ(p.instrument, c.instrument);
+        EXPECT_EQ(p.decisionRule, c.rule);
+        EXPECT_EQ(p.asFoundCheck, c.asFoundCheck);
+        for (Item item : kAllItems) EXPECT_EQ(Wanted(p, item), Value::none());
+    }
+    // Absent: no instrument, the simple rule, the settle as found.
+    const Profile none = ReadGood("[profile]\nbaud = 9600\n");
+    EXPECT_TRUE(none.instrument.isEmpty());
+    EXPECT_EQ(none.decisionRule, DecisionRule::Simple);
+    EXPECT_TRUE(none.asFoundCheck);
+}
+
 // ---- Values refused --------------------------------------------------------------------
 
 struct BadValue {
@@ -183,7 +219,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadValue{"reference1 = -200.1", {"reference1", "-200 到 850", "-200.1"}},
         BadValue{"reference2 = 850.01", {"reference2", "-200 到 850", "850.01"}},
         BadValue{"reference2 = 1e400", {"reference2", "-200 到 850"}},
-        BadValue{"reference1 = inf", {"reference1", "数字", "\"inf\""}}));
+        BadValue{"reference1 = inf", {"reference1", "数字", "\"inf\""}},
+        BadValue{"instrument = PRT 7", {"instrument", "参考仪器编号", "\"PRT 7\""}},
+        BadValue{"instrument = 温度计", {"instrument", "\"温度计\""}},
+        BadValue{"decision_rule = strict", {"decision_rule", "simple 或 guarded", "\"strict\""}},
+        BadValue{"as_found_check = maybe", {"as_found_check", "true 或 false", "\"maybe\""}},
+        BadValue{"as_found_check = 2", {"as_found_check", "\"2\""}}));
 
 TEST(Profile, AValueWrittenAsOneScreenIsCutInItsMessage) {
     const ProfileReading r = ReadProfile("[profile]\ntype1 = " + QByteArray(5000, 'x') + "\n");
@@ -387,9 +428,20 @@ const std::vector<Message>& Messages() {
          "Line 2: unknown key \"Baud\" (keys are lower case: baud)"},
         {"UnknownKey", "[profile]\nport = COM3\n",
          "第 2 行: 未知的键 \"port\" (可用: address, address_step, baud, type1, type2, offset1, "
-         "offset2, tolerance, reference1, reference2)",
+         "offset2, tolerance, reference1, reference2, instrument, decision_rule, as_found_check)",
          "Line 2: unknown key \"port\" (available: address, address_step, baud, type1, type2, "
-         "offset1, offset2, tolerance, reference1, reference2)"},
+         "offset1, offset2, tolerance, reference1, reference2, instrument, decision_rule, "
+         "as_found_check)"},
+        {"DecisionRule", "[profile]\ndecision_rule = strict\n",
+         "第 2 行: decision_rule 须为 simple 或 guarded, 不能为 \"strict\"",
+         "Line 2: decision_rule must be simple or guarded, not \"strict\""},
+        {"AsFoundCheck", "[profile]\nas_found_check = maybe\n",
+         "第 2 行: as_found_check 须为 true 或 false (也可写 1/0、yes/no), 不能为 \"maybe\"",
+         "Line 2: as_found_check must be true or false (or 1/0, yes/no), not \"maybe\""},
+        {"Instrument", "[profile]\ninstrument = PRT 7\n",
+         "第 2 行: instrument 须为参考仪器编号 (只可用字母、数字、-、_ 和 .), 不能为 \"PRT 7\"",
+         "Line 2: instrument must be a reference instrument id (letters, digits, -, _ and . "
+         "only), not \"PRT 7\""},
         {"Twice", "[profile]\nbaud = 9600\nbaud = 9600\n", "第 3 行: baud 重复 (第 2 行已给出)",
          "Line 3: baud given twice (already on line 2)"},
         {"BeforeSection", "address = 3\n",
@@ -488,6 +540,19 @@ TEST(Profile, JsonHoldsTheKeysWrittenAsNumbersAndNamesWithPathAndRawText) {
 
     const QJsonObject withTolerance = ProfileJson(ReadGood("[profile]\ntolerance = 0.2\n"));
     EXPECT_EQ(withTolerance.value("tolerance"), QJsonValue(0.2));
+    for (const char* absent : {"instrument", "decision_rule", "as_found_check"})
+        EXPECT_FALSE(json.contains(absent)) << absent;
+
+    // How a trim is judged, when written, even at its default.
+    const QJsonObject judged = ProfileJson(
+        ReadGood("[profile]\ninstrument = PRT-7\ndecision_rule = Guarded\nas_found_check = no\n"));
+    EXPECT_EQ(judged.value("instrument"), QJsonValue("PRT-7"));
+    EXPECT_EQ(judged.value("decision_rule"), QJsonValue("guarded"));
+    EXPECT_EQ(judged.value("as_found_check"), QJsonValue(false));
+    const QJsonObject defaults =
+        ProfileJson(ReadGood("[profile]\ndecision_rule = simple\nas_found_check = yes\n"));
+    EXPECT_EQ(defaults.value("decision_rule"), QJsonValue("simple"));
+    EXPECT_EQ(defaults.value("as_found_check"), QJsonValue(true));
 }
 
 // ---- Files -------------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include <map>
 #include <vector>
 
+#include "Check.h"
 #include "Csv.h"
 #include "EnglishScope.h"
 #include "Record.h"
@@ -202,6 +203,63 @@ TEST(RecordTakeResult, TakesTheWorkAndItsVerdict) {
     }
 }
 
+// An apply names its kind and carries what its trims were judged by: the options given, else
+// the profile's; the errors as found and the warnings of the work; a low TUR and no
+// instrument said once.
+TEST(RecordTakeResult, TakesWhatTheTrimsWereJudgedBy) {
+    ApplyResult result;
+    result.foundRead = result.leftRead = true;
+    TrimResult trim;
+    trim.channel = Item::Ch1;
+    trim.end = TrimEnd::Pass;
+    Instrument coarse;
+    coarse.id = QStringLiteral("CAL-2");
+    coarse.uncertainty = 0.25;
+    trim.judgement = JudgePoint(0.0, 0.5, DecisionRule::Simple, coarse);  // TUR 2
+    result.trims = {trim, trim};
+    result.asFoundError[Item::Ch1] = -0.35;
+    result.warnings = {QStringLiteral("ch2 的原始误差未测得: 传感器故障")};
+
+    ApplyOptions options;
+    options.trim.tolerance = 0.5;
+    options.trim.rule = DecisionRule::Guarded;
+    options.trim.settle.holdS = 20;
+    options.trim.instrument = coarse;
+    ModuleRecord given;
+    TakeResult(given, result, false, options);
+    EXPECT_EQ(given.kind, "apply");
+    EXPECT_EQ(given.tolerance, 0.5);
+    EXPECT_EQ(given.decisionRule, DecisionRule::Guarded);
+    ASSERT_TRUE(given.settling);
+    EXPECT_EQ(given.settling->holdS, 20);
+    ASSERT_TRUE(given.instrument);
+    EXPECT_EQ(given.instrument->id, "CAL-2");
+    EXPECT_EQ(given.asFoundError, result.asFoundError);
+    EXPECT_EQ(given.warnings, (QStringList{result.warnings[0], TurWarning(2)}));
+
+    // Without options: the profile's tolerance and rule; no instrument is named.
+    ModuleRecord fromProfile;
+    fromProfile.profile =
+        ReadProfile("[profile]\ntolerance = 0.3\ndecision_rule = guarded\nreference1 = 25\n")
+            .profile;
+    ASSERT_TRUE(fromProfile.profile);
+    TakeResult(fromProfile, result, false);
+    EXPECT_EQ(fromProfile.tolerance, 0.3);
+    EXPECT_EQ(fromProfile.decisionRule, DecisionRule::Guarded);
+    EXPECT_TRUE(fromProfile.settling);
+    EXPECT_FALSE(fromProfile.instrument);
+    EXPECT_TRUE(fromProfile.warnings.contains(QStringLiteral("无参考仪器")));
+
+    // A plain write settled nothing and judged nothing.
+    ApplyResult plain;
+    ModuleRecord write;
+    TakeResult(write, plain, false);
+    EXPECT_EQ(write.kind, "apply");
+    EXPECT_FALSE(write.settling);
+    EXPECT_TRUE(write.warnings.isEmpty());
+    EXPECT_TRUE(write.asFoundError.empty());
+}
+
 TEST(RecordCsv, ColumnsAreTheDocumentedOnesInOrder) {
     QStringList expected = {"time",    "operator", "tag",      "port",       "device",
                             "profile", "result",   "baud_now", "interrupted"};
@@ -212,6 +270,12 @@ TEST(RecordCsv, ColumnsAreTheDocumentedOnesInOrder) {
              << "ch2"
              << "ntc"
              << "json";
+    // Added after json, so that an older header is a prefix of this one.
+    expected << "serial"
+             << "instrument";
+    for (const char* ch : {"ch1", "ch2"})
+        for (const char* part : {"_as_found_error", "_tolerance", "_uncertainty", "_verdict"})
+            expected << QString(ch) + part;
     EXPECT_EQ(RecordCsvColumns(), expected);
 }
 
@@ -318,7 +382,7 @@ TEST_F(RecordFiles, AnExistingCsvIsAppendedToAndKeptByteForByte) {
         const auto rows = ParseCsv(added);
         ASSERT_EQ(rows.size(), 1u);
         EXPECT_EQ(rows[0].size(), RecordCsvColumns().size());
-        EXPECT_EQ(rows[0].last(), QFileInfo(w.jsonPath).fileName());
+        EXPECT_EQ(rows[0][RecordCsvColumns().indexOf("json")], QFileInfo(w.jsonPath).fileName());
         EXPECT_EQ(after.count(header + "\r\n") + after.count(header + "\n"), c.headers);
     }
 }
@@ -896,6 +960,321 @@ TEST(RecordsFolder, DefaultsToTheUsersDataFolder) {
 
     settings.set("Config/RecordsFolder", "");  // written but empty: still the default
     EXPECT_EQ(RecordsFolder(), expected);
+}
+
+// ---- Records of calibration: what the work was judged by -----------------------------------
+
+Instrument Thermometer() {
+    Instrument i;
+    i.id = QStringLiteral("PRT-7");
+    i.description = QStringLiteral("Pt100 reference thermometer");
+    i.certificate = QStringLiteral("2026-0142");
+    i.uncertainty = 0.025;
+    i.validUntil = QDate(2027, 6, 30);
+    return i;
+}
+
+QJsonObject TrimJson(const char* channel, double errorAfter, const char* verdict) {
+    TrimResult t;
+    t.channel = *ItemFromName(QString::fromLatin1(channel));
+    t.reference = 25.0;
+    t.end = QString(verdict) == "pass" ? TrimEnd::Pass : TrimEnd::Fail;
+    t.errorBefore = 0.5;
+    t.errorAfter = errorAfter;
+    t.judgement = JudgePoint(errorAfter, 0.2, DecisionRule::Guarded, Thermometer());
+    EXPECT_EQ(PointVerdictName(t.judgement->verdict), verdict);
+    return t.json();
+}
+
+// The sample record as this version writes it: a profile applied with a trim of channel 1.
+ModuleRecord TrimmedRecord() {
+    ModuleRecord r = SampleRecord();
+    r.kind = QStringLiteral("apply");
+    r.serial = QStringLiteral("SN-0042");
+    r.instrument = Thermometer();
+    r.tolerance = 0.2;
+    r.decisionRule = DecisionRule::Guarded;
+    SettleOptions s;
+    s.band = 0.05;
+    s.holdS = 30;
+    s.intervalMs = 1000;
+    s.limitS = 600;
+    r.settling = s;
+    r.asFoundError[Item::Ch1] = 0.8;
+    r.trims = {TrimJson("ch1", 0.18, "conditional")};
+    r.warnings = {QStringLiteral("ch2 的原始误差未测得: 读数未稳定")};
+    return r;
+}
+
+// A check of channel 2 at three points after a trim.
+ModuleRecord CheckRecord() {
+    ModuleRecord r;
+    r.time = kTime;
+    r.operatorName = QStringLiteral("=王工");
+    r.tag = QStringLiteral("L3-07");
+    r.serial = QStringLiteral("+SN-0042");
+    r.port = QStringLiteral("COM3");
+    r.instrument = Thermometer();
+    std::vector<CheckPointResult> points;
+    for (const auto& [nominal, reading] :
+         std::vector<std::pair<double, double>>{{0, 0.02}, {50, 50.11}, {100, 100.31}}) {
+        CheckPointResult p;
+        p.nominal = nominal;
+        p.reference = nominal + 0.01;
+        p.reading = reading;
+        p.error = Hundredths(reading - p.reference);
+        p.judgement = JudgePoint(*p.error, 0.2, DecisionRule::Simple, Thermometer());
+        p.settle.end = SettleEnd::Settled;
+        p.settle.mean = reading;
+        p.settle.samples = 21;
+        points.push_back(p);
+    }
+    CheckOptions o;
+    o.instrument = Thermometer();
+    TakeCheck(r, Item::Ch2, points, o, false);
+    r.afterTrim = QStringLiteral("20260305-140000-000-L3-07.json");
+    return r;
+}
+
+TEST(RecordJson, ARecordWithAKindCarriesWhatItWasJudgedBy) {
+    const QJsonObject json = RecordJson(TrimmedRecord());
+    EXPECT_EQ(json.value("kind"), QJsonValue("apply"));
+    EXPECT_EQ(json.value("serial"), QJsonValue("SN-0042"));
+    EXPECT_EQ(json.value("instrument"),
+              QJsonValue(QJsonObject{{"id", "PRT-7"},
+                                     {"description", "Pt100 reference thermometer"},
+                                     {"certificate", "2026-0142"},
+                                     {"uncertainty", 0.025},
+                                     {"valid_until", "2027-06-30"}}));
+    EXPECT_EQ(json.value("as_found_error"),
+              QJsonValue(QJsonObject{{"ch1", 0.8}, {"ch2", QJsonValue()}}));
+    EXPECT_EQ(json.value("tolerance"), QJsonValue(0.2));
+    EXPECT_EQ(json.value("decision_rule"), QJsonValue("guarded"));
+    EXPECT_EQ(json.value("settling"),
+              QJsonValue(QJsonObject{
+                  {"band", 0.05}, {"hold", 30}, {"interval_ms", 1000}, {"limit", 600}}));
+    EXPECT_EQ(json.value("warnings"),
+              QJsonValue(QJsonArray{QStringLiteral("ch2 的原始误差未测得: 读数未稳定")}));
+    const QJsonObject trim = json.value("trims").toArray().at(0).toObject();
+    for (const char* key : {"reading", "error_before", "error_after", "result", "tolerance",
+                            "uncertainty", "tur", "decision_rule", "verdict"})
+        EXPECT_TRUE(trim.contains(key)) << key;
+    EXPECT_EQ(trim.value("verdict"), QJsonValue("conditional"));
+    EXPECT_EQ(trim.value("result"), QJsonValue("fail"));
+    EXPECT_EQ(trim.value("tur"), QJsonValue(8.0));
+    // The keys of a check only on a check.
+    for (const char* key : {"channel", "points", "span_error", "after_trim"})
+        EXPECT_FALSE(json.contains(key)) << key;
+
+    ModuleRecord none = TrimmedRecord();
+    none.instrument.reset();
+    none.settling.reset();
+    none.asFoundError.clear();
+    const QJsonObject bare = RecordJson(none);
+    EXPECT_TRUE(bare.value("instrument").isNull());
+    EXPECT_TRUE(bare.value("settling").isNull());
+    EXPECT_EQ(bare.value("as_found_error"),
+              QJsonValue(QJsonObject{{"ch1", QJsonValue()}, {"ch2", QJsonValue()}}));
+
+    const QJsonObject check = RecordJson(CheckRecord());
+    EXPECT_EQ(check.value("kind"), QJsonValue("check"));
+    EXPECT_EQ(check.value("channel"), QJsonValue("ch2"));
+    EXPECT_EQ(check.value("span_error"), QJsonValue(true));  // 0.01, 0.1, 0.3
+    EXPECT_EQ(check.value("after_trim"), QJsonValue("20260305-140000-000-L3-07.json"));
+    EXPECT_EQ(check.value("result"), QJsonValue("fail"));
+    const QJsonArray points = check.value("points").toArray();
+    ASSERT_EQ(points.size(), 3);
+    const QJsonObject middle = points[1].toObject();
+    EXPECT_EQ(middle.value("nominal"), QJsonValue(50));
+    EXPECT_EQ(middle.value("reference"), QJsonValue(50.01));
+    EXPECT_EQ(middle.value("reading"), QJsonValue(50.11));
+    EXPECT_EQ(middle.value("error"), QJsonValue(0.1));
+    EXPECT_EQ(middle.value("verdict"), QJsonValue("pass"));
+    EXPECT_EQ(points[2].toObject().value("verdict"), QJsonValue("fail"));
+    EXPECT_TRUE(check.value("warnings").toArray().contains(SpanErrorWarning()));
+    ModuleRecord first = CheckRecord();
+    first.afterTrim.clear();
+    EXPECT_TRUE(RecordJson(first).value("after_trim").isNull());
+}
+
+// Every key reads back, and a record of an older file, without a kind, reads as it did and is
+// written again with the keys it had.
+TEST(RecordFromJson, GivesBackWhatItWasJudgedBy) {
+    for (const ModuleRecord& r : {TrimmedRecord(), CheckRecord()}) {
+        SCOPED_TRACE(r.kind.toStdString());
+        const QJsonObject json = RecordJson(r);
+        const ModuleRecord back = RecordFromJson(json);
+        EXPECT_EQ(RecordJson(back), json);
+        EXPECT_EQ(back.kind, r.kind);
+        EXPECT_EQ(back.serial, r.serial);
+        ASSERT_TRUE(back.instrument);
+        EXPECT_EQ(back.instrument->validUntil, QDate(2027, 6, 30));
+        EXPECT_EQ(back.instrument->uncertainty, 0.025);
+        EXPECT_EQ(back.asFoundError, r.asFoundError);
+        EXPECT_EQ(back.decisionRule, r.decisionRule);
+        EXPECT_EQ(back.settling.has_value(), r.settling.has_value());
+        EXPECT_EQ(back.warnings, r.warnings);
+        EXPECT_EQ(back.channel, r.channel);
+        EXPECT_EQ(back.spanError, r.spanError);
+        EXPECT_EQ(back.afterTrim, r.afterTrim);
+        EXPECT_EQ(back.points, r.points);
+    }
+
+    QJsonObject old = RecordJson(SampleRecord());  // no kind: as an older version wrote it
+    for (const char* key : {"kind", "serial", "instrument", "as_found_error", "tolerance",
+                            "decision_rule", "settling", "warnings"})
+        EXPECT_FALSE(old.contains(key)) << key;
+    const ModuleRecord back = RecordFromJson(old);
+    EXPECT_TRUE(back.kind.isEmpty());
+    EXPECT_FALSE(back.instrument);
+    EXPECT_TRUE(back.asFoundError.empty());
+    EXPECT_FALSE(back.settling);
+    EXPECT_EQ(back.tolerance, ModuleRecord{}.tolerance);
+    EXPECT_EQ(RecordJson(back), old);
+}
+
+TEST_F(RecordFiles, TheRecordsCsvEndsWithTheSerialTheInstrumentAndEachChannelsJudging) {
+    const RecordWritten w = WriteRecord(TrimmedRecord(), path("records.csv"));
+    ASSERT_TRUE(w.ok) << w.error.toStdString();
+    EXPECT_TRUE(w.note.isEmpty());
+    const auto rows = ParseCsv(ReadAll(w.csvPath));
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0], RecordCsvColumns());
+    auto v = RowByColumn(rows[0], rows[1]);
+    EXPECT_EQ(v["serial"], "SN-0042");
+    EXPECT_EQ(v["instrument"], "PRT-7");
+    EXPECT_EQ(v["ch1_as_found_error"], "0.8");
+    EXPECT_EQ(v["ch1_tolerance"], "0.2");
+    EXPECT_EQ(v["ch1_uncertainty"], "0.025");
+    EXPECT_EQ(v["ch1_verdict"], "conditional");
+    for (const char* empty :
+         {"ch2_as_found_error", "ch2_tolerance", "ch2_uncertainty", "ch2_verdict"})
+        EXPECT_EQ(v[empty], "") << empty;  // no trim of channel 2
+}
+
+// A records file of an older version keeps its header; the rows appended fill its columns,
+// the note says so once, and the rows of both read back by their names.
+TEST_F(RecordFiles, AnOlderHeaderIsKeptAndItsRowsFillItsColumns) {
+    const QStringList all = RecordCsvColumns();
+    const QStringList older = all.mid(0, all.indexOf("json") + 1);
+    const QString csvPath = path("older.csv");
+    ModuleRecord before = SampleRecord();  // a module of the profile whose address took
+    ASSERT_TRUE(WriteRecord(before, path("scratch.csv")).ok);
+    const auto scratch = ParseCsv(ReadAll(path("scratch.csv")));
+    const QByteArray oldRow = CsvLine(scratch[1].mid(0, older.size()));
+    WriteAll(csvPath, CsvLine(older) + oldRow);
+
+    ModuleRecord next = TrimmedRecord();
+    next.tag = QStringLiteral("L3-08");
+    const RecordWritten w = WriteRecord(next, csvPath);
+    ASSERT_TRUE(w.ok) << w.error.toStdString();
+    const QByteArray bytes = ReadAll(csvPath);
+    EXPECT_TRUE(bytes.startsWith(CsvLine(older) + oldRow));
+    const auto rows = ParseCsv(bytes);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0], older);
+    EXPECT_EQ(rows[2].size(), older.size());
+    EXPECT_EQ(RowByColumn(rows[0], rows[2])["tag"], "L3-08");
+    EXPECT_EQ(RowByColumn(rows[0], rows[2])["json"], QFileInfo(w.jsonPath).fileName());
+    EXPECT_TRUE(w.note.contains(csvPath)) << w.note.toStdString();
+    EXPECT_TRUE(w.note.contains("serial, instrument, ch1_as_found_error")) << w.note.toStdString();
+    // The JSON file holds what the row could not.
+    EXPECT_EQ(ReadJson(w.jsonPath).value("serial"), QJsonValue("SN-0042"));
+
+    // Shown once per file in a run.
+    EXPECT_EQ(NoteOncePerFile(w), w.note);
+    EXPECT_EQ(NoteOncePerFile(w), QString());
+    const RecordWritten again = WriteRecord(next, csvPath);
+    EXPECT_EQ(again.note, w.note);
+    EXPECT_EQ(NoteOncePerFile(again), QString());
+    RecordWritten other = w;
+    other.csvPath = path("another.csv");
+    EXPECT_EQ(NoteOncePerFile(other), w.note);
+    EXPECT_EQ(NoteOncePerFile(RecordWritten{}), QString());
+
+    // Both kinds of row read back; the older row has no serial.
+    const auto read = ReadRecordRows(csvPath);
+    ASSERT_TRUE(read && read->size() == 3u);
+    EXPECT_EQ(read->at(0).at("tag"), "L3-07");
+    EXPECT_EQ(read->at(0).count("serial"), 0u);
+    EXPECT_EQ(read->at(1).at("tag"), "L3-08");
+
+    // The address counts on from the last module of the profile in either file.
+    ASSERT_TRUE(before.profile);
+    Profile stepping = *before.profile;
+    stepping.addressStep = 2;
+    EXPECT_EQ(NextStationAddress(stepping, csvPath), 9);
+    const QString newer = path("newer.csv");
+    ASSERT_TRUE(WriteRecord(before, newer).ok);
+    EXPECT_EQ(NextStationAddress(stepping, newer), 9);
+    EXPECT_EQ(ParseCsv(ReadAll(newer))[0], all);
+}
+
+TEST_F(RecordFiles, ACheckGoesToItsOwnFileARowPerPoint) {
+    const RecordWritten w = WriteRecord(CheckRecord(), path("checks.csv"));
+    ASSERT_TRUE(w.ok) << w.error.toStdString();
+    EXPECT_EQ(QFileInfo(w.jsonPath).absolutePath(), dir.path());
+    const auto rows = ParseCsv(ReadAll(w.csvPath));
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0], (QStringList{"time", "operator", "tag", "serial", "channel", "nominal",
+                                    "reference", "reading", "error", "tolerance", "uncertainty",
+                                    "tur", "decision_rule", "verdict", "instrument", "json"}));
+    EXPECT_EQ(rows[0], CheckCsvColumns());
+    const QString json = QFileInfo(w.jsonPath).fileName();
+    // Typed texts marked as in the records file; numbers as the JSON has them.
+    EXPECT_EQ(rows[2], (QStringList{"2026-03-05T14:07:09.045+08:00", QStringLiteral("'=王工"),
+                                    "L3-07", "'+SN-0042", "ch2", "50", "50.01", "50.11", "0.1",
+                                    "0.2", "0.025", "8", "simple", "pass", "PRT-7", json}));
+    EXPECT_EQ(RowByColumn(rows[0], rows[3])["verdict"], "fail");
+    const auto read = ReadRecordRows(w.csvPath);
+    ASSERT_TRUE(read && read->size() == 3u);
+    EXPECT_EQ(read->at(0).at("operator"), QStringLiteral("=王工"));
+    EXPECT_EQ(read->at(0).at("serial"), "+SN-0042");
+    EXPECT_EQ(read->at(0).at("nominal"), "0");
+    EXPECT_EQ(ReadJson(w.jsonPath).value("points").toArray().size(), 3);
+
+    // A check that has no point still has its row.
+    ModuleRecord empty = CheckRecord();
+    empty.points = QJsonArray();
+    const RecordWritten e = WriteRecord(empty, path("checks.csv"));
+    ASSERT_TRUE(e.ok);
+    const auto more = ParseCsv(ReadAll(w.csvPath));
+    ASSERT_EQ(more.size(), 5u);
+    auto last = RowByColumn(more[0], more[4]);
+    EXPECT_EQ(last["channel"], "ch2");
+    EXPECT_EQ(last["nominal"], "");
+    EXPECT_EQ(last["verdict"], "");
+    EXPECT_EQ(last["json"], QFileInfo(e.jsonPath).fileName());
+}
+
+TEST(RecordsFolder, AChecksDefaultFileIsBesideTheRecords) {
+    TempSettings settings;
+    QTemporaryDir data;
+    settings.set("Config/RecordsFolder", data.path());
+    EXPECT_EQ(DefaultCheckFile(), data.path() + "/checks.csv");
+    const RecordWritten check = WriteRecord(CheckRecord(), QString());
+    ASSERT_TRUE(check.ok) << check.error.toStdString();
+    EXPECT_EQ(check.csvPath, data.path() + "/checks.csv");
+    const RecordWritten apply = WriteRecord(TrimmedRecord(), QString());
+    ASSERT_TRUE(apply.ok) << apply.error.toStdString();
+    EXPECT_EQ(apply.csvPath, data.path() + "/records.csv");
+    EXPECT_EQ(ParseCsv(ReadAll(check.csvPath)).size(), 4u);
+    EXPECT_EQ(ParseCsv(ReadAll(apply.csvPath)).size(), 2u);
+}
+
+// A check that cannot be filed goes whole to the folder of unsaved records, as any record.
+TEST_F(RecordFiles, ACheckThatCannotBeFiledIsKeptWhole) {
+    ScopedEnv state("XDG_STATE_HOME", QFile::encodeName(path("state")));
+    WriteAll(path("plain"), "not a folder\n");
+    const RecordWritten w = WriteRecord(CheckRecord(), path("plain/checks.csv"));
+    EXPECT_FALSE(w.ok);
+    ASSERT_FALSE(w.unsavedPath.isEmpty()) << w.failureText().toStdString();
+    EXPECT_EQ(QFileInfo(w.unsavedPath).absolutePath(), path("state/kx72/unsaved"));
+    const QJsonObject kept = ReadJson(w.unsavedPath);
+    EXPECT_EQ(kept.value("kind"), QJsonValue("check"));
+    EXPECT_EQ(kept.value("points").toArray().size(), 3);
+    EXPECT_EQ(kept.value("csv"),
+              QJsonValue(QFileInfo(path("plain/checks.csv")).absoluteFilePath()));
 }
 
 }  // namespace

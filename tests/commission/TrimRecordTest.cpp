@@ -177,5 +177,56 @@ TEST(TrimRecord, AnOfferedRestoreIsRecordedOnTheTrimAndItsWrite) {
     }
 }
 
+// A bare trim writes nothing before it: each channel's error before is its error as found. The
+// record names its kind and what the trims were judged by.
+TEST(TrimRecord, TakesTheErrorAsFoundAndWhatTheTrimsWereJudgedBy) {
+    Instrument coarse;
+    coarse.id = QStringLiteral("CAL-2");
+    coarse.uncertainty = 0.1;  // TUR 2 against 0.2
+    coarse.validUntil = QDate(2099, 1, 1);
+    TrimOptions options;
+    options.tolerance = 0.2;
+    options.rule = DecisionRule::Guarded;
+    options.settle.holdS = 30;
+    struct Case {
+        const char* name;
+        std::optional<TrimOptions> options;
+        std::optional<Instrument> instrument;
+        QStringList warnings;
+    };
+    TrimOptions withInstrument = options;
+    withInstrument.instrument = coarse;
+    const Case cases[] = {
+        {"with a coarse instrument", withInstrument, coarse, {TurWarning(2)}},
+        {"without an instrument", options, std::nullopt, {QStringLiteral("无参考仪器")}},
+        // Without options: the judgement of the first trim judged tells tolerance and rule.
+        {"without options", std::nullopt, std::nullopt, {QStringLiteral("无参考仪器")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TrimOutcome o = Passing();
+        ChannelTrim& one = o.channels.front();
+        one.trim.errorBefore = 0.8;
+        one.trim.errorAfter = 0.05;
+        one.trim.judgement = JudgePoint(0.05, 0.2, DecisionRule::Guarded, c.instrument);
+        ChannelTrim two = Trimmed(Item::Ch2, TrimEnd::Unsettled);  // never read
+        o.channels.push_back(two);
+        ModuleRecord record;
+        record.serial = QStringLiteral("SN-1");
+        TakeTrims(record, o, c.options);
+        EXPECT_EQ(record.kind, "trim");
+        EXPECT_EQ(record.serial, "SN-1");
+        EXPECT_EQ(record.asFoundError, (std::map<Item, double>{{Item::Ch1, 0.8}}));
+        EXPECT_EQ(record.tolerance, 0.2);
+        EXPECT_EQ(record.decisionRule, DecisionRule::Guarded);
+        EXPECT_EQ(record.settling.has_value(), c.options.has_value());
+        if (c.options) {
+            EXPECT_EQ(record.settling->holdS, 30);
+        }
+        EXPECT_EQ(record.instrument.has_value(), c.instrument.has_value());
+        EXPECT_EQ(record.warnings, c.warnings);
+    }
+}
+
 }  // namespace
 }  // namespace kx72::commission
