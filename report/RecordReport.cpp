@@ -491,6 +491,11 @@ std::vector<Cell> Warnings(const ModuleRecord& record, bool spanShown) {
         if (spanShown && (w == QString::fromUtf8(kSpanErrorText) ||
                           w == QCoreApplication::translate("RecordReport", kSpanErrorText)))
             continue;
+        // The instrument's row says it already, in either language the record was made in.
+        if (!record.instrument &&
+            (w == QString::fromUtf8(QT_TRANSLATE_NOOP("Record", "无参考仪器")) ||
+             w == QLatin1String("No reference instrument") || w == commission::NoInstrumentText()))
+            continue;
         if (turLow && w.startsWith(QLatin1String("TUR"))) {
             if (!turWarned)
                 texts << TurWarning(*tur);

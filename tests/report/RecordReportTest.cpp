@@ -693,6 +693,11 @@ TEST_F(RecordReport, TheWarningsAndALowTur) {
     ModuleRecord noU = TrimRecord();
     noU.instrument->uncertainty = 0;
     noU.warnings.clear();
+    // Without an instrument the record warns of it; the instrument's row says it already.
+    ModuleRecord none = TrimRecord();
+    none.instrument.reset();
+    none.warnings = {commission::NoInstrumentText(), QStringLiteral("No reference instrument"),
+                     QStringLiteral("通道2传感器接线松动, 读数可能跳变")};
     struct Case {
         const char* name;
         ModuleRecord record;
@@ -708,6 +713,7 @@ TEST_F(RecordReport, TheWarningsAndALowTur) {
          {others.warnings[0], TurWarning(3.33), others.warnings[2]}},
         {"a TUR of 4 is enough", atFour, "4.00", {}},
         {"no U, no TUR", noU, "—", {}},
+        {"no instrument said once", none, "—", {none.warnings[2]}},
     };
     const QRegularExpression blank(R"(\s)");
     for (const Case& c : cases) {
@@ -717,6 +723,7 @@ TEST_F(RecordReport, TheWarningsAndALowTur) {
         QString flat = text(pdf);
         flat.remove(blank);
         EXPECT_EQ(flat.count("警告:"), c.warnings.size()) << flat.toStdString();
+        EXPECT_EQ(flat.count("无参考仪器"), c.record.instrument ? 0 : 1) << flat.toStdString();
         qsizetype at = 0;
         for (QString w : c.warnings) {
             w = "警告:" + w.remove(blank);
