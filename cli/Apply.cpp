@@ -7,6 +7,7 @@
 #include "FrameCodec.h"
 #include "Profile.h"
 #include "Program.h"
+#include "Progress.h"
 #include "Series.h"
 
 namespace kx72::cli {
@@ -29,7 +30,8 @@ public:
             "                               [--series N [--wait S]]\n"
             "读取模块原状, 按配置文件写入不同之项并回读核对 (有 reference1/reference2 "
             "时再校准该通道),\n"
-            "读取最终状态, 并记入记录文件: CSV 文件追加一行, 同一文件夹内另存一个 JSON 文件。\n"
+            "读取最终状态, 并记入记录文件: CSV 文件追加一行, 同一文件夹内另存一个 JSON 文件,\n"
+            "最后给出这两个文件的路径。校准时标准错误上有一行进度, 同 trim。\n"
             "  --record FILE    记录 CSV 文件 (默认: 记录文件夹中的 records.csv)\n"
             "  --operator TEXT  操作员\n"
             "  --tag TEXT       模块标签; 可含 {n} (在系列中的序号) 和 {address} (站地址)\n"
@@ -57,6 +59,8 @@ private:
 
     Program& program_;
     const QCommandLineParser& parser_;
+    // The progress of the profile's trims, when it has references.
+    std::optional<SettleProgress> progress_;
 };
 
 int ApplyCommand::apply(const QString& profilePath) {
@@ -87,6 +91,13 @@ int ApplyCommand::apply(const QString& profilePath) {
     }
 
     ApplyOptions options = ProfileApplyOptions(profile);
+    if (!options.trims.empty()) {
+        progress_.emplace(options.trim.settle, SettleProgress::StderrIsTerminal());
+        options.trimSampled = [this](Item channel, SettlePhase phase, const Sample& sample,
+                                     const SettleWindow& window) {
+            progress_->sampled(channel, phase, sample, window);
+        };
+    }
     WantedSettings wanted = ProfileWanted(profile);
     // The address counts up from the record file's last module of this profile.
     const std::optional<int> address =
@@ -146,6 +157,9 @@ int ApplyCommand::apply(const QString& profilePath) {
 
 std::optional<int> ApplyCommand::fileRecord(ModuleRecord& record, const ApplyResult& result,
                                             const QString& csv) {
+    // The trims' settles are over: their line ends before the module's lines.
+    if (progress_)
+        progress_->finish();
     TakeResult(record, result, program_.interrupted());
     const RecordWritten written = WriteRecord(record, csv);
 
@@ -164,14 +178,12 @@ std::optional<int> ApplyCommand::fileRecord(ModuleRecord& record, const ApplyRes
                       written.ok ? QJsonValue(written.csvPath) : QJsonValue());
         PrintJson(module);
     } else {
-        Out() << tr("结果\t%1\n")
-                     .arg(record.passed ? QStringLiteral("pass") : QStringLiteral("fail"));
+        Out() << tr("结果\t%1\n").arg(Program::verdictWord(record.passed));
         if (!record.tag.isEmpty())
             Out() << tr("标签\t%1\n").arg(record.tag);
         if (result.baudNow)
             Out() << tr("模块波特率\t%1\n").arg(*result.baudNow);
-        if (written.ok)
-            Out() << tr("记录\t%1\n").arg(written.jsonPath);
+        Program::printRecordFiles(written);
         Out().flush();
     }
     program_.reportUnread(result);

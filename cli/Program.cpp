@@ -6,10 +6,18 @@
 #include <cstdio>
 
 #include "ModuleLink.h"
+#include "Progress.h"
 
 namespace kx72::cli {
 
 using namespace commission;
+
+namespace {
+
+// A value that is not known, in text: never a blank, which a reader takes for a missing column.
+const QString kUnknown = QStringLiteral("—");
+
+}  // namespace
 
 QTextStream& Out() {
     static QTextStream out(stdout);
@@ -27,6 +35,7 @@ void PrintJson(const QJsonObject& object) {
 }
 
 void Diagnose(const QString& text) {
+    SettleProgress::BreakLine();
     Err() << "kx72ctl: " << text << '\n';
     Err().flush();
 }
@@ -168,10 +177,10 @@ void Program::printSettings(const std::vector<SettingResult>& settings) {
             continue;
         }
         Out() << tr("%1\t%2\t原值 %3\t目标 %4\t现值 %5")
-                     .arg(ItemName(s.item), OutcomeName(s.outcome), ValueText(s.item, s.found),
-                          ValueText(s.item, s.wanted), ValueText(s.item, s.left));
+                     .arg(ItemName(s.item), outcomeWord(s.outcome), valueText(s.item, s.found),
+                          valueText(s.item, s.wanted), valueText(s.item, s.left));
         if (s.reason != Reason::None)
-            Out() << '\t' << ReasonName(s.reason);
+            Out() << '\t' << reasonWord(s.reason);
         if (!s.detail.isEmpty())
             Out() << '\t' << s.detail;
         Out() << '\n';
@@ -192,16 +201,90 @@ void Program::printTrim(const TrimResult& trim, const RecordWritten* written) {
     }
     const auto text = [&](const char* key) {
         const QJsonValue v = o.value(QString::fromLatin1(key));
-        return v.isNull() ? QString() : QString::number(v.toDouble());
+        return v.isDouble() ? QString::number(v.toDouble()) : kUnknown;
     };
     Out() << tr("trim\t%1\t%2\t参考 %3\t读数 %4\t偏移 %5 -> %6\t误差 %7 -> %8")
-                 .arg(ItemName(trim.channel), TrimEndName(trim.end), text("reference"),
+                 .arg(ItemName(trim.channel), trimEndWord(trim.end), text("reference"),
                       text("reading"), text("offset_old"), text("offset_new"), text("error_before"),
                       text("error_after"));
     if (!trim.detail.isEmpty())
         Out() << '\t' << trim.detail;
     Out() << '\n';
+    if (written)
+        printRecordFiles(*written);
     Out().flush();
+}
+
+void Program::printRecordFiles(const RecordWritten& written) {
+    if (!written.ok)
+        return;  // the diagnostic says where the record went instead
+    Out() << tr("记录\t%1\n").arg(written.jsonPath) << tr("CSV 文件\t%1\n").arg(written.csvPath);
+    Out().flush();
+}
+
+QString Program::outcomeWord(Outcome outcome) {
+    switch (outcome) {
+        case Outcome::Unchanged:
+            return tr("未变");
+        case Outcome::Written:
+            return tr("已写入");
+        case Outcome::Verified:
+            return tr("已核实");
+        case Outcome::Failed:
+            return tr("失败");
+        case Outcome::Skipped:
+            break;
+    }
+    return tr("跳过");
+}
+
+QString Program::reasonWord(Reason reason) {
+    switch (reason) {
+        case Reason::None:
+            return {};
+        case Reason::NoAnswer:
+            return tr("无应答");
+        case Reason::Exception:
+            return tr("异常应答");
+        case Reason::Mismatch:
+            return tr("不符");
+        case Reason::Skipped:
+            return tr("跳过");
+        case Reason::OutOfRange:
+            break;
+    }
+    return tr("超出范围");
+}
+
+QString Program::trimEndWord(TrimEnd end) {
+    switch (end) {
+        case TrimEnd::Pass:
+            return verdictWord(true);
+        case TrimEnd::Fail:
+            return verdictWord(false);
+        case TrimEnd::Unsettled:
+            return tr("读数未稳定");
+        case TrimEnd::Fault:
+            return tr("故障 (传感器)");
+        case TrimEnd::OutOfRange:
+            return tr("偏移超出范围");
+        case TrimEnd::NoAnswer:
+            return tr("无应答");
+        case TrimEnd::WriteFailed:
+            return tr("写入失败");
+        case TrimEnd::Interrupted:
+            break;
+    }
+    return tr("已中断");
+}
+
+QString Program::verdictWord(bool passed) {
+    return passed ? tr("合格") : tr("不合格");
+}
+
+QString Program::valueText(Item item, const Value& value) {
+    const QString text = ValueText(item, value);
+    return text.isEmpty() ? kUnknown : text;
 }
 
 std::optional<int> Program::checkRecordFirst(const QString& csv) {

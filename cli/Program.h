@@ -84,7 +84,8 @@ struct Subcommand {
 };
 
 // The rows, each in its subcommand's file.
-extern const Subcommand kPorts, kSearch, kRead, kWrite, kApply, kWatch, kTrim, kReport;
+extern const Subcommand kPorts, kSearch, kRead, kWrite, kApply, kWatch, kTrim, kReport,
+    kInstruments;
 
 #ifndef KX72CTL_REPORT
 // Replaces this process with kx72ctl-report, the arguments as they are; returns only when
@@ -140,6 +141,18 @@ public:
     void printSettings(const std::vector<SettingResult>& settings);
     // With its record's files when written is given.
     void printTrim(const TrimResult& trim, const RecordWritten* written);
+    // In text, the record's JSON and CSV files, a line each, when it was written.
+    static void printRecordFiles(const RecordWritten& written);
+
+    // The words of text output in the program's language, as the windows word them; JSON
+    // keeps the names (OutcomeName, ReasonName, TrimEndName, "pass" and "fail").
+    static QString outcomeWord(commission::Outcome outcome);
+    static QString reasonWord(commission::Reason reason);  // "" for none
+    static QString trimEndWord(commission::TrimEnd end);
+    static QString verdictWord(bool passed);
+    // A value in text output: ValueText, and "—" for one that is not known (not asked for,
+    // without an answer, refused).
+    static QString valueText(commission::Item item, const commission::Value& value);
 
     // Before any work on a module: its record can be filed at csv; exit 5 when it cannot.
     std::optional<int> checkRecordFirst(const QString& csv);

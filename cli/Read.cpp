@@ -21,6 +21,7 @@ public:
             "(PT100/PT1000),\n"
             "address (站地址), baud (模块波特率, bit/s)。传感器故障 (-2048) 不作温度读出。\n"
             "传感器类型不是 0 或 1、波特率代码不在 12 个代码之内时, 其值无效: 文本写作 invalid。\n"
+            "无应答或异常应答的值文本写作 —。\n"
             "--json 时输出一个对象: 各名称的值 (无值为 null), \"faults\" (传感器故障的通道),\n"
             "\"unread\" (其余值为 null 的名称及原因: invalid 无效, no_answer 无应答, exception "
             "异常应答; 全部读出时为 {})。\n"
@@ -45,7 +46,7 @@ public:
             PrintJson(snapshot.json(items));
         } else {
             for (Item item : items)
-                Out() << ItemName(item) << '\t' << ValueText(item, snapshot[item]) << '\n';
+                Out() << ItemName(item) << '\t' << Program::valueText(item, snapshot[item]) << '\n';
             Out().flush();
         }
         if (program.interrupted())

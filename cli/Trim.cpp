@@ -6,6 +6,7 @@
 #include "FrameCodec.h"
 #include "ModuleLink.h"
 #include "Program.h"
+#include "Progress.h"
 #include "TrimRecord.h"
 
 namespace kx72::cli {
@@ -29,7 +30,10 @@ public:
             "[--tag TEXT]\n"
             "CHANNEL 为 ch1 或 ch2, REFERENCE 为参考温度 (℃), 如 trim ch1=-20.5。等读数稳定后,\n"
             "新偏移值 = 现偏移值 + 参考温度 - 稳定读数 (按 0.1 ℃ 取整, 须在 -12.8..12.7 内),\n"
-            "写入并回读, 再等读数稳定, 其误差在容差内即为通过。结果记入记录文件。\n"
+            "写入并回读, 再等读数稳定, 其误差在容差内即为通过。结果记入记录文件, "
+            "最后给出记录文件的路径。\n"
+            "等待稳定时标准错误上有一行进度 (--json 时也有): 通道、最新读数、窗口内的采样数、\n"
+            "波动与带宽、剩余时间; 在终端上每秒原地刷新, 否则每秒至多一行。\n"
             "  --band X       稳定带宽 ±X ℃, 默认 0.1\n"
             "  --hold S       须保持稳定的秒数, 默认 10\n"
             "  --limit S      等待稳定的最长秒数, 默认 120\n"
@@ -102,9 +106,13 @@ int TrimCommand::run(Program& program, const QCommandLineParser& parser,
     if (!foundRead) {
         c.trim.end = link.interrupted() ? TrimEnd::Interrupted : TrimEnd::NoAnswer;
     } else {
-        c.measured = RunToEnd(runtime, MeasureTrim(link, *channel, *reference, *options, c.trim));
+        SettleProgress progress(options->settle, SettleProgress::StderrIsTerminal());
+        c.measured = RunToEnd(runtime, MeasureTrim(link, *channel, *reference, *options, c.trim,
+                                                   progress.of(*channel, SettlePhase::BeforeTrim)));
+        progress.finish();
         if (c.measured)
-            c.write = RunToEnd(runtime, WriteTrim(link, c.trim, *options));
+            c.write = RunToEnd(runtime, WriteTrim(link, c.trim, *options,
+                                                  progress.of(*channel, SettlePhase::AfterTrim)));
     }
     if (foundRead && !link.interrupted()) {
         std::optional<RequestEnd> leftWorst;

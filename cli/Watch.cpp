@@ -19,7 +19,7 @@ using namespace commission;
 namespace {
 
 constexpr OptionSpec kOptions[] = {
-    {"interval", "MS"}, {"count", "N"}, {"csv", "FILE"}, {"until-settled"}};
+    {"interval", "MS"}, {"count", "N"}, {"csv", "FILE"}, {"until-settled"}, {"time", "FORM"}};
 
 class WatchCommand {
     Q_DECLARE_TR_FUNCTIONS(kx72ctl)
@@ -28,14 +28,19 @@ public:
     static QString help() {
         return tr(
             "用法: kx72ctl --port PORT watch NAME... [--interval MS] [--count N] [--csv FILE]\n"
-            "                               [--until-settled]\n"
-            "按间隔读取各名称, 每次采样一行 (CSV 形式): 自 1970 年起的毫秒时间, 然后每个名称一列;\n"
+            "                               [--until-settled] [--time epoch|iso]\n"
+            "按间隔读取各名称, 每次采样一行 (CSV 形式): 时间, 然后每个名称一列;\n"
             "传感器故障写作 fault, 无效值写作 invalid, 无应答或异常应答留空。\n"
-            "--json 时每次采样一个对象, 含 \"time\"、各名称、\"faults\" 和 \"unread\" (同 read)。\n"
+            "--json 时每次采样一个对象, 含 \"time\" (自 1970 年起的毫秒时间)、各名称、\"faults\" "
+            "和\n"
+            "\"unread\" (同 read)。\n"
             "  --interval MS    采样间隔, 默认 500\n"
             "  --count N        采样 N 次后结束\n"
             "  --csv FILE       写入 CSV 文件而不是标准输出 (已有的文件追加)\n"
-            "  --until-settled  所有读数稳定后结束 (最近 10 s 的每个采样都在其均值 ±0.1 ℃ 内)\n"
+            "  --until-settled  所有读数稳定后结束 (最近 10 s 的每个采样都在其均值 ±0.1 ℃ 内),\n"
+            "                   并在标准错误上说明用了多少时间\n"
+            "  --time FORM      时间列的形式: epoch 自 1970 年起的毫秒时间 (默认), iso 本地时间\n"
+            "                   (ISO 8601, 含毫秒和时区, 如 2026-12-31T18:20:37.123+08:00)\n"
             "结束时在标准错误上说明失败的采样数及原因。退出码: 0 每次采样都有应答,\n"
             "1 有采样得到异常应答, 3 失败的采样都是无应答, 4 串口错误或串口已断开 (立即结束),\n"
             "130 被中断。\n");
@@ -76,6 +81,14 @@ int WatchCommand::run(Program& program, const QCommandLineParser& parser,
         if (!ok || *count < 1)
             return program.usage(tr("--count 应为正整数"));
     }
+    WatchTime timeForm = WatchTime::Epoch;
+    if (parser.isSet(QStringLiteral("time"))) {
+        const QString form = parser.value(QStringLiteral("time"));
+        if (form == QLatin1String("iso"))
+            timeForm = WatchTime::Iso;
+        else if (form != QLatin1String("epoch"))
+            return program.usage(tr("--time 应为 epoch 或 iso: %1").arg(form));
+    }
     const bool untilSettled = parser.isSet(QStringLiteral("until-settled"));
     std::vector<Item> settling;
     for (Item item : items)
@@ -113,16 +126,22 @@ int WatchCommand::run(Program& program, const QCommandLineParser& parser,
     // Samples with an item refused, and those with an item unanswered but none refused.
     int refused = 0, silent = 0;
     bool lost = false;
+    // When every reading had settled, since the first sample.
+    std::optional<std::uint64_t> settledAtMs;
+    std::uint64_t taken = 0;
+    bool csvFailed = false;
     for (std::uint64_t n = 0; !count || n < static_cast<std::uint64_t>(*count); ++n) {
         if (!RunToEnd(program.runtime(), pace.next()) || program.interrupted() || program.lost())
             break;
         const std::int64_t at = QDateTime::currentMSecsSinceEpoch();
         std::optional<RequestEnd> worst;
         const Snapshot sample = RunToEnd(program.runtime(), ReadItems(link, items, &worst));
+        const std::uint64_t sampledAtMs = pace.elapsedMs();
         // The sample the signal or the loss of the port cut short.
         lost = program.lost();
         if ((program.interrupted() || lost) && worst == RequestEnd::NoAnswer)
             break;
+        ++taken;
         if (sample.holds(Value::Kind::Exception))
             ++refused;
         else if (sample.holds(Value::Kind::NoAnswer))
@@ -132,14 +151,15 @@ int WatchCommand::run(Program& program, const QCommandLineParser& parser,
             o.insert(QStringLiteral("time"), static_cast<qint64>(at));
             PrintJson(o);
         } else if (!toCsv) {
-            Out() << WatchCsvRow(at, sample, items) << '\n';
+            Out() << WatchCsvRow(at, sample, items, timeForm) << '\n';
             Out().flush();
         }
         // The rows go to the CSV whatever goes to standard output.
         if (toCsv) {
-            csvStream << WatchCsvRow(at, sample, items) << '\n';
+            csvStream << WatchCsvRow(at, sample, items, timeForm) << '\n';
             if (!csvWritten(csvFile, csvStream)) {
                 program.recordNotWritten();
+                csvFailed = true;
                 break;
             }
         }
@@ -148,16 +168,29 @@ int WatchCommand::run(Program& program, const QCommandLineParser& parser,
             for (Item item : settling) {
                 std::vector<Sample>& h = history[item];
                 if (sample[item].known())
-                    h.push_back({pace.elapsedMs(), sample[item]});
+                    h.push_back({sampledAtMs, sample[item]});
                 all = all && sample[item].known() && JudgeSettling(h, SettleOptions{}).settled;
             }
-            if (all)
+            if (all) {
+                settledAtMs = sampledAtMs;
                 break;
+            }
         }
         if (lost)
             break;
     }
     lost = program.lost();
+    // Told on stderr: stdout may be the CSV.
+    if (settledAtMs) {
+        Err() << tr("所有读数已稳定 (%1 s)\n").arg(*settledAtMs / 1000.0, 0, 'f', 1);
+        Err().flush();
+    } else if (untilSettled && count && taken == static_cast<std::uint64_t>(*count) &&
+               !program.interrupted() && !lost && !csvFailed) {
+        Err() << tr("采样 %1 次, 读数未稳定 (%2 s)\n")
+                     .arg(taken)
+                     .arg(pace.elapsedMs() / 1000.0, 0, 'f', 1);
+        Err().flush();
+    }
     if (refused + silent > 0) {
         QStringList why;
         if (silent > 0)

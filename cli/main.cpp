@@ -19,8 +19,8 @@ namespace kx72::cli {
 namespace {
 
 // In the order the usage lists them.
-constexpr std::array<const Subcommand*, 8> kTable = {&kPorts, &kSearch, &kRead, &kWrite,
-                                                     &kApply, &kWatch,  &kTrim, &kReport};
+constexpr std::array<const Subcommand*, 9> kTable = {
+    &kPorts, &kSearch, &kRead, &kWrite, &kApply, &kWatch, &kTrim, &kReport, &kInstruments};
 
 // Before the subcommand or after it (-- ends the options).
 constexpr OptionSpec kGlobalOptions[] = {{"port", "PORT"}, {"baud", "RATE"}, {"json"},
@@ -95,17 +95,18 @@ QString CommandLine::generalHelp() {
         "  apply PROFILE [--record FILE] [--operator TEXT] [--tag TEXT] [--series N [--wait S]]\n"
         "                               按配置文件调试一台模块, 或依次调试 N 台\n"
         "  watch NAME... [--interval MS] [--count N] [--csv FILE] [--until-settled]\n"
-        "                               按间隔采样, 每次一行: 毫秒时间, 然后每个名称一列\n"
+        "        [--time epoch|iso]     按间隔采样, 每次一行: 时间, 然后每个名称一列\n"
         "  trim CHANNEL=REFERENCE [--band X] [--hold S] [--limit S] [--tolerance X] [--record "
         "FILE]\n"
         "       [--operator TEXT] [--tag TEXT]   对照参考温度校准一个通道的偏移值 (ch1 或 ch2)\n"
         "  report RECORD.json [--pdf FILE]   把一个记录的 JSON 文件做成 PDF (默认在它旁边)\n"
+        "  instruments                  列出参考仪器及其有效期\n"
         "\n"
         "全局选项 (也可写在子命令之后; -- 结束选项):\n"
-        "  --port PORT      COMn 或设备路径 (如 /dev/ttyUSB0); 除 ports、search 与 report "
-        "外必需\n"
+        "  --port PORT      COMn 或设备路径 (如 /dev/ttyUSB0); 除 ports、search、report 与 "
+        "instruments 外必需\n"
         "  --baud RATE      电脑端波特率, 默认 9600\n"
-        "  --json           标准输出为 JSON Lines, 诊断信息写到标准错误\n"
+        "  --json           标准输出为 JSON Lines, 诊断信息和进度写到标准错误\n"
         "  --log FILE       把每一帧连同毫秒时间写入通讯记录文件\n"
         "  --retries N      无应答时重发的次数, 默认 1\n"
         "  --timeout MS     模块开始应答的时限, 默认 250; 请求的应答时间为此时限加上请求和应答\n"

@@ -78,7 +78,7 @@ std::optional<double> NearNominal(const std::vector<double>& nominals) {
 }
 
 Work<CheckPointResult> CheckPointAt(ModuleLink& link, Item channel, double nominal,
-                                    double reference, const CheckOptions& options,
+                                    double reference, CheckOptions options,
                                     std::optional<double> near, SampledFn sampled) {
     CheckPointResult p;
     p.nominal = Hundredths(nominal);

@@ -51,9 +51,10 @@ std::optional<double> NearNominal(const std::vector<double>& nominals);
 
 // Settles the channel's reading and judges it against reference. With near, a reading that
 // settles farther than near from nominal is not taken: the sampling goes on until it settles
-// near it (a block still on its way) or the limit gives up.
+// near it (a block still on its way) or the limit gives up. The options are taken by value: the
+// work may begin after the caller's copy has gone.
 Work<CheckPointResult> CheckPointAt(ModuleLink& link, Item channel, double nominal,
-                                    double reference, const CheckOptions& options,
+                                    double reference, CheckOptions options,
                                     std::optional<double> near = std::nullopt,
                                     SampledFn sampled = {});
 

@@ -174,7 +174,13 @@ public:
                 result.trims.push_back(skipped);
                 continue;
             }
-            result.trims.push_back(co_await Trim(link_, channel, reference, options_.trim));
+            // Trim() in its two halves, so that each sample is told with its half.
+            TrimResult t;
+            if (co_await MeasureTrim(link_, channel, reference, options_.trim, t,
+                                     trimSampled(channel, SettlePhase::BeforeTrim)))
+                co_await WriteTrim(link_, t, options_.trim,
+                                   trimSampled(channel, SettlePhase::AfterTrim));
+            result.trims.push_back(t);
             // Nothing was written before this trim: what it read first is the module as found.
             if (!writesFirst && result.trims.back().errorBefore)
                 result.asFoundError[channel] = *result.trims.back().errorBefore;
@@ -197,6 +203,15 @@ public:
     }
 
 private:
+    // The sampled callback of one half of a trim; none when nobody listens.
+    SampledFn trimSampled(Item channel, SettlePhase phase) const {
+        if (!options_.trimSampled)
+            return {};
+        return [this, channel, phase](const Sample& sample, const SettleWindow& window) {
+            options_.trimSampled(channel, phase, sample, window);
+        };
+    }
+
     // Whether any wanted setting differs from what the module was found with.
     static bool WritesAny(const WantedSettings& wanted, const Snapshot& found) {
         return std::any_of(wanted.begin(), wanted.end(),
@@ -210,7 +225,8 @@ private:
         for (const auto& [channel, reference] : options_.trims) {
             if (link_.interrupted())
                 co_return;
-            const SettleResult settled = co_await Settle(link_, channel, options_.trim.settle);
+            const SettleResult settled = co_await Settle(
+                link_, channel, options_.trim.settle, trimSampled(channel, SettlePhase::AsFound));
             result.asFoundSettle[channel] = settled;
             if (settled.settled()) {
                 result.asFoundError[channel] = SettledError(settled.mean, reference);

@@ -4,6 +4,7 @@
 // safe order, and read back.
 
 #include <QStringList>
+#include <functional>
 #include <map>
 #include <optional>
 #include <utility>
@@ -51,6 +52,10 @@ struct ApplyOptions {
     // before as left is read (a line with a fixed calibrator).
     std::vector<std::pair<Item, double>> trims;
     TrimOptions trim;
+    // Told of each sample of those trims' settled readings as it comes: the channel, and
+    // which of its settled readings (as found, before or after the new offset is written).
+    std::function<void(Item channel, SettlePhase phase, const Sample&, const SettleWindow&)>
+        trimSampled;
     // With trims and a setting to write before them: each trimmed channel's reading is first
     // settled with the module exactly as found, for its error as found against the reference.
     bool asFoundCheck = true;

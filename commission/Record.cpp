@@ -66,18 +66,6 @@ QString FileNameSafe(const QString& text) {
     return out;
 }
 
-// ISO 8601 with milliseconds and the offset from UTC always written out (+00:00, never "Z"
-// or nothing), so that records from machines in other zones sort and compare.
-QString TimeText(const QDateTime& time) {
-    const int offset = time.offsetFromUtc();
-    const int minutes = std::abs(offset) / 60;
-    return time.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz")) +
-           (offset < 0 ? QLatin1Char('-') : QLatin1Char('+')) +
-           QStringLiteral("%1:%2")
-               .arg(minutes / 60, 2, 10, QLatin1Char('0'))
-               .arg(minutes % 60, 2, 10, QLatin1Char('0'));
-}
-
 const SettingResult* FindSetting(const ModuleRecord& record, Item item) {
     for (const SettingResult& s : record.settings)
         if (s.item == item)
@@ -115,7 +103,7 @@ QStringList CsvRow(const ModuleRecord& record, const QString& jsonName) {
     // What was typed or named goes in as text cells; the rest are the tool's own words and
     // numbers.
     QStringList row = {
-        TimeText(record.time),
+        RecordTimeText(record.time),
         CsvTextCell(record.operatorName),
         CsvTextCell(record.tag),
         CsvTextCell(record.port),
@@ -157,7 +145,7 @@ QStringList CsvRow(const ModuleRecord& record, const QString& jsonName) {
 std::vector<QStringList> CheckRows(const ModuleRecord& record, const QString& jsonName) {
     std::vector<QStringList> rows;
     const auto rowOf = [&](const QJsonObject& point) {
-        QStringList row = {TimeText(record.time), CsvTextCell(record.operatorName),
+        QStringList row = {RecordTimeText(record.time), CsvTextCell(record.operatorName),
                            CsvTextCell(record.tag), CsvTextCell(record.serial),
                            record.channel ? ItemName(*record.channel) : QString()};
         for (const char* key : {"nominal", "reference", "reading", "error", "tolerance",
@@ -217,6 +205,18 @@ RecordWritten Failed(const QString& csvPath, const QString& error) {
 }
 
 }  // namespace
+
+// With the offset from UTC always written out (+00:00, never "Z" or nothing), so that records
+// from machines in other zones sort and compare.
+QString RecordTimeText(const QDateTime& time) {
+    const int offset = time.offsetFromUtc();
+    const int minutes = std::abs(offset) / 60;
+    return time.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz")) +
+           (offset < 0 ? QLatin1Char('-') : QLatin1Char('+')) +
+           QStringLiteral("%1:%2")
+               .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+               .arg(minutes % 60, 2, 10, QLatin1Char('0'));
+}
 
 namespace {
 
@@ -392,7 +392,7 @@ QJsonObject RecordJson(const ModuleRecord& record) {
         settings.append(o);
     }
     QJsonObject out;
-    out.insert(QStringLiteral("time"), TimeText(record.time));
+    out.insert(QStringLiteral("time"), RecordTimeText(record.time));
     out.insert(QStringLiteral("operator"), record.operatorName);
     out.insert(QStringLiteral("tag"), record.tag);
     out.insert(QStringLiteral("port"), record.port);

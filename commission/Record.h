@@ -56,6 +56,10 @@ struct ModuleRecord {
     QString afterTrim;
 };
 
+// A time as the records write it: local ISO 8601 with milliseconds and the offset from UTC,
+// "2026-12-31T18:20:37.123+08:00".
+QString RecordTimeText(const QDateTime& time);
+
 // Takes into the record what the work on its module came to: kind "apply", the snapshots, the
 // settings, the trims with the errors as found and the warnings, the verdict and the rate now.
 // stopped: the work was stopped from outside besides what the result tells (a signal, the

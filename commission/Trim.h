@@ -59,6 +59,10 @@ int TrimmedOffsetTenths(int offsetTenths, double reference, double reading);
 // the reference to 0.01, the error to 0.01.
 double SettledError(double mean, double reference);
 
+// Which settled reading of a trim a sample belongs to: the module exactly as found (before
+// a profile's settings), before the new offset is written, after it.
+enum class SettlePhase { AsFound, BeforeTrim, AfterTrim };
+
 // Told of each sample of a settled reading as it comes.
 using SampledFn = std::function<void(const Sample&, const SettleWindow&)>;
 

@@ -1,6 +1,9 @@
 #include "Watch.h"
 
+#include <QDateTime>
 #include <QStringList>
+
+#include "Record.h"
 
 namespace kx72::commission {
 
@@ -10,8 +13,15 @@ QString WatchCsvHeader(const std::vector<Item>& items) {
     return columns.join(QLatin1Char(','));
 }
 
-QString WatchCsvRow(std::int64_t epochMs, const Snapshot& sample, const std::vector<Item>& items) {
-    QStringList fields{QString::number(epochMs)};
+QString WatchTimeText(std::int64_t epochMs, WatchTime form) {
+    if (form == WatchTime::Iso)
+        return RecordTimeText(QDateTime::fromMSecsSinceEpoch(epochMs));
+    return QString::number(epochMs);
+}
+
+QString WatchCsvRow(std::int64_t epochMs, const Snapshot& sample, const std::vector<Item>& items,
+                    WatchTime form) {
+    QStringList fields{WatchTimeText(epochMs, form)};
     for (Item item : items) fields << ValueText(item, sample[item]);
     return fields.join(QLatin1Char(','));
 }

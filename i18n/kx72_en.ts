@@ -915,6 +915,154 @@ Search works with one device on the line only<byte value="xd"/>
         <source>%1 是记录文件本身</source>
         <translation>%1 is the record file itself</translation>
     </message>
+    <message>
+        <source>量程误差: 偏移无法修正, 模块或传感器需检修</source>
+        <translation>Span error: no offset corrects it, the module or the sensor needs service</translation>
+    </message>
+    <message>
+        <source>保护带判定 (guarded)</source>
+        <translation>Guard band (guarded)</translation>
+    </message>
+    <message>
+        <source>简单判定 (simple)</source>
+        <translation>Simple acceptance (simple)</translation>
+    </message>
+    <message>
+        <source>写入设置</source>
+        <translation>Settings written</translation>
+    </message>
+    <message>
+        <source>多点校验</source>
+        <translation>Multi-point check</translation>
+    </message>
+    <message>
+        <source>合格</source>
+        <translation>Pass</translation>
+    </message>
+    <message>
+        <source>不合格</source>
+        <translation>Fail</translation>
+    </message>
+    <message>
+        <source>待定</source>
+        <translation>Conditional</translation>
+    </message>
+    <message>
+        <source>判定</source>
+        <translation>Verdict</translation>
+    </message>
+    <message>
+        <source> (各点误差相差 %1 °C, 允差 ±%2 °C)</source>
+        <translation> (the points&apos; errors differ by %1 °C, tolerance ±%2 °C)</translation>
+    </message>
+    <message>
+        <source>量程误差: —</source>
+        <translation>Span error: —</translation>
+    </message>
+    <message>
+        <source>量程误差: 无</source>
+        <translation>Span error: none</translation>
+    </message>
+    <message>
+        <source>多点校验: %1</source>
+        <translation>Multi-point check: %1</translation>
+    </message>
+    <message>
+        <source>标称值</source>
+        <translation>Nominal</translation>
+    </message>
+    <message>
+        <source>误差</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>说明</source>
+        <translation>Note</translation>
+    </message>
+    <message>
+        <source>没有校验点</source>
+        <translation>No check point</translation>
+    </message>
+    <message>
+        <source>参考仪器</source>
+        <translation>Instrument</translation>
+    </message>
+    <message>
+        <source>证书编号</source>
+        <translation>Certificate</translation>
+    </message>
+    <message>
+        <source>不确定度</source>
+        <translation>Uncertainty</translation>
+    </message>
+    <message>
+        <source>U = %1 °C (k = 2)</source>
+        <translation>U = %1 °C (k = 2)</translation>
+    </message>
+    <message>
+        <source>有效期至</source>
+        <translation>Valid until</translation>
+    </message>
+    <message>
+        <source>无参考仪器</source>
+        <translation>No reference instrument</translation>
+    </message>
+    <message>
+        <source>允差</source>
+        <translation>Tolerance</translation>
+    </message>
+    <message>
+        <source>判定规则</source>
+        <translation>Decision rule</translation>
+    </message>
+    <message>
+        <source>%1 (低于 %2)</source>
+        <translation>%1 (below %2)</translation>
+    </message>
+    <message>
+        <source>稳定判据</source>
+        <translation>Settling</translation>
+    </message>
+    <message>
+        <source>带宽 ±%1 °C, 保持 %2 s</source>
+        <translation>band ±%1 °C, held %2 s</translation>
+    </message>
+    <message>
+        <source>调试前误差</source>
+        <translation>As-found error</translation>
+    </message>
+    <message>
+        <source>警告: %1</source>
+        <translation>Warning: %1</translation>
+    </message>
+    <message>
+        <source>序列号</source>
+        <translation>Serial no.</translation>
+    </message>
+    <message>
+        <source>记录类型</source>
+        <translation>Record type</translation>
+    </message>
+    <message>
+        <source>前次校准</source>
+        <translation>After trim</translation>
+    </message>
+    <message>
+        <source>参考仪器与判定</source>
+        <translation>Reference instrument and verdict</translation>
+    </message>
+    <message>
+        <source>…… 另有 %1 条警告, 详见记录文件</source>
+        <translation>… %1 more warnings, see the record file</translation>
+    </message>
+    <message>
+        <source>校准人 / 日期</source>
+        <translation>Calibrated by / date</translation>
+    </message>
+    <message>
+        <source>审核人 / 日期</source>
+        <translation>Reviewed by / date</translation>
+    </message>
 </context>
 <context>
     <name>ReplyCheck</name>
@@ -2329,54 +2477,6 @@ Writes only what differs from the module, in the order sensor types, offsets, ad
 </translation>
     </message>
     <message>
-        <source>用法: kx72ctl --port PORT trim CHANNEL=REFERENCE [--band X] [--hold S] [--limit S]
-                               [--tolerance X] [--record FILE] [--operator TEXT] [--tag TEXT]
-CHANNEL 为 ch1 或 ch2, REFERENCE 为参考温度 (℃), 如 trim ch1=-20.5。等读数稳定后,
-新偏移值 = 现偏移值 + 参考温度 - 稳定读数 (按 0.1 ℃ 取整, 须在 -12.8..12.7 内),
-写入并回读, 再等读数稳定, 其误差在容差内即为通过。结果记入记录文件。
-  --band X       稳定带宽 ±X ℃, 默认 0.1
-  --hold S       须保持稳定的秒数, 默认 10
-  --limit S      等待稳定的最长秒数, 默认 120
-  --tolerance X  容差 ℃, 默认 0.2
-</source>
-        <translation>Usage: kx72ctl --port PORT trim CHANNEL=REFERENCE [--band X] [--hold S] [--limit S]
-                               [--tolerance X] [--record FILE] [--operator TEXT] [--tag TEXT]
-CHANNEL is ch1 or ch2, REFERENCE the reference temperature (°C), such as trim ch1=-20.5. Once
-the reading has settled, new offset = present offset + reference - settled reading (to 0.1 °C,
-within -12.8..12.7), written and read back; then it waits for a second settled reading, and
-passes when its error is within the tolerance. The result goes into the record file.
-  --band X       settle band ±X °C, default 0.1
-  --hold S       seconds the reading must stay settled, default 10
-  --limit S      longest wait to settle in seconds, default 120
-  --tolerance X  tolerance in °C, default 0.2
-</translation>
-    </message>
-    <message>
-        <source>用法: kx72ctl --port PORT apply PROFILE [--record FILE] [--operator TEXT] [--tag TEXT]
-                               [--series N [--wait S]]
-读取模块原状, 按配置文件写入不同之项并回读核对 (有 reference1/reference2 时再校准该通道),
-读取最终状态, 并记入记录文件: CSV 文件追加一行, 同一文件夹内另存一个 JSON 文件。
-  --record FILE    记录 CSV 文件 (默认: 记录文件夹中的 records.csv)
-  --operator TEXT  操作员
-  --tag TEXT       模块标签; 可含 {n} (在系列中的序号) 和 {address} (站地址)
-  --series N       依次调试 N 台模块: 每台取下 (两次探测无应答) 并换上下一台
-                   (连续三次应答) 后开始
-  --wait S         每次等待模块的最长秒数, 默认 600
-</source>
-        <translation>Usage: kx72ctl --port PORT apply PROFILE [--record FILE] [--operator TEXT] [--tag TEXT]
-                               [--series N [--wait S]]
-Reads the module as found, writes what differs from the profile and reads it back (with
-reference1/reference2 it also trims that channel), reads it as left, and records it: one row
-appended to the CSV file, and a JSON file in the same folder.
-  --record FILE    record CSV file (default: records.csv in the records folder)
-  --operator TEXT  operator
-  --tag TEXT       module tag; may hold {n} (place in the series) and {address} (station address)
-  --series N       commission N modules in a row: each starts once the last is taken off (two
-                   probes without reply) and the next one put on (three replies in a row)
-  --wait S         longest wait for a module in seconds, default 600
-</translation>
-    </message>
-    <message>
         <source>未知的子命令: %1</source>
         <translation>Unknown subcommand: %1</translation>
     </message>
@@ -2577,58 +2677,6 @@ appended to the CSV file, and a JSON file in the same folder.
         <translation>Port lost: %1</translation>
     </message>
     <message>
-        <source>用法: kx72ctl --port PORT read NAME... | read all
-NAME: ch1 ch2 ntc (读数, ℃), offset1 offset2 (偏移值, ℃), type1 type2 (PT100/PT1000),
-address (站地址), baud (模块波特率, bit/s)。传感器故障 (-2048) 不作温度读出。
-传感器类型不是 0 或 1、波特率代码不在 12 个代码之内时, 其值无效: 文本写作 invalid。
---json 时输出一个对象: 各名称的值 (无值为 null), &quot;faults&quot; (传感器故障的通道),
-&quot;unread&quot; (其余值为 null 的名称及原因: invalid 无效, no_answer 无应答, exception 异常应答; 全部读出时为 {})。
-退出码: 0 读出, 1 模块拒绝了请求 (异常应答), 3 无应答 (或串口已断开), 4 串口错误。
-</source>
-        <translation>Usage: kx72ctl --port PORT read NAME... | read all
-NAME: ch1 ch2 ntc (readings, °C), offset1 offset2 (offsets, °C), type1 type2 (PT100/PT1000),
-address (station address), baud (module&apos;s rate, bit/s). A sensor fault (-2048) is never read
-as a temperature. A sensor type other than 0 or 1, or a rate code outside the twelve codes, is
-invalid: written invalid in text.
-With --json one object: the value of each name (null when there is none), &quot;faults&quot; (the
-channels with a sensor fault), &quot;unread&quot; (each other name whose value is null, with its reason:
-invalid, no_answer or exception; {} when everything was read).
-Exit codes: 0 read, 1 the module refused a request (exception reply), 3 no reply (or the port
-was lost), 4 port error.
-</translation>
-    </message>
-    <message>
-        <source>用法: kx72ctl --port PORT watch NAME... [--interval MS] [--count N] [--csv FILE]
-                               [--until-settled]
-按间隔读取各名称, 每次采样一行 (CSV 形式): 自 1970 年起的毫秒时间, 然后每个名称一列;
-传感器故障写作 fault, 无效值写作 invalid, 无应答或异常应答留空。
---json 时每次采样一个对象, 含 &quot;time&quot;、各名称、&quot;faults&quot; 和 &quot;unread&quot; (同 read)。
-  --interval MS    采样间隔, 默认 500
-  --count N        采样 N 次后结束
-  --csv FILE       写入 CSV 文件而不是标准输出 (已有的文件追加)
-  --until-settled  所有读数稳定后结束 (最近 10 s 的每个采样都在其均值 ±0.1 ℃ 内)
-结束时在标准错误上说明失败的采样数及原因。退出码: 0 每次采样都有应答,
-1 有采样得到异常应答, 3 失败的采样都是无应答, 4 串口错误或串口已断开 (立即结束),
-130 被中断。
-</source>
-        <translation>Usage: kx72ctl --port PORT watch NAME... [--interval MS] [--count N] [--csv FILE]
-                               [--until-settled]
-Reads the names at an interval, one line a sample (CSV form): time in ms since 1970, then a
-column a name; a sensor fault is written fault, an invalid value invalid, no reply or an
-exception reply is left empty. With --json one object a sample, with &quot;time&quot;, the names,
-&quot;faults&quot; and &quot;unread&quot; (as for read).
-  --interval MS    sample interval, default 500
-  --count N        end after N samples
-  --csv FILE       write to a CSV file instead of standard output (a file that exists is
-                   appended to)
-  --until-settled  end when every reading has settled (every sample of the last 10 s within
-                   ±0.1 °C of their mean)
-At the end, standard error tells how many samples failed and why. Exit codes: 0 every sample
-answered, 1 a sample got an exception reply, 3 the samples that failed got no reply, 4 port
-error or the port was lost (ends at once), 130 interrupted.
-</translation>
-    </message>
-    <message>
         <source>未能读出: %1</source>
         <translation>Not read: %1</translation>
     </message>
@@ -2677,69 +2725,6 @@ error or the port was lost (ends at once), 130 interrupted.
         <translation>Cannot write the CSV file %1: %2</translation>
     </message>
     <message>
-        <source>用法: kx72ctl [全局选项] 子命令 [参数]
-KX72-P 模块的调试: 读取、写入、按配置文件调试并记录。
-
-子命令:
-  ports                        列出串口号、设备及本用户能否打开 (FTDI 适配器另示延迟计时器)
-  search [--ports 1-16] [--rates 300,9600,...]   在各串口和波特率下查找模块
-  read NAME... | read all      读取: ch1 ch2 ntc offset1 offset2 type1 type2 address baud
-  write NAME=VALUE... [--no-verify]   写入并回读: offset1 offset2 type1 type2 address baud
-  apply PROFILE [--record FILE] [--operator TEXT] [--tag TEXT] [--series N [--wait S]]
-                               按配置文件调试一台模块, 或依次调试 N 台
-  watch NAME... [--interval MS] [--count N] [--csv FILE] [--until-settled]
-                               按间隔采样, 每次一行: 毫秒时间, 然后每个名称一列
-  trim CHANNEL=REFERENCE [--band X] [--hold S] [--limit S] [--tolerance X] [--record FILE]
-       [--operator TEXT] [--tag TEXT]   对照参考温度校准一个通道的偏移值 (ch1 或 ch2)
-  report RECORD.json [--pdf FILE]   把一个记录的 JSON 文件做成 PDF (默认在它旁边)
-
-全局选项 (也可写在子命令之后; -- 结束选项):
-  --port PORT      COMn 或设备路径 (如 /dev/ttyUSB0); 除 ports、search 与 report 外必需
-  --baud RATE      电脑端波特率, 默认 9600
-  --json           标准输出为 JSON Lines, 诊断信息写到标准错误
-  --log FILE       把每一帧连同毫秒时间写入通讯记录文件
-  --retries N      无应答时重发的次数, 默认 1
-  --timeout MS     模块开始应答的时限, 默认 250; 请求的应答时间为此时限加上请求和应答
-                   在线路上的时间及帧间静默 (3.5 个字符, 至少 20 ms)
-  -h, --help       显示帮助; 子命令后加 --help 显示该子命令的帮助
-
-退出码: 0 通过, 1 检查未通过, 2 用法或配置文件错误 (未做任何操作), 3 无应答,
-        4 串口错误, 5 记录未保存, 130 被中断
-</source>
-        <translation>Usage: kx72ctl [global options] subcommand [arguments]
-Commissioning of KX72-P modules: read, write, commission after a profile and record.
-
-Subcommands:
-  ports                        list port numbers, devices and whether this user may open them
-                               (FTDI adapters: the latency timer too)
-  search [--ports 1-16] [--rates 300,9600,...]   search the ports and rates for a module
-  read NAME... | read all      read: ch1 ch2 ntc offset1 offset2 type1 type2 address baud
-  write NAME=VALUE... [--no-verify]   write and read back: offset1 offset2 type1 type2 address baud
-  apply PROFILE [--record FILE] [--operator TEXT] [--tag TEXT] [--series N [--wait S]]
-                               commission one module after the profile, or N in a row
-  watch NAME... [--interval MS] [--count N] [--csv FILE] [--until-settled]
-                               sample at an interval, one line each: time in ms, then a column a name
-  trim CHANNEL=REFERENCE [--band X] [--hold S] [--limit S] [--tolerance X] [--record FILE]
-       [--operator TEXT] [--tag TEXT]   trim a channel&apos;s offset against a reference (ch1 or ch2)
-  report RECORD.json [--pdf FILE]   make a record&apos;s JSON file a PDF (beside it by default)
-
-Global options (may also follow the subcommand; -- ends the options):
-  --port PORT      COMn or a device path (such as /dev/ttyUSB0); needed by all but ports, search
-                   and report
-  --baud RATE      the computer&apos;s rate, default 9600
-  --json           JSON Lines on standard output, diagnostics on standard error
-  --log FILE       write every frame with its time in ms to a traffic log
-  --retries N      how often a request without reply is sent again, default 1
-  --timeout MS     time the module is given to begin its answer, default 250; a request&apos;s answer
-                   time is this plus the line time of the request and its reply and the silence
-                   that ends a reply (3.5 characters, at least 20 ms)
-  -h, --help       show the help; --help after a subcommand shows that subcommand&apos;s help
-
-Exit codes: 0 passed, 1 check failed, 2 usage or profile error (nothing done), 3 no reply,
-            4 port error, 5 record not saved, 130 interrupted
-</translation>
-    </message>
-    <message>
         <source>用法: kx72ctl report RECORD.json [--pdf FILE] [--json]
 把 apply、trim 或窗口存下的一个记录 (其 JSON 文件) 做成一页 A4 的 PDF, 与窗口的 &quot;保存 PDF…&quot; 相同。
 不用串口, 不需要 --port。输出 PDF 的路径; --json 时输出 {&quot;pdf&quot;: 路径}。
@@ -2767,6 +2752,322 @@ Exit codes: 0 written, 2 no record (unreadable, no JSON or none of a record&apos
     <message>
         <source>找不到做 PDF 的程序 %1</source>
         <translation>The PDF program is missing: %1</translation>
+    </message>
+    <message>
+        <source>用法: kx72ctl instruments [--json]
+列出参考仪器文件中的参考仪器: 编号、有效期、不确定度 U (k = 2)、证书和说明;
+已过期的标为已过期。文件为设置 Config/ReferencesFile, 默认在数据文件夹中
+(~/.local/share/kx72/references.ini)。文件中无法读取的行写到标准错误, 退出码为 2。
+</source>
+        <translation>Usage: kx72ctl instruments [--json]
+List the reference instruments of the register: id, valid until, uncertainty U (k = 2),
+certificate and description; an expired one is marked expired. The file is the setting
+Config/ReferencesFile, by default in the data folder (~/.local/share/kx72/references.ini).
+Lines of the file that cannot be read go to standard error, and the exit code is 2.
+</translation>
+    </message>
+    <message>
+        <source>instruments 不带参数</source>
+        <translation>instruments takes no arguments</translation>
+    </message>
+    <message>
+        <source>已过期 %1</source>
+        <translation>expired %1</translation>
+    </message>
+    <message>
+        <source>有效至 %1</source>
+        <translation>valid until %1</translation>
+    </message>
+    <message>
+        <source>U %1 ℃</source>
+        <translation>U %1 °C</translation>
+    </message>
+    <message>
+        <source>证书 %1</source>
+        <translation>certificate %1</translation>
+    </message>
+    <message>
+        <source>参考仪器文件 %1 中没有参考仪器</source>
+        <translation>The reference instruments file %1 holds no instrument</translation>
+    </message>
+    <message>
+        <source>用法: kx72ctl --port PORT apply PROFILE [--record FILE] [--operator TEXT] [--tag TEXT]
+                               [--series N [--wait S]]
+读取模块原状, 按配置文件写入不同之项并回读核对 (有 reference1/reference2 时再校准该通道),
+读取最终状态, 并记入记录文件: CSV 文件追加一行, 同一文件夹内另存一个 JSON 文件,
+最后给出这两个文件的路径。校准时标准错误上有一行进度, 同 trim。
+  --record FILE    记录 CSV 文件 (默认: 记录文件夹中的 records.csv)
+  --operator TEXT  操作员
+  --tag TEXT       模块标签; 可含 {n} (在系列中的序号) 和 {address} (站地址)
+  --series N       依次调试 N 台模块: 每台取下 (两次探测无应答) 并换上下一台
+                   (连续三次应答) 后开始
+  --wait S         每次等待模块的最长秒数, 默认 600
+</source>
+        <translation>Usage: kx72ctl --port PORT apply PROFILE [--record FILE] [--operator TEXT] [--tag TEXT]
+                               [--series N [--wait S]]
+Reads the module as found, writes what differs from the profile and reads it back (with
+reference1/reference2 it also trims that channel), reads it as left, and records it: one row
+appended to the CSV file, and a JSON file in the same folder; at the end it gives the paths of
+both files. While a trim settles, a progress line is on standard error, as for trim.
+  --record FILE    record CSV file (default: records.csv in the records folder)
+  --operator TEXT  operator
+  --tag TEXT       module tag; may hold {n} (place in the series) and {address} (station address)
+  --series N       commission N modules in a row: each starts once the last is taken off (two
+                   probes without reply) and the next one put on (three replies in a row)
+  --wait S         longest wait for a module in seconds, default 600
+</translation>
+    </message>
+    <message>
+        <source>CSV 文件	%1
+</source>
+        <translation>CSV file	%1
+</translation>
+    </message>
+    <message>
+        <source>未变</source>
+        <translation>unchanged</translation>
+    </message>
+    <message>
+        <source>已写入</source>
+        <translation>written</translation>
+    </message>
+    <message>
+        <source>已核实</source>
+        <translation>verified</translation>
+    </message>
+    <message>
+        <source>失败</source>
+        <translation>failed</translation>
+    </message>
+    <message>
+        <source>跳过</source>
+        <translation>skipped</translation>
+    </message>
+    <message>
+        <source>异常应答</source>
+        <translation>exception reply</translation>
+    </message>
+    <message>
+        <source>不符</source>
+        <translation>mismatch</translation>
+    </message>
+    <message>
+        <source>超出范围</source>
+        <translation>out of range</translation>
+    </message>
+    <message>
+        <source>读数未稳定</source>
+        <translation>unsettled</translation>
+    </message>
+    <message>
+        <source>故障 (传感器)</source>
+        <translation>sensor fault</translation>
+    </message>
+    <message>
+        <source>偏移超出范围</source>
+        <translation>offset out of range</translation>
+    </message>
+    <message>
+        <source>写入失败</source>
+        <translation>write failed</translation>
+    </message>
+    <message>
+        <source>已中断</source>
+        <translation>interrupted</translation>
+    </message>
+    <message>
+        <source>合格</source>
+        <translation>pass</translation>
+    </message>
+    <message>
+        <source>不合格</source>
+        <translation>fail</translation>
+    </message>
+    <message>
+        <source>%1 %2: 读数 %3 ℃, %4 个采样, 波动 %5 ℃ (带宽 ±%6), 剩余 %7 s</source>
+        <translation>%1 %2: reading %3 °C, %4 samples, spread %5 °C (band ±%6), %7 s left</translation>
+    </message>
+    <message>
+        <source>校准后</source>
+        <translation>after trim</translation>
+    </message>
+    <message>
+        <source>校准前</source>
+        <translation>before trim</translation>
+    </message>
+    <message>
+        <source>用法: kx72ctl --port PORT read NAME... | read all
+NAME: ch1 ch2 ntc (读数, ℃), offset1 offset2 (偏移值, ℃), type1 type2 (PT100/PT1000),
+address (站地址), baud (模块波特率, bit/s)。传感器故障 (-2048) 不作温度读出。
+传感器类型不是 0 或 1、波特率代码不在 12 个代码之内时, 其值无效: 文本写作 invalid。
+无应答或异常应答的值文本写作 —。
+--json 时输出一个对象: 各名称的值 (无值为 null), &quot;faults&quot; (传感器故障的通道),
+&quot;unread&quot; (其余值为 null 的名称及原因: invalid 无效, no_answer 无应答, exception 异常应答; 全部读出时为 {})。
+退出码: 0 读出, 1 模块拒绝了请求 (异常应答), 3 无应答 (或串口已断开), 4 串口错误。
+</source>
+        <translation>Usage: kx72ctl --port PORT read NAME... | read all
+NAME: ch1 ch2 ntc (readings, °C), offset1 offset2 (offsets, °C), type1 type2 (PT100/PT1000),
+address (station address), baud (module&apos;s rate, bit/s). A sensor fault (-2048) is never read
+as a temperature. A sensor type other than 0 or 1, or a rate code outside the twelve codes, is
+invalid: written invalid in text. A value without a reply or refused is written — in text.
+With --json one object: the value of each name (null when there is none), &quot;faults&quot; (the
+channels with a sensor fault), &quot;unread&quot; (each other name whose value is null, with its reason:
+invalid, no_answer or exception; {} when everything was read).
+Exit codes: 0 read, 1 the module refused a request (exception reply), 3 no reply (or the port
+was lost), 4 port error.
+</translation>
+    </message>
+    <message>
+        <source>用法: kx72ctl --port PORT trim CHANNEL=REFERENCE [--band X] [--hold S] [--limit S]
+                               [--tolerance X] [--record FILE] [--operator TEXT] [--tag TEXT]
+CHANNEL 为 ch1 或 ch2, REFERENCE 为参考温度 (℃), 如 trim ch1=-20.5。等读数稳定后,
+新偏移值 = 现偏移值 + 参考温度 - 稳定读数 (按 0.1 ℃ 取整, 须在 -12.8..12.7 内),
+写入并回读, 再等读数稳定, 其误差在容差内即为通过。结果记入记录文件, 最后给出记录文件的路径。
+等待稳定时标准错误上有一行进度 (--json 时也有): 通道、最新读数、窗口内的采样数、
+波动与带宽、剩余时间; 在终端上每秒原地刷新, 否则每秒至多一行。
+  --band X       稳定带宽 ±X ℃, 默认 0.1
+  --hold S       须保持稳定的秒数, 默认 10
+  --limit S      等待稳定的最长秒数, 默认 120
+  --tolerance X  容差 ℃, 默认 0.2
+</source>
+        <translation>Usage: kx72ctl --port PORT trim CHANNEL=REFERENCE [--band X] [--hold S] [--limit S]
+                               [--tolerance X] [--record FILE] [--operator TEXT] [--tag TEXT]
+CHANNEL is ch1 or ch2, REFERENCE the reference temperature (°C), such as trim ch1=-20.5. Once
+the reading has settled, new offset = present offset + reference - settled reading (to 0.1 °C,
+within -12.8..12.7), written and read back; then it waits for a second settled reading, and
+passes when its error is within the tolerance. The result goes into the record file, whose
+paths it gives at the end.
+While it waits for a settled reading, a progress line is on standard error (with --json too):
+the channel, the latest reading, the samples in the window, the spread against the band and
+the time left; redrawn in place once a second on a terminal, otherwise a line a second at most.
+  --band X       settle band ±X °C, default 0.1
+  --hold S       seconds the reading must stay settled, default 10
+  --limit S      longest wait to settle in seconds, default 120
+  --tolerance X  tolerance in °C, default 0.2
+</translation>
+    </message>
+    <message>
+        <source>用法: kx72ctl --port PORT watch NAME... [--interval MS] [--count N] [--csv FILE]
+                               [--until-settled] [--time epoch|iso]
+按间隔读取各名称, 每次采样一行 (CSV 形式): 时间, 然后每个名称一列;
+传感器故障写作 fault, 无效值写作 invalid, 无应答或异常应答留空。
+--json 时每次采样一个对象, 含 &quot;time&quot; (自 1970 年起的毫秒时间)、各名称、&quot;faults&quot; 和
+&quot;unread&quot; (同 read)。
+  --interval MS    采样间隔, 默认 500
+  --count N        采样 N 次后结束
+  --csv FILE       写入 CSV 文件而不是标准输出 (已有的文件追加)
+  --until-settled  所有读数稳定后结束 (最近 10 s 的每个采样都在其均值 ±0.1 ℃ 内),
+                   并在标准错误上说明用了多少时间
+  --time FORM      时间列的形式: epoch 自 1970 年起的毫秒时间 (默认), iso 本地时间
+                   (ISO 8601, 含毫秒和时区, 如 2026-12-31T18:20:37.123+08:00)
+结束时在标准错误上说明失败的采样数及原因。退出码: 0 每次采样都有应答,
+1 有采样得到异常应答, 3 失败的采样都是无应答, 4 串口错误或串口已断开 (立即结束),
+130 被中断。
+</source>
+        <translation>Usage: kx72ctl --port PORT watch NAME... [--interval MS] [--count N] [--csv FILE]
+                               [--until-settled] [--time epoch|iso]
+Reads the names at an interval, one line a sample (CSV form): the time, then a column a name;
+a sensor fault is written fault, an invalid value invalid, no reply or an exception reply is
+left empty. With --json one object a sample, with &quot;time&quot; (ms since 1970), the names, &quot;faults&quot;
+and &quot;unread&quot; (as for read).
+  --interval MS    sample interval, default 500
+  --count N        end after N samples
+  --csv FILE       write to a CSV file instead of standard output (a file that exists is
+                   appended to)
+  --until-settled  end when every reading has settled (every sample of the last 10 s within
+                   ±0.1 °C of their mean), and say on standard error after what time
+  --time FORM      the form of the time column: epoch, ms since 1970 (the default), or iso,
+                   the local time (ISO 8601 with ms and the UTC offset, such as
+                   2026-12-31T18:20:37.123+08:00)
+At the end, standard error tells how many samples failed and why. Exit codes: 0 every sample
+answered, 1 a sample got an exception reply, 3 the samples that failed got no reply, 4 port
+error or the port was lost (ends at once), 130 interrupted.
+</translation>
+    </message>
+    <message>
+        <source>--time 应为 epoch 或 iso: %1</source>
+        <translation>--time must be epoch or iso: %1</translation>
+    </message>
+    <message>
+        <source>所有读数已稳定 (%1 s)
+</source>
+        <translation>All readings settled (%1 s)
+</translation>
+    </message>
+    <message>
+        <source>采样 %1 次, 读数未稳定 (%2 s)
+</source>
+        <translation>%1 sample(s), readings not settled (%2 s)
+</translation>
+    </message>
+    <message>
+        <source>用法: kx72ctl [全局选项] 子命令 [参数]
+KX72-P 模块的调试: 读取、写入、按配置文件调试并记录。
+
+子命令:
+  ports                        列出串口号、设备及本用户能否打开 (FTDI 适配器另示延迟计时器)
+  search [--ports 1-16] [--rates 300,9600,...]   在各串口和波特率下查找模块
+  read NAME... | read all      读取: ch1 ch2 ntc offset1 offset2 type1 type2 address baud
+  write NAME=VALUE... [--no-verify]   写入并回读: offset1 offset2 type1 type2 address baud
+  apply PROFILE [--record FILE] [--operator TEXT] [--tag TEXT] [--series N [--wait S]]
+                               按配置文件调试一台模块, 或依次调试 N 台
+  watch NAME... [--interval MS] [--count N] [--csv FILE] [--until-settled]
+        [--time epoch|iso]     按间隔采样, 每次一行: 时间, 然后每个名称一列
+  trim CHANNEL=REFERENCE [--band X] [--hold S] [--limit S] [--tolerance X] [--record FILE]
+       [--operator TEXT] [--tag TEXT]   对照参考温度校准一个通道的偏移值 (ch1 或 ch2)
+  report RECORD.json [--pdf FILE]   把一个记录的 JSON 文件做成 PDF (默认在它旁边)
+  instruments                  列出参考仪器及其有效期
+
+全局选项 (也可写在子命令之后; -- 结束选项):
+  --port PORT      COMn 或设备路径 (如 /dev/ttyUSB0); 除 ports、search、report 与 instruments 外必需
+  --baud RATE      电脑端波特率, 默认 9600
+  --json           标准输出为 JSON Lines, 诊断信息和进度写到标准错误
+  --log FILE       把每一帧连同毫秒时间写入通讯记录文件
+  --retries N      无应答时重发的次数, 默认 1
+  --timeout MS     模块开始应答的时限, 默认 250; 请求的应答时间为此时限加上请求和应答
+                   在线路上的时间及帧间静默 (3.5 个字符, 至少 20 ms)
+  -h, --help       显示帮助; 子命令后加 --help 显示该子命令的帮助
+
+退出码: 0 通过, 1 检查未通过, 2 用法或配置文件错误 (未做任何操作), 3 无应答,
+        4 串口错误, 5 记录未保存, 130 被中断
+</source>
+        <translation>Usage: kx72ctl [global options] subcommand [arguments]
+Commissioning of KX72-P modules: read, write, commission after a profile and record.
+
+Subcommands:
+  ports                        list port numbers, devices and whether this user may open them
+                               (FTDI adapters: the latency timer too)
+  search [--ports 1-16] [--rates 300,9600,...]   search the ports and rates for a module
+  read NAME... | read all      read: ch1 ch2 ntc offset1 offset2 type1 type2 address baud
+  write NAME=VALUE... [--no-verify]   write and read back: offset1 offset2 type1 type2 address baud
+  apply PROFILE [--record FILE] [--operator TEXT] [--tag TEXT] [--series N [--wait S]]
+                               commission one module after the profile, or N in a row
+  watch NAME... [--interval MS] [--count N] [--csv FILE] [--until-settled]
+        [--time epoch|iso]     sample at an interval, one line each: the time, then a column a name
+  trim CHANNEL=REFERENCE [--band X] [--hold S] [--limit S] [--tolerance X] [--record FILE]
+       [--operator TEXT] [--tag TEXT]   trim a channel&apos;s offset against a reference (ch1 or ch2)
+  report RECORD.json [--pdf FILE]   make a record&apos;s JSON file a PDF (beside it by default)
+  instruments                  list the reference instruments and their validity
+
+Global options (may also follow the subcommand; -- ends the options):
+  --port PORT      COMn or a device path (such as /dev/ttyUSB0); needed by all but ports, search,
+                   report and instruments
+  --baud RATE      the computer&apos;s rate, default 9600
+  --json           JSON Lines on standard output, diagnostics and progress on standard error
+  --log FILE       write every frame with its time in ms to a traffic log
+  --retries N      how often a request without reply is sent again, default 1
+  --timeout MS     time the module is given to begin its answer, default 250; a request&apos;s answer
+                   time is this plus the line time of the request and its reply and the silence
+                   that ends a reply (3.5 characters, at least 20 ms)
+  -h, --help       show the help; --help after a subcommand shows that subcommand&apos;s help
+
+Exit codes: 0 passed, 1 check failed, 2 usage or profile error (nothing done), 3 no reply,
+            4 port error, 5 record not saved, 130 interrupted
+</translation>
+    </message>
+    <message>
+        <source>原始读数</source>
+        <translation>as found</translation>
     </message>
 </context>
 </TS>

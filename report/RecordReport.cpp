@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
+#include <optional>
 #include <vector>
 
 #include "Fonts.h"
@@ -36,6 +38,8 @@ const QColor kHeaderFill(0xe6, 0xea, 0xee);
 const QColor kChangedFill(0xfd, 0xf3, 0xd0);
 const QColor kPass(0x1b, 0x7f, 0x3b);
 const QColor kFail(0xc6, 0x28, 0x28);
+// Neither a pass nor a fail: a conditional verdict, a warning.
+const QColor kCaution(0xb2, 0x6a, 0x00);
 
 // A value that was not read, or not answered.
 const QString kNoValue = QStringLiteral("—");
@@ -44,6 +48,11 @@ constexpr double kMarginMm = 15;
 // The rule under a table's row; the next row's tint starts below it, so that it stays seen.
 constexpr double kRowRuleMm = 0.2;
 constexpr double kMinScale = 0.75;  // below this the table text (9 pt at full size) is too small
+
+// The warning a check's table gives when its errors differ by more than the tolerance; the
+// record's own list carries it too, in the language it was made in.
+const char* const kSpanErrorText =
+    QT_TRANSLATE_NOOP("RecordReport", "量程误差: 偏移无法修正, 模块或传感器需检修");
 
 // A record made from raw readings may still carry a broken sensor's reading as a number; it
 // is never a temperature.
@@ -134,15 +143,33 @@ QString TrimResultLabel(const QString& name) {
     return name.isEmpty() ? kNoValue : name;
 }
 
-// A figure of a trim in degrees: at least one decimal, at most the three the record keeps.
-QString Degrees(const QJsonValue& value) {
+// A figure at the decimals the record keeps it to; never "-0.00".
+QString Fixed(double value, int decimals) {
+    const double rounded = RoundTo(value, decimals);
+    return QString::number(rounded == 0 ? 0.0 : rounded, 'f', decimals);
+}
+
+// A figure in degrees at the decimals it means: a settled mean 3, references, readings and
+// errors 2, offsets (tenths in the module) 1.
+QString Degrees(const QJsonValue& value, int decimals) {
     if (!value.isDouble())
         return kNoValue;
-    QString text = QString::number(value.toDouble(), 'f', 3);
-    while (text.endsWith(QLatin1Char('0')) && !text.endsWith(QLatin1String(".0"))) text.chop(1);
-    if (text == QLatin1String("-0.0"))
-        text = QStringLiteral("0.0");
-    return text + QStringLiteral(" °C");
+    return Fixed(value.toDouble(), decimals) + QStringLiteral(" °C");
+}
+
+// A criterion in degrees (a tolerance, an uncertainty, a band): two decimals, or three when
+// the third is not 0.
+QString Criterion(double value) {
+    QString text = Fixed(value, 3);
+    if (text.endsWith(QLatin1Char('0')))
+        text.chop(1);
+    return text;
+}
+
+QString DecisionRuleLabel(DecisionRule rule) {
+    return rule == DecisionRule::Guarded
+               ? QCoreApplication::translate("RecordReport", "保护带判定 (guarded)")
+               : QCoreApplication::translate("RecordReport", "简单判定 (simple)");
 }
 
 QString TimeCell(const QDateTime& time) {
@@ -159,6 +186,16 @@ QString TimeCell(const QDateTime& time) {
 
 QString OrNone(const QString& text) {
     return text.trimmed().isEmpty() ? kNoValue : text;
+}
+
+QString KindLabel(const QString& kind) {
+    if (kind == QLatin1String("apply"))
+        return QCoreApplication::translate("RecordReport", "写入设置");
+    if (kind == QLatin1String("trim"))
+        return QCoreApplication::translate("RecordReport", "偏移校准");
+    if (kind == QLatin1String("check"))
+        return QCoreApplication::translate("RecordReport", "多点校验");
+    return OrNone(kind);
 }
 
 // ---- What the page says, before any of it is placed ------------------------------------
@@ -179,16 +216,45 @@ struct Table {
     std::vector<Row> rows;
     std::vector<bool> marked;  // rows drawn on a tint: as left differs from as found
     QString empty;             // the one line when there are no rows
+    bool cuttable = true;      // rows beyond what fits may be summed up in a last line
+    Cell note;                 // a line under the table, when it has a text
 };
+
+struct Fact {
+    QString label;
+    Cell value;
+    bool wide = false;  // a line of its own
+};
+
+// A value of the facts: bold, or muted when there is none.
+Cell FactValue(const QString& text) {
+    return text == kNoValue ? Cell{text, kMuted} : Cell{text, kInk, true};
+}
 
 struct Content {
     QString title, subtitle;
     bool passed = false, interrupted = false;
-    std::vector<std::pair<QString, QString>> facts;  // label, value; two to a line
-    QString profile;
-    Table items, settings, trims;
+    std::vector<Fact> facts;  // the module, who and when: two to a line
+    // The reference instrument, how the points were judged and the errors as found.
+    QString judgingHeading;
+    std::vector<Fact> judging;
+    std::vector<Cell> warnings;
+    std::vector<Table> tables;  // in the page's order
+    QString signer, signedAt;   // the one who calibrated, and when
     QString footerLeft, footerRight;
 };
+
+// The verdict on one point; "conditional" is a word of its own, neither green nor red.
+Cell VerdictCell(const QJsonValue& verdict) {
+    const QString name = verdict.toString();
+    if (name == QLatin1String("pass"))
+        return {QCoreApplication::translate("RecordReport", "合格"), kPass};
+    if (name == QLatin1String("fail"))
+        return {QCoreApplication::translate("RecordReport", "不合格"), kFail, true};
+    if (name == QLatin1String("conditional"))
+        return {QCoreApplication::translate("RecordReport", "待定"), kCaution, true};
+    return {OrNone(name), name.isEmpty() ? kMuted : kInk};
+}
 
 Table ItemsTable(const ModuleRecord& record) {
     Table t;
@@ -261,7 +327,7 @@ Table SettingsTable(const ModuleRecord& record) {
 Table TrimsTable(const ModuleRecord& record) {
     Table t;
     t.heading = QCoreApplication::translate("RecordReport", "偏移校准");
-    t.widths = {17, 21, 21, 21, 21, 22, 22, 35};
+    t.widths = {17, 20, 21, 15, 15, 17, 17, 23, 35};
     t.header = {{QCoreApplication::translate("RecordReport", "通道")},
                 {QCoreApplication::translate("RecordReport", "参考值")},
                 {QCoreApplication::translate("RecordReport", "读数")},
@@ -269,6 +335,7 @@ Table TrimsTable(const ModuleRecord& record) {
                 {QCoreApplication::translate("RecordReport", "新偏移")},
                 {QCoreApplication::translate("RecordReport", "校准前误差")},
                 {QCoreApplication::translate("RecordReport", "校准后误差")},
+                {QCoreApplication::translate("RecordReport", "判定")},
                 {QCoreApplication::translate("RecordReport", "结果")}};
     t.empty = QCoreApplication::translate("RecordReport", "未做偏移校准");
     for (const QJsonValue& entry : record.trims) {
@@ -278,17 +345,177 @@ Table TrimsTable(const ModuleRecord& record) {
         QString result = TrimResultLabel(end);
         if (!passed && o.value(QStringLiteral("written")).toBool())
             result += QCoreApplication::translate("RecordReport", ", 新偏移已写入");
+        // The reading is the settled mean the new offset was computed from.
         t.rows.push_back({{OrNone(o.value(QStringLiteral("channel")).toString())},
-                          {Degrees(o.value(QStringLiteral("reference")))},
-                          {Degrees(o.value(QStringLiteral("reading")))},
-                          {Degrees(o.value(QStringLiteral("offset_old")))},
-                          {Degrees(o.value(QStringLiteral("offset_new"))), kInk, true},
-                          {Degrees(o.value(QStringLiteral("error_before")))},
-                          {Degrees(o.value(QStringLiteral("error_after"))), kInk, true},
+                          {Degrees(o.value(QStringLiteral("reference")), 2)},
+                          {Degrees(o.value(QStringLiteral("reading")), 3)},
+                          {Degrees(o.value(QStringLiteral("offset_old")), 1)},
+                          {Degrees(o.value(QStringLiteral("offset_new")), 1), kInk, true},
+                          {Degrees(o.value(QStringLiteral("error_before")), 2)},
+                          {Degrees(o.value(QStringLiteral("error_after")), 2), kInk, true},
+                          VerdictCell(o.value(QStringLiteral("verdict"))),
                           {result, passed ? kPass : kFail, !passed, Qt::ElideRight, 2}});
         t.marked.push_back(false);
     }
     return t;
+}
+
+// Under a check's points: whether their errors differ by more than the tolerance, and by how
+// much they differ.
+Cell SpanNote(const ModuleRecord& record, const std::vector<double>& errors) {
+    QString spread;
+    if (errors.size() >= 2) {
+        const auto [low, high] = std::minmax_element(errors.begin(), errors.end());
+        spread = QCoreApplication::translate("RecordReport", " (各点误差相差 %1 °C, 允差 ±%2 °C)")
+                     .arg(Fixed(*high - *low, 2), Criterion(record.tolerance));
+    }
+    if (record.spanError)
+        return {QCoreApplication::translate("RecordReport", kSpanErrorText) + spread, kFail, true,
+                Qt::ElideRight, 2};
+    if (errors.size() < 2)
+        return {QCoreApplication::translate("RecordReport", "量程误差: —"), kMuted};
+    return {QCoreApplication::translate("RecordReport", "量程误差: 无") + spread, kMuted, false,
+            Qt::ElideRight, 2};
+}
+
+Table CheckTable(const ModuleRecord& record) {
+    Table t;
+    const QString channel = record.channel ? ItemCaption(*record.channel) + QStringLiteral(" (") +
+                                                 ItemName(*record.channel) + QLatin1Char(')')
+                                           : kNoValue;
+    t.heading = QCoreApplication::translate("RecordReport", "多点校验: %1").arg(channel);
+    t.widths = {22, 24, 24, 24, 23, 63};
+    t.header = {{QCoreApplication::translate("RecordReport", "标称值")},
+                {QCoreApplication::translate("RecordReport", "参考值")},
+                {QCoreApplication::translate("RecordReport", "读数")},
+                {QCoreApplication::translate("RecordReport", "误差")},
+                {QCoreApplication::translate("RecordReport", "判定")},
+                {QCoreApplication::translate("RecordReport", "说明")}};
+    t.empty = QCoreApplication::translate("RecordReport", "没有校验点");
+    std::vector<double> errors;
+    for (const QJsonValue& entry : record.points) {
+        const QJsonObject o = entry.toObject();
+        const QJsonValue error = o.value(QStringLiteral("error"));
+        if (error.isDouble())
+            errors.push_back(Hundredths(error.toDouble()));
+        t.rows.push_back({{Degrees(o.value(QStringLiteral("nominal")), 2)},
+                          {Degrees(o.value(QStringLiteral("reference")), 2)},
+                          {Degrees(o.value(QStringLiteral("reading")), 2)},
+                          {Degrees(error, 2), kInk, true},
+                          VerdictCell(o.value(QStringLiteral("verdict"))),
+                          {OrNone(o.value(QStringLiteral("detail")).toString()), kMuted}});
+        t.marked.push_back(false);
+    }
+    t.note = SpanNote(record, errors);
+    return t;
+}
+
+// A record written before records named their kind does not say how its trims were judged.
+bool SaysHowItJudged(const ModuleRecord& record) {
+    return !record.kind.isEmpty();
+}
+
+std::optional<double> RecordTur(const ModuleRecord& record) {
+    if (!SaysHowItJudged(record))
+        return std::nullopt;
+    return TestUncertaintyRatio(record.tolerance, record.instrument);
+}
+
+std::vector<Fact> JudgingFacts(const ModuleRecord& record) {
+    std::vector<Fact> f;
+    if (const auto& i = record.instrument) {
+        f.push_back({QCoreApplication::translate("RecordReport", "参考仪器"),
+                     FactValue(i->description.trimmed().isEmpty()
+                                   ? OrNone(i->id)
+                                   : OrNone(i->id) + QStringLiteral(" · ") + i->description)});
+        f.push_back({QCoreApplication::translate("RecordReport", "证书编号"),
+                     FactValue(OrNone(i->certificate))});
+        f.push_back({QCoreApplication::translate("RecordReport", "不确定度"),
+                     FactValue(QCoreApplication::translate("RecordReport", "U = %1 °C (k = 2)")
+                                   .arg(Criterion(i->uncertainty)))});
+        f.push_back({QCoreApplication::translate("RecordReport", "有效期至"),
+                     FactValue(i->validUntil.isValid()
+                                   ? i->validUntil.toString(QStringLiteral("yyyy-MM-dd"))
+                                   : kNoValue)});
+    } else {
+        f.push_back({QCoreApplication::translate("RecordReport", "参考仪器"),
+                     FactValue(QCoreApplication::translate("RecordReport", "无参考仪器"))});
+        f.push_back({QCoreApplication::translate("RecordReport", "证书编号"), FactValue(kNoValue)});
+        f.push_back({QCoreApplication::translate("RecordReport", "不确定度"), FactValue(kNoValue)});
+        f.push_back({QCoreApplication::translate("RecordReport", "有效期至"), FactValue(kNoValue)});
+    }
+    const bool judged = SaysHowItJudged(record);
+    f.push_back({QCoreApplication::translate("RecordReport", "允差"),
+                 FactValue(judged ? QStringLiteral("±") + Criterion(record.tolerance) +
+                                        QStringLiteral(" °C")
+                                  : kNoValue)});
+    f.push_back({QCoreApplication::translate("RecordReport", "判定规则"),
+                 FactValue(judged ? DecisionRuleLabel(record.decisionRule) : kNoValue)});
+    const std::optional<double> tur = RecordTur(record);
+    if (tur && *tur < kTurWarningBelow)
+        f.push_back({QStringLiteral("TUR"),
+                     {QCoreApplication::translate("RecordReport", "%1 (低于 %2)")
+                          .arg(Fixed(*tur, 2), QString::number(kTurWarningBelow)),
+                      kCaution, true}});
+    else
+        f.push_back({QStringLiteral("TUR"), FactValue(tur ? Fixed(*tur, 2) : kNoValue)});
+    f.push_back({QCoreApplication::translate("RecordReport", "稳定判据"),
+                 FactValue(record.settling ? QCoreApplication::translate("RecordReport",
+                                                                         "带宽 ±%1 °C, 保持 %2 s")
+                                                 .arg(Criterion(record.settling->band),
+                                                      QString::number(record.settling->holdS))
+                                           : kNoValue)});
+    const auto asFound = [&](Item channel) {
+        const auto it = record.asFoundError.find(channel);
+        return it == record.asFoundError.end() ? kNoValue
+                                               : Fixed(it->second, 2) + QStringLiteral(" °C");
+    };
+    f.push_back({QCoreApplication::translate("RecordReport", "调试前误差"),
+                 FactValue(QStringLiteral("%1 %2, %3 %4")
+                               .arg(ItemName(Item::Ch1), asFound(Item::Ch1), ItemName(Item::Ch2),
+                                    asFound(Item::Ch2)))});
+    return f;
+}
+
+// Every warning of the record as it was written, but the TUR's in the page's language (the
+// record may have been made in the other) and added when the record lacks it. The span error
+// is left to the check's table, which says it under the points.
+std::vector<Cell> Warnings(const ModuleRecord& record, bool spanShown) {
+    const std::optional<double> tur = RecordTur(record);
+    const bool turLow = tur && *tur < kTurWarningBelow;
+    QStringList texts;
+    bool turWarned = false;
+    for (const QString& w : record.warnings) {
+        if (w.trimmed().isEmpty())
+            continue;
+        if (spanShown && (w == QString::fromUtf8(kSpanErrorText) ||
+                          w == QCoreApplication::translate("RecordReport", kSpanErrorText)))
+            continue;
+        // The instrument's row says it already, in either language the record was made in.
+        if (!record.instrument &&
+            (w == QString::fromUtf8(QT_TRANSLATE_NOOP("Record", "无参考仪器")) ||
+             w == QLatin1String("No reference instrument") || w == commission::NoInstrumentText()))
+            continue;
+        if (turLow && w.startsWith(QLatin1String("TUR"))) {
+            if (!turWarned)
+                texts << TurWarning(*tur);
+            turWarned = true;
+            continue;
+        }
+        texts << w;
+    }
+    if (turLow && !turWarned)
+        texts.prepend(TurWarning(*tur));
+    std::vector<Cell> out;
+    for (const QString& w : texts)
+        out.push_back({QCoreApplication::translate("RecordReport", "警告: %1").arg(w), kCaution,
+                       false, Qt::ElideRight, 2});
+    return out;
+}
+
+bool HasValues(const Snapshot& snapshot) {
+    return std::any_of(snapshot.values.begin(), snapshot.values.end(),
+                       [](const Value& v) { return v.kind != Value::Kind::None; });
 }
 
 Content Describe(const ModuleRecord& record, const QString& jsonFileName) {
@@ -302,20 +529,53 @@ Content Describe(const ModuleRecord& record, const QString& jsonFileName) {
             ? OrNone(record.port)
             : record.port + QStringLiteral(" (") + record.device + QLatin1Char(')');
     c.facts = {
-        {QCoreApplication::translate("RecordReport", "位号"), OrNone(record.tag)},
-        {QCoreApplication::translate("RecordReport", "操作员"), OrNone(record.operatorName)},
-        {QCoreApplication::translate("RecordReport", "端口"), port},
-        {QCoreApplication::translate("RecordReport", "日期时间"), TimeCell(record.time)},
+        {QCoreApplication::translate("RecordReport", "位号"), FactValue(OrNone(record.tag))},
+        {QCoreApplication::translate("RecordReport", "序列号"), FactValue(OrNone(record.serial))},
+        {QCoreApplication::translate("RecordReport", "操作员"),
+         FactValue(OrNone(record.operatorName))},
+        {QCoreApplication::translate("RecordReport", "日期时间"), FactValue(TimeCell(record.time))},
+        {QCoreApplication::translate("RecordReport", "端口"), FactValue(port)},
+        {QCoreApplication::translate("RecordReport", "记录类型"),
+         FactValue(KindLabel(record.kind))},
         {QCoreApplication::translate("RecordReport", "站地址"),
-         ValueCell(Item::Address, record.asLeft[Item::Address])},
+         FactValue(ValueCell(Item::Address, record.asLeft[Item::Address]))},
         {QCoreApplication::translate("RecordReport", "现波特率"),
-         record.baudNow ? QString::number(*record.baudNow) + QStringLiteral(" bit/s") : kNoValue},
+         FactValue(record.baudNow ? QString::number(*record.baudNow) + QStringLiteral(" bit/s")
+                                  : kNoValue)},
     };
-    c.profile = record.profile ? OrNone(record.profile->path)
-                               : QCoreApplication::translate("RecordReport", "无 (直接写入)");
-    c.items = ItemsTable(record);
-    c.settings = SettingsTable(record);
-    c.trims = TrimsTable(record);
+    const bool check = record.kind == QLatin1String("check");
+    if (check)
+        c.facts.push_back({QCoreApplication::translate("RecordReport", "前次校准"),
+                           {OrNone(record.afterTrim)},
+                           true});
+    else if (record.profile || record.kind != QLatin1String("trim"))
+        c.facts.push_back(
+            {QCoreApplication::translate("RecordReport", "配置文件"),
+             {record.profile ? OrNone(record.profile->path)
+                             : QCoreApplication::translate("RecordReport", "无 (直接写入)")},
+             true});
+
+    c.judgingHeading = QCoreApplication::translate("RecordReport", "参考仪器与判定");
+    c.judging = JudgingFacts(record);
+    const bool showCheck = check || !record.points.isEmpty();
+    c.warnings = Warnings(record, showCheck);
+
+    // A check changes nothing: it shows the items only when it read them, and no settings or
+    // trims unless it has some; a trim writes no settings.
+    if (!check || HasValues(record.asFound) || HasValues(record.asLeft)) {
+        c.tables.push_back(ItemsTable(record));
+        c.tables.back().cuttable = false;
+    }
+    if (record.kind.isEmpty() || record.kind == QLatin1String("apply") || !record.settings.empty())
+        c.tables.push_back(SettingsTable(record));
+    if (!check || !record.trims.isEmpty())
+        c.tables.push_back(TrimsTable(record));
+    if (showCheck)
+        c.tables.push_back(CheckTable(record));
+
+    c.signer = OrNone(record.operatorName);
+    c.signedAt =
+        record.time.isValid() ? record.time.toString(QStringLiteral("yyyy-MM-dd HH:mm")) : kNoValue;
     c.footerLeft = QCoreApplication::translate("RecordReport", "记录文件: %1").arg(jsonFileName);
 #ifdef KX72_VERSION
     c.footerRight = QCoreApplication::translate("RecordReport", "KX72-P 调试软件 %1")
@@ -340,7 +600,8 @@ QFont ReportFont(double points, bool bold) {
 // the longer tables cut short.
 struct Fit {
     double scale = 1.0;
-    int settingRows = -1, trimRows = -1;  // -1: all
+    std::vector<int> tableRows;  // at most, per table in the page's order; -1 or none: all
+    int warnings = -1;
 };
 
 // Lays the page out from the top, drawing only when asked: the same code measures and
@@ -457,44 +718,92 @@ void Header(Sheet& s, const Content& c) {
     s.y += s.mm(3);
 }
 
-void Facts(Sheet& s, const Content& c) {
+// The width of the facts' labels: the widest, so that every value starts at one place.
+double LabelWidth(Sheet& s, const Content& c) {
+    const QFontMetricsF m = s.metrics(s.font(10));
+    double widest = 0;
+    for (const auto* facts : {&c.facts, &c.judging})
+        for (const Fact& f : *facts) widest = std::max(widest, m.horizontalAdvance(f.label));
+    return std::clamp(widest + s.mm(3), s.mm(20), s.width() / 5);
+}
+
+// Two to a line, a wide one on a line of its own; spacing: the line's height in the text's.
+void Facts(Sheet& s, const std::vector<Fact>& facts, double labelWidth, double spacing) {
     const QFont label = s.font(10);
-    const QFont value = s.font(10, true);
-    const double lineHeight = s.metrics(value).height() * 1.45;
+    const QFont plain = s.font(10);
+    const QFont bold = s.font(10, true);
+    const double lineHeight = s.metrics(bold).height() * spacing;
     const double half = s.width() / 2;
-    const double labelWidth = s.mm(20);
-    for (std::size_t i = 0; i < c.facts.size(); i += 2) {
-        for (std::size_t j = i; j < i + 2 && j < c.facts.size(); ++j) {
-            const double x = (j - i) * half;
-            s.text(QRectF(x, s.y, labelWidth, lineHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                   c.facts[j].first, label, kMuted);
-            s.text(QRectF(x + labelWidth, s.y, half - labelWidth - s.mm(3), lineHeight),
-                   Qt::AlignLeft | Qt::AlignVCenter, c.facts[j].second, value, kInk,
-                   Qt::ElideMiddle);
+    int column = 0;
+    for (const Fact& f : facts) {
+        if (f.wide && column == 1) {
+            s.y += lineHeight;
+            column = 0;
         }
-        s.y += lineHeight;
+        const double x = column * half;
+        const double width = f.wide ? s.width() : half - s.mm(3);
+        s.text(QRectF(x, s.y, labelWidth, lineHeight), Qt::AlignLeft | Qt::AlignVCenter, f.label,
+               label, kMuted);
+        s.text(QRectF(x + labelWidth, s.y, width - labelWidth, lineHeight),
+               Qt::AlignLeft | Qt::AlignVCenter, f.value.text, f.value.bold ? bold : plain,
+               f.value.color, Qt::ElideMiddle);
+        if (f.wide || column == 1) {
+            s.y += lineHeight;
+            column = 0;
+        } else {
+            column = 1;
+        }
     }
-    s.text(QRectF(0, s.y, labelWidth, lineHeight), Qt::AlignLeft | Qt::AlignVCenter,
-           QCoreApplication::translate("RecordReport", "配置文件"), label, kMuted);
-    s.text(QRectF(labelWidth, s.y, s.width() - labelWidth, lineHeight),
-           Qt::AlignLeft | Qt::AlignVCenter, c.profile, s.font(10), kInk, Qt::ElideMiddle);
-    s.y += lineHeight + s.mm(2);
+    if (column == 1)
+        s.y += lineHeight;
+}
+
+void Heading(Sheet& s, const QString& text) {
+    const QFont heading = s.font(11.5, true);
+    const double height = s.metrics(heading).height();
+    s.y += s.mm(1.5);
+    s.text(QRectF(0, s.y, s.width(), height), Qt::AlignLeft | Qt::AlignVCenter, text, heading,
+           kInk);
+    s.y += height + s.mm(1);
+}
+
+// A cell's text set in lines across the page, as many as it may take.
+void Lines(Sheet& s, const Cell& cell, double size, double indent = 0) {
+    const QFont f = s.font(size, cell.bold);
+    const double height = s.metrics(f).height();
+    for (const QString& line : s.wrap(cell.text, f, s.width() - indent, cell.lines)) {
+        s.text(QRectF(indent, s.y, s.width() - indent, height), Qt::AlignLeft | Qt::AlignVCenter,
+               line, f, cell.color, cell.elide);
+        s.y += height;
+    }
+}
+
+// The warnings beyond maxShown (when not -1) are summed up in a last line.
+void DrawWarnings(Sheet& s, const std::vector<Cell>& warnings, int maxShown) {
+    if (warnings.empty())
+        return;
+    s.y += s.mm(1);
+    const std::size_t shown = maxShown < 0
+                                  ? warnings.size()
+                                  : std::min(warnings.size(), static_cast<std::size_t>(maxShown));
+    for (std::size_t i = 0; i < shown; ++i) Lines(s, warnings[i], 9.5);
+    if (shown < warnings.size())
+        Lines(s,
+              {QCoreApplication::translate("RecordReport", "…… 另有 %1 条警告, 详见记录文件")
+                   .arg(warnings.size() - shown),
+               kMuted},
+              9.5);
 }
 
 // A table with its heading; rows beyond maxRows (when not -1) are summed up in a last line.
 void DrawTable(Sheet& s, const Table& t, int maxRows) {
-    const QFont heading = s.font(11.5, true);
     const QFont headerFont = s.font(9, true);
     const QFont body = s.font(9);
     const QFont bodyBold = s.font(9, true);
-    const double headingHeight = s.metrics(heading).height();
-    const double rowHeight = s.metrics(body).height() * 1.55;
+    const double rowHeight = s.metrics(body).height() * 1.42;
     const double pad = s.mm(1.6);
 
-    s.y += s.mm(2);
-    s.text(QRectF(0, s.y, s.width(), headingHeight), Qt::AlignLeft | Qt::AlignVCenter, t.heading,
-           heading, kInk);
-    s.y += headingHeight + s.mm(1.2);
+    Heading(s, t.heading);
 
     double total = 0;
     for (double w : t.widths) total += w;
@@ -509,7 +818,9 @@ void DrawTable(Sheet& s, const Table& t, int maxRows) {
         for (std::size_t i = 0; i < row.size() && i + 1 < left.size(); ++i) {
             const Cell& cell = row[i];
             const QFont& f = header ? headerFont : (cell.bold ? bodyBold : body);
-            cells.push_back(s.wrap(cell.text, f, left[i + 1] - left[i] - 2 * pad, cell.lines));
+            // A heading of a narrow column may take a second line rather than lose its end.
+            const int lines = header ? std::max(cell.lines, 2) : cell.lines;
+            cells.push_back(s.wrap(cell.text, f, left[i + 1] - left[i] - 2 * pad, lines));
             most = std::max(most, static_cast<int>(cells.back().size()));
         }
         const double height = rowHeight + (most - 1) * lineHeight;
@@ -556,21 +867,64 @@ void DrawTable(Sheet& s, const Table& t, int maxRows) {
     const double columnsBottom = t.rows.empty() || shown < t.rows.size() ? s.y - rowHeight : s.y;
     for (std::size_t i = 1; i + 1 < left.size(); ++i)
         s.line(left[i], top, left[i], columnsBottom, kRule, 0.15);
+    if (!t.note.text.isEmpty()) {
+        s.y += s.mm(0.8);
+        Lines(s, t.note, 9, pad);
+    }
     s.y += s.mm(1.5);
 }
 
-// Everything above the footer; returns where it ends.
+// Everything above the signatures; returns where it ends.
 double Compose(Sheet& s, const Content& c, const Fit& fit) {
     Header(s, c);
-    Facts(s, c);
-    DrawTable(s, c.items, -1);
-    DrawTable(s, c.settings, fit.settingRows);
-    DrawTable(s, c.trims, fit.trimRows);
+    const double labelWidth = LabelWidth(s, c);
+    Facts(s, c.facts, labelWidth, 1.35);
+    Heading(s, c.judgingHeading);
+    Facts(s, c.judging, labelWidth, 1.25);
+    DrawWarnings(s, c.warnings, fit.warnings);
+    for (std::size_t i = 0; i < c.tables.size(); ++i)
+        DrawTable(s, c.tables[i], i < fit.tableRows.size() ? fit.tableRows[i] : -1);
     return s.y;
 }
 
 double FooterHeight(Sheet& s) {
     return s.metrics(s.font(8.5)).height() + s.mm(3);
+}
+
+// Room for a signature above each line, and the space kept between it and what comes before.
+double SignaturesHeight(Sheet& s) {
+    return s.mm(3) + s.metrics(s.font(9)).height() + s.mm(7.5);
+}
+
+// At the foot: who calibrated, filled in, and who reviews, to be signed by hand; each with
+// its date.
+void Signatures(Sheet& s, const Content& c, double bottom) {
+    const QFont label = s.font(9);
+    const QFont value = s.font(10, true);
+    const double labelHeight = s.metrics(label).height();
+    const double valueHeight = s.metrics(value).height();
+    const double gap = s.mm(12);
+    const double column = (s.width() - gap) / 2;
+    const double top = bottom - SignaturesHeight(s) + s.mm(3);
+    const double rule = top + labelHeight + s.mm(6.5);
+    const struct {
+        QString label, name, date;
+    } parts[] = {
+        {QCoreApplication::translate("RecordReport", "校准人 / 日期"), c.signer, c.signedAt},
+        {QCoreApplication::translate("RecordReport", "审核人 / 日期"), {}, {}},
+    };
+    for (std::size_t i = 0; i < std::size(parts); ++i) {
+        const double x = i * (column + gap);
+        s.text(QRectF(x, top, column, labelHeight), Qt::AlignLeft | Qt::AlignVCenter,
+               parts[i].label, label, kMuted);
+        const double dateWidth = s.metrics(value).horizontalAdvance(parts[i].date) + s.mm(1);
+        const QRectF on(x + s.mm(2), rule - valueHeight - s.mm(0.8), column - s.mm(3), valueHeight);
+        s.text(QRectF(on.left(), on.top(), on.width() - dateWidth - s.mm(4), on.height()),
+               Qt::AlignLeft | Qt::AlignVCenter, parts[i].name, value, kInk);
+        s.text(QRectF(on.right() - dateWidth, on.top(), dateWidth, on.height()),
+               Qt::AlignRight | Qt::AlignVCenter, parts[i].date, value, kInk);
+        s.line(x, rule, x + column, rule, kInk, 0.3);
+    }
 }
 
 void Footer(Sheet& s, const Content& c, double pageHeight) {
@@ -585,13 +939,14 @@ void Footer(Sheet& s, const Content& c, double pageHeight) {
            c.footerRight, f, kMuted);
 }
 
-// The largest scale at which everything fits; at the smallest, the settings and then the
-// trims are cut short until it fits.
+// The largest scale at which everything fits; at the smallest, the longest of the tables
+// that may be cut (settings before trims before points) and the warnings are cut short,
+// one row at a time, until it fits.
 Fit ChooseFit(QPainter& painter, const Content& c, double width, double height, double unitsPerMm) {
     const auto fits = [&](const Fit& fit) {
         Sheet s(painter, width, unitsPerMm, fit.scale, false);
-        const double footer = FooterHeight(s);
-        return Compose(s, c, fit) <= height - footer;
+        const double foot = FooterHeight(s) + SignaturesHeight(s);
+        return Compose(s, c, fit) <= height - foot;
     };
     Fit fit;
     constexpr int kSteps = 5;  // from 1 down to kMinScale
@@ -600,13 +955,19 @@ Fit ChooseFit(QPainter& painter, const Content& c, double width, double height, 
         if (fits(fit))
             return fit;
     }
-    fit.settingRows = static_cast<int>(c.settings.rows.size());
-    fit.trimRows = static_cast<int>(c.trims.rows.size());
-    while (!fits(fit) && (fit.settingRows > 1 || fit.trimRows > 1)) {
-        if (fit.settingRows >= fit.trimRows && fit.settingRows > 1)
-            --fit.settingRows;
-        else
-            --fit.trimRows;
+    for (const Table& t : c.tables)
+        fit.tableRows.push_back(t.cuttable ? static_cast<int>(t.rows.size()) : -1);
+    fit.warnings = static_cast<int>(c.warnings.size());
+    while (!fits(fit)) {
+        int* longest = nullptr;
+        for (int& rows : fit.tableRows)
+            if (rows > 1 && (!longest || rows > *longest))
+                longest = &rows;
+        if (fit.warnings > 1 && (!longest || fit.warnings > *longest))
+            longest = &fit.warnings;
+        if (!longest)
+            break;
+        --*longest;
     }
     return fit;
 }
@@ -645,6 +1006,7 @@ bool WriteRecordPdf(const ModuleRecord& record, const QString& path, QString* er
         const Fit fit = ChooseFit(painter, content, width, height, unitsPerMm);
         Sheet sheet(painter, width, unitsPerMm, fit.scale, true);
         Compose(sheet, content, fit);
+        Signatures(sheet, content, height - FooterHeight(sheet));
         Footer(sheet, content, height);
         drawn = sheet.drawn();
         painter.end();

@@ -1,7 +1,9 @@
 #pragma once
 // A module's record as a one-page PDF, for the customer's file or the line's binder: the
-// module, who did the work and when, pass or fail, every item as found and as left, the
-// settings, the trims and the JSON file that holds everything.
+// module, who did the work and when, pass or fail, the reference instrument and how the points
+// were judged, every item as found and as left, the settings, the trims or a check's points,
+// the lines for the signatures of the one who calibrated and the one who reviews, and the JSON
+// file that holds everything.
 
 #include <QString>
 

@@ -57,6 +57,8 @@ for path in ./usr/bin/kx72 ./usr/bin/kx72sim ./usr/bin/kx72ctl ./usr/libexec/kx7
     ./usr/share/applications/kx72.desktop \
     ./usr/share/metainfo/example.corvane.kx72.metainfo.xml \
     ./usr/share/man/man1/kx72.1 ./usr/share/man/man1/kx72sim.1 ./usr/share/man/man1/kx72ctl.1 \
+    ./usr/share/man/zh_CN/man1/kx72.1 ./usr/share/man/zh_CN/man1/kx72sim.1 \
+    ./usr/share/man/zh_CN/man1/kx72ctl.1 \
     ./usr/share/icons/hicolor/16x16/apps/kx72.png ./usr/share/icons/hicolor/48x48/apps/kx72.png \
     ./usr/share/icons/hicolor/256x256/apps/kx72.png "$rule"; do
   grep -qx -- "$path" <<<"$contents" || problem "$path is not in the package"

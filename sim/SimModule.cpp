@@ -1,6 +1,7 @@
 #include "SimModule.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <limits>
 
@@ -114,12 +115,23 @@ std::optional<std::uint16_t> SimModule::readRegister(std::uint16_t reg) const {
     }
 }
 
-std::int32_t SimModule::measuredTenths(int channel, std::int64_t nowMs) const {
+double SimModule::trueDegrees(int channel, std::int64_t nowMs) const {
     const std::optional<Drift>& drift = channel == 1 ? state_.channel1Drift : state_.channel2Drift;
     if (!drift)
-        return channel == 1 ? state_.channel1Tenths : state_.channel2Tenths;
-    const double t = static_cast<double>(nowMs) / 1000.0;
-    double degrees = drift->target + (drift->start - drift->target) * std::exp(-t / drift->tauS);
+        return (channel == 1 ? state_.channel1Tenths : state_.channel2Tenths) / 10.0;
+    const double t = static_cast<double>(std::max<std::int64_t>(0, nowMs - drift->fromMs)) / 1000.0;
+    return drift->target + (drift->start - drift->target) * std::exp(-t / drift->tauS);
+}
+
+std::int32_t SimModule::measuredTenths(int channel, std::int64_t nowMs) const {
+    const std::optional<Drift>& drift = channel == 1 ? state_.channel1Drift : state_.channel2Drift;
+    const double gain = channel == 1 ? state_.channel1Gain : state_.channel2Gain;
+    if (!drift) {
+        // A fixed value stays exact in tenths unless a gain is set.
+        const std::int32_t tenths = channel == 1 ? state_.channel1Tenths : state_.channel2Tenths;
+        return gain == 1.0 ? tenths : static_cast<std::int32_t>(std::lround(tenths * gain));
+    }
+    double degrees = trueDegrees(channel, nowMs);
     if (drift->noise > 0) {
         // xorshift32: the same noise for the same seed, run after run.
         noiseState_ ^= noiseState_ << 13;
@@ -128,7 +140,76 @@ std::int32_t SimModule::measuredTenths(int channel, std::int64_t nowMs) const {
         const double unit = static_cast<double>(noiseState_) / 4294967295.0;  // 0..1
         degrees += (2 * unit - 1) * drift->noise;
     }
-    return static_cast<std::int32_t>(std::lround(degrees * 10));
+    return static_cast<std::int32_t>(std::lround(degrees * gain * 10));
+}
+
+void SimModule::moveChannel(int channel, double target, std::int64_t nowMs, double tauS) {
+    std::optional<Drift>& drift = channel == 1 ? state_.channel1Drift : state_.channel2Drift;
+    Drift next;
+    next.start = trueDegrees(channel, nowMs);
+    next.target = target;
+    next.tauS = tauS;
+    next.noise = drift ? drift->noise : 0;
+    next.fromMs = nowMs;
+    drift = next;
+}
+
+void SimModule::setGain(int channel, double gain) {
+    (channel == 1 ? state_.channel1Gain : state_.channel2Gain) = gain;
+}
+
+namespace {
+
+std::vector<std::string> Words(const std::string& line) {
+    std::vector<std::string> words;
+    std::string word;
+    for (const char c : line) {
+        if (std::isspace(static_cast<unsigned char>(c))) {
+            if (!word.empty())
+                words.push_back(word);
+            word.clear();
+        } else {
+            word += c;
+        }
+    }
+    if (!word.empty())
+        words.push_back(word);
+    return words;
+}
+
+}  // namespace
+
+std::string SimModule::control(const std::string& line, std::int64_t nowMs) {
+    const std::vector<std::string> w = Words(line);
+    if (w.empty() || w[0][0] == '#')
+        return {};
+    const int channel = w[0] == "ch1" ? 1 : w[0] == "ch2" ? 2 : 0;
+    if (channel == 0)
+        return "a line starts with ch1 or ch2";
+    if (w.size() >= 2 && w[1] == "gain") {
+        if (w.size() != 3)
+            return "wants " + w[0] + " gain G";
+        const auto gain = ParseDecimal(w[2]);
+        if (!gain || !(*gain >= 0.5 && *gain <= 2.0))
+            return "the gain wants a number from 0.5 to 2";
+        setGain(channel, *gain);
+        return {};
+    }
+    if (w.size() < 2 || w.size() > 3)
+        return "wants " + w[0] + " T [TAU] or " + w[0] + " gain G";
+    const auto target = ParseDecimal(w[1]);
+    // The register holds tenths of a degree in 16 signed bits.
+    if (!target || !(std::fabs(*target * 10) <= 32767))
+        return "the temperature wants a number from -3276.7 to 3276.7";
+    double tauS = kDefaultControlTauS;
+    if (w.size() == 3) {
+        const auto tau = ParseDecimal(w[2]);
+        if (!tau || !(*tau > 0) || *tau > 1e6)
+            return "the time constant wants seconds above 0";
+        tauS = *tau;
+    }
+    moveChannel(channel, *target, nowMs, tauS);
+    return {};
 }
 
 bool SimModule::addressedToMe(std::uint8_t address) const {

@@ -52,11 +52,15 @@ std::int64_t FrameSilenceMs(std::int32_t rate);
 // A channel whose reading moves from start toward target with a time constant, and wobbles
 // within a noise band: a sensor warming up in a calibrator, for settling and trims.
 struct Drift {
-    double start = 0;   // degrees at the module's time 0
-    double target = 0;  // degrees it settles at
-    double tauS = 1;    // time constant, seconds
-    double noise = 0;   // degrees either side, uniformly
+    double start = 0;         // degrees at the module's time fromMs
+    double target = 0;        // degrees it settles at
+    double tauS = 1;          // time constant, seconds
+    double noise = 0;         // degrees either side, uniformly
+    std::int64_t fromMs = 0;  // the module's time it starts from; before it, at start
 };
+
+// The time constant of a channel sent to a new target by a control line, when none is given.
+constexpr double kDefaultControlTauS = 2.0;
 
 struct ModuleState {
     std::uint16_t stationAddress = 1;
@@ -72,6 +76,9 @@ struct ModuleState {
     std::uint16_t channel2SensorType = 0;
     // When set, the channel's reading follows the drift instead of its fixed value.
     std::optional<Drift> channel1Drift, channel2Drift;
+    // What the channel reads of the true value: the reading is the value times the gain
+    // (about 0 °C), a span error no offset corrects.
+    double channel1Gain = 1.0, channel2Gain = 1.0;
     std::uint32_t noiseSeed = 1;
 };
 
@@ -134,11 +141,27 @@ public:
     // Value of a readable register, no value for a register the module does not have. A
     // drifting channel reads its value at the time of the last bytes fed.
     std::optional<std::uint16_t> readRegister(std::uint16_t reg) const;
-    // What a channel (1 or 2) measures at the module's time nowMs, in tenths, its offset not
-    // yet added.
+    // What a channel (1 or 2) measures at the module's time nowMs, in tenths, its gain applied
+    // and its offset not yet added.
     std::int32_t measuredTenths(int channel, std::int64_t nowMs) const;
 
+    // Sends a channel (1 or 2) toward target degrees from its true value at nowMs, with the
+    // time constant tauS: a block set to another point. A drift's noise is kept.
+    void moveChannel(int channel, double target, std::int64_t nowMs,
+                     double tauS = kDefaultControlTauS);
+    // The channel's gain (above 0).
+    void setGain(int channel, double gain);
+    // One line of the simulator's control, at the module's time nowMs:
+    //   ch1 T [TAU]      channel 1 moves toward T degrees (TAU seconds, default 2)
+    //   ch2 T [TAU]      channel 2 likewise
+    //   ch1 gain G       channel 1 reads the true value times G (0.5 to 2), ch2 likewise
+    // A blank line or one starting with '#' does nothing. "" when done, else why the line was
+    // not taken (and nothing changed).
+    std::string control(const std::string& line, std::int64_t nowMs);
+
 private:
+    // The true value of a channel at nowMs, degrees, without noise or gain.
+    double trueDegrees(int channel, std::int64_t nowMs) const;
     std::optional<std::size_t> frameAt(std::size_t pos) const;
     void scan(FeedResult& out);
     void handleFrame(const ByteArray& frame, FeedResult& out);

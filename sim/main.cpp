@@ -53,6 +53,19 @@ Options:
                         constant of TAU seconds (from the start of the program), wobbling
                         within +-N degrees; instead of --ch1 or --ch2. For settling and trims
   --seed N              the noise of the drifts (default 1): the same run after run
+  --gain1 G, --gain2 G  the channel reads the true value times G (0.5 to 2, default 1),
+                        about 0 degrees: a span error that no offset corrects
+  --control PATH        a FIFO the simulator reads lines from while it runs (made with
+                        mode 0600 when missing, and then removed at the end; a FIFO that
+                        was there stays; a path that is no FIFO is refused). Each line:
+                          ch1 T [TAU]   channel 1 moves from its present value toward T
+                                        degrees with a time constant of TAU seconds
+                                        (default 2), as a block set to another point;
+                                        a drift's noise is kept
+                          ch2 T [TAU]   channel 2 likewise
+                          ch1 gain G    channel 1's gain from now on, ch2 likewise
+                        A bad line is told on stderr and changes nothing; a blank line
+                        or one starting with # is passed over
   --offset1 T, --offset2 T
                         the offsets the module starts with, in degrees from -12.8 to
                         12.7 (default 0), taken to tenths with a half going to the even
@@ -135,6 +148,8 @@ struct Options {
     int address = 1;
     double ch1 = 25.3, ch2 = 24.8, ntc = 31.5;
     std::optional<Drift> drift1, drift2;
+    double gain1 = 1.0, gain2 = 1.0;
+    std::string controlPath;
     std::uint32_t seed = 1;
     std::int16_t offset1Tenths = 0, offset2Tenths = 0;
     std::uint16_t type1 = 0, type2 = 0;  // 0 PT100, 1 PT1000
@@ -268,6 +283,13 @@ Drift DriftOption(const std::string& name, const std::string& text) {
     return d;
 }
 
+double GainOption(const std::string& name, const std::string& text) {
+    const auto v = ParseDecimal(text);
+    if (!v || !(*v >= 0.5 && *v <= 2.0))
+        throw OptionError{name + " wants a gain from 0.5 to 2, not \"" + text + "\""};
+    return *v;
+}
+
 double TemperatureOption(const std::string& name, const std::string& text) {
     const auto v = ParseDecimal(text);
     // The register holds tenths of a degree in 16 signed bits.
@@ -361,6 +383,14 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
             o.drift1 = DriftOption(arg, value());
         } else if (arg == "--drift2") {
             o.drift2 = DriftOption(arg, value());
+        } else if (arg == "--gain1") {
+            o.gain1 = GainOption(arg, value());
+        } else if (arg == "--gain2") {
+            o.gain2 = GainOption(arg, value());
+        } else if (arg == "--control") {
+            o.controlPath = value();
+            if (o.controlPath.empty())
+                throw OptionError{"--control wants a path"};
         } else if (arg == "--seed") {
             o.seed = static_cast<std::uint32_t>(IntegerOption(arg, value(), 1, 2147483647));
         } else if (arg == "--ntc") {
@@ -438,6 +468,7 @@ public:
 
     ~Simulator() {
         closeLine();
+        closeControl();
         if (log_)
             std::fclose(log_);
     }
@@ -470,6 +501,8 @@ private:
         s.channel1Tenths = static_cast<std::int32_t>(std::lround(o.ch1 * 10));
         s.channel1Drift = o.drift1;
         s.channel2Drift = o.drift2;
+        s.channel1Gain = o.gain1;
+        s.channel2Gain = o.gain2;
         s.noiseSeed = o.seed;
         s.channel2Tenths = static_cast<std::int32_t>(std::lround(o.ch2 * 10));
         s.moduleTenths = static_cast<std::int32_t>(std::lround(o.ntc * 10));
@@ -514,7 +547,88 @@ private:
             return false;
         const int flags = ::fcntl(master_, F_GETFL);
         ::fcntl(master_, F_SETFL, flags | O_NONBLOCK);
+        // The control is there before the line is: a test that sees the link can write to it.
+        if (!options_.controlPath.empty() && !openControl())
+            return false;
         return makeLink();
+    }
+
+    bool openControl() {
+        const std::string& path = options_.controlPath;
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) == 0) {
+            if (!S_ISFIFO(st.st_mode)) {
+                std::fprintf(stderr, "kx72sim: %s exists and is not a FIFO; not used\n",
+                             path.c_str());
+                return false;
+            }
+        } else if (errno == ENOENT) {
+            if (::mkfifo(path.c_str(), 0600) != 0) {
+                Fail("cannot make the control FIFO " + path);
+                return false;
+            }
+            madeControl_ = true;
+        } else {
+            Fail("cannot look at " + path);
+            return false;
+        }
+        // Read and write: the simulator is a writer itself, so that a writer that closes
+        // leaves no end of file for poll to report again and again.
+        control_ = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+        if (control_ < 0) {
+            Fail("cannot open the control FIFO " + path);
+            return false;
+        }
+        if (::fstat(control_, &st) != 0 || !S_ISFIFO(st.st_mode)) {
+            std::fprintf(stderr, "kx72sim: %s is not a FIFO; not used\n", path.c_str());
+            return false;
+        }
+        return true;
+    }
+
+    void closeControl() {
+        if (control_ >= 0)
+            ::close(control_);
+        control_ = -1;
+        // Only what this run made: a FIFO another program made stays.
+        if (madeControl_)
+            ::unlink(options_.controlPath.c_str());
+        madeControl_ = false;
+    }
+
+    // Takes the control lines that have come; a partial line waits for the rest.
+    void readControl() {
+        char buf[512];
+        for (;;) {
+            const ssize_t n = ::read(control_, buf, sizeof buf);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            controlPending_.append(buf, static_cast<std::size_t>(n));
+        }
+        for (std::size_t end; (end = controlPending_.find('\n')) != std::string::npos;) {
+            std::string line = controlPending_.substr(0, end);
+            controlPending_.erase(0, end + 1);
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            const std::string bad = module_.control(line, moduleTime(NowMs()));
+            if (!bad.empty()) {
+                std::fprintf(stderr, "kx72sim: control line \"%s\" not taken: %s\n", line.c_str(),
+                             bad.c_str());
+                std::fflush(stderr);
+                logLine("NOTE control line not taken: " + line);
+            } else if (line.find_first_not_of(" \t") != std::string::npos && line[0] != '#') {
+                logLine("NOTE control: " + line);
+            }
+        }
+        // A line that never ends is no line: what came is dropped.
+        constexpr std::size_t kMaxControlLine = 1024;
+        if (controlPending_.size() > kMaxControlLine) {
+            std::fprintf(stderr, "kx72sim: control line longer than %zu bytes dropped\n",
+                         kMaxControlLine);
+            controlPending_.clear();
+        }
     }
 
     bool makeRaw() {
@@ -609,15 +723,18 @@ private:
     bool step() {
         const double now = NowMs();
         const bool flooding = floodUntilMs_ > now;
-        pollfd fds[2] = {{master_, static_cast<short>(POLLIN | (flooding ? POLLOUT : 0)), 0},
-                         {gWakePipe[0], POLLIN, 0}};
-        const int n = ::poll(fds, 2, timeoutMs(now));
+        pollfd fds[3] = {{master_, static_cast<short>(POLLIN | (flooding ? POLLOUT : 0)), 0},
+                         {gWakePipe[0], POLLIN, 0},
+                         {control_, POLLIN, 0}};
+        const int n = ::poll(fds, control_ >= 0 ? 3 : 2, timeoutMs(now));
         if (n < 0 && errno != EINTR) {
             Fail("poll");
             return false;
         }
         if (n > 0 && (fds[1].revents & POLLIN))
             return true;  // a signal: run() stops
+        if (n > 0 && control_ >= 0 && (fds[2].revents & POLLIN))
+            readControl();
         if (flooding && n > 0 && (fds[0].revents & POLLOUT))
             flood();
         if (n > 0 && (fds[0].revents & POLLIN)) {
@@ -783,6 +900,9 @@ private:
     std::FILE* log_ = nullptr;
     int master_ = -1;
     int slave_ = -1;
+    int control_ = -1;
+    bool madeControl_ = false;
+    std::string controlPending_;
     std::string slaveName_;
     bool linked_ = false;
     double originMs_ = NowMs();

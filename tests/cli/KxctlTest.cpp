@@ -1,11 +1,16 @@
 // kx72ctl as a script runs it, against kx72sim on a pseudo-terminal: its output (JSON Lines on
 // stdout, diagnostics on stderr), its exit codes, its records, and what reached the module.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <QDateTime>
 #include <QDir>
@@ -111,6 +116,76 @@ protected:
     CtlRun run(const QStringList& args) {
         start(args);
         return finish();
+    }
+    // kx72ctl with its stderr on a pseudo-terminal, as a technician's terminal has it, and its
+    // stdout in a file. The terminal is raw, so that the bytes read are the bytes written (no
+    // carriage return put before each line end). Ended by its own process id should it hang.
+    CtlRun runOnTerminal(const QStringList& args) {
+        CtlRun r;
+        const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+        if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
+            ADD_FAILURE() << "no pseudo-terminal";
+            return r;
+        }
+        const int slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+        termios raw{};
+        EXPECT_EQ(::tcgetattr(slave, &raw), 0);
+        ::cfmakeraw(&raw);
+        EXPECT_EQ(::tcsetattr(slave, TCSANOW, &raw), 0);
+        const QByteArray outPath = QFile::encodeName(home_.path() + "/terminal-stdout");
+        // Everything the child needs is made before the fork: after it, only exec.
+        std::vector<std::string> strings = {Program().toStdString()};
+        for (const QString& a : args) strings.push_back(a.toStdString());
+        std::vector<std::string> envStrings;
+        for (const QString& e : env_.toStringList()) envStrings.push_back(e.toStdString());
+        std::vector<char*> argv, envp;
+        for (std::string& a : strings) argv.push_back(a.data());
+        for (std::string& e : envStrings) envp.push_back(e.data());
+        argv.push_back(nullptr);
+        envp.push_back(nullptr);
+        const int out = ::open(outPath.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int in = ::open("/dev/null", O_RDONLY);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::dup2(in, 0);
+            ::dup2(out, 1);
+            ::dup2(slave, 2);
+            ::execve(argv[0], argv.data(), envp.data());
+            ::_exit(127);
+        }
+        ::close(slave);
+        ::close(out);
+        ::close(in);
+        QByteArray err;
+        QElapsedTimer took;
+        took.start();
+        // Read until the terminal's last writer has gone (EIO), within the limit.
+        while (took.elapsed() < kLimitMs) {
+            pollfd p{master, POLLIN, 0};
+            if (::poll(&p, 1, 100) <= 0)
+                continue;
+            char buffer[4096];
+            const ssize_t n = ::read(master, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            err.append(buffer, static_cast<int>(n));
+        }
+        int status = 0;
+        pid_t ended = 0;
+        while ((ended = ::waitpid(pid, &status, WNOHANG)) == 0 && took.elapsed() < kLimitMs)
+            ::poll(nullptr, 0, 10);
+        if (ended != pid) {
+            ADD_FAILURE() << "kx72ctl did not end";
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+        }
+        ::close(master);
+        r.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        r.err = QString::fromUtf8(err);
+        QFile f(QFile::decodeName(outPath));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        r.out = QString::fromUtf8(f.readAll());
+        return r;
     }
     QString file(const QString& name, const QByteArray& text) {
         const QString path = home_.path() + "/" + name;
@@ -265,6 +340,8 @@ TEST_F(Kxctl, UsageErrorsTouchNothing) {
         {"--port", link(), "apply", badProfile},
         {"--port", link(), "apply"},
         {"--port", link(), "--bogus", "read", "ch1"},
+        {"--port", link(), "watch", "ch1", "--time", "bogus"},
+        {"--port", link(), "watch", "ch1", "--time"},
     };
     for (const QStringList& args : cases) {
         SCOPED_TRACE(args.join(' ').toStdString());
@@ -277,7 +354,8 @@ TEST_F(Kxctl, UsageErrorsTouchNothing) {
     const CtlRun none = run({"--port", link()});
     EXPECT_EQ(none.exit, 2);
     EXPECT_TRUE(none.err.startsWith(
-        "kx72ctl: 缺少子命令 (ports, search, read, write, apply, watch, trim, report)\n"))
+        "kx72ctl: 缺少子命令 (ports, search, read, write, apply, watch, trim, report, "
+        "instruments)\n"))
         << none.err.toStdString();
     const CtlRun profile = run({"--port", link(), "apply", badProfile});
     EXPECT_TRUE(profile.err.contains("第 2 行")) << profile.err.toStdString();
@@ -346,11 +424,11 @@ TEST_F(Kxctl, ALateAnswerIsNeverTakenForAnotherRequest) {
     EXPECT_EQ(r.exit, 3);
     r = run({"--port", link(), "--retries", "0", "--log", log, "read", "ch1"});
     EXPECT_EQ(r.exit, 3) << r.out.toStdString();
-    EXPECT_EQ(r.out, "ch1\t\n");
+    EXPECT_EQ(r.out, "ch1\t—\n");
     // Within one run: the address's late answer has the length of the channel's.
     r = run({"--port", link(), "--retries", "0", "--log", log, "read", "address", "ch1"});
     EXPECT_EQ(r.exit, 3);
-    EXPECT_EQ(r.out, "address\t\nch1\t\n");
+    EXPECT_EQ(r.out, "address\t—\nch1\t—\n");
     QFile traffic(log);
     ASSERT_TRUE(traffic.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(traffic.readAll());
@@ -426,20 +504,21 @@ TEST_F(Kxctl, ASignalEndsEveryLongSubcommandPromptly) {
         bool record;
     };
     const Case cases[] = {
-        {"trim settling", {"--json", "trim", "ch1=25", "--hold", "600", "--limit", "900"}, 8,
-         true},
+        {"trim settling", {"--json", "trim", "ch1=25", "--hold", "600", "--limit", "900"}, 8, true},
         {"watch", {"watch", "ch1", "--interval", "500"}, 3, false},
         // The first module's record stands as filed: nothing was under way on a module.
-        {"a series waiting for its next module", {"--json", "apply", profile, "--series", "3"},
-         14, false},
+        {"a series waiting for its next module",
+         {"--json", "apply", profile, "--series", "3"},
+         14,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         startSim({"--baud", "9600"});
         const QString device = QFileInfo(link()).canonicalFilePath();
         QProcess* p = start(QStringList{"--port", link()} + c.args);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return simLog("RX ").size() >= c.requestsFirst; },
-                                    kLimitMs));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return simLog("RX ").size() >= c.requestsFirst; }, kLimitMs));
         QElapsedTimer took;
         took.start();
         ::kill(static_cast<pid_t>(p->processId()), SIGTERM);
@@ -455,7 +534,8 @@ TEST_F(Kxctl, ASignalEndsEveryLongSubcommandPromptly) {
         }
         const QString lock = "LCK.." + device.mid(QStringLiteral("/dev/").size()).replace('/', '_');
         for (const char* dir : {"/run/lock", "/var/lock", "/tmp", "/var/tmp"})
-            EXPECT_FALSE(QFile::exists(QString(dir) + "/" + lock)) << dir << "/" << lock.toStdString();
+            EXPECT_FALSE(QFile::exists(QString(dir) + "/" + lock))
+                << dir << "/" << lock.toStdString();
         sim_->stop();
     }
 }
@@ -548,6 +628,37 @@ TEST_F(Kxctl, ATerminalHeldByOnePathIsBusyByAnother) {
 
 // watch writes one row a sample to its CSV file: the time in ms since the epoch, then the
 // names; the samples come at the interval (never before it).
+// kx72ctl instruments: the register as it stands, each with whether it has expired, without a
+// port; a line of the file that cannot be read is named, and the rest still listed.
+TEST_F(Kxctl, InstrumentsListTheRegisterWithWhatHasExpired) {
+    QDir().mkpath(home_.path() + "/data/kx72");
+    file("data/kx72/references.ini",
+         "[TH-01]\ndescription = Pt100 reference thermometer\ncertificate = C-0412\n"
+         "uncertainty = 0.03\nvalid_until = 2999-12-31\nkind = dry block\n"
+         "[CAL.7]\nuncertainty = 0.1\nvalid_until = 2001-01-31\n");
+    CtlRun r = run({"--json", "instruments"});
+    ASSERT_EQ(r.exit, 0) << r.err.toStdString();
+    const std::vector<QJsonObject> listed = r.objects();
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_EQ(listed[0].value("id").toString(), "TH-01");
+    EXPECT_EQ(listed[0].value("certificate").toString(), "C-0412");
+    EXPECT_DOUBLE_EQ(listed[0].value("uncertainty").toDouble(), 0.03);
+    EXPECT_EQ(listed[0].value("valid_until").toString(), "2999-12-31");
+    EXPECT_FALSE(listed[0].value("expired").toBool(true));
+    EXPECT_EQ(listed[1].value("id").toString(), "CAL.7");
+    EXPECT_TRUE(listed[1].value("expired").toBool(false));
+
+    r = run({"instruments"});
+    ASSERT_EQ(r.exit, 0);
+    EXPECT_TRUE(r.out.contains(QStringLiteral("CAL.7\t已过期 2001-01-31"))) << r.out.toStdString();
+
+    file("data/kx72/references.ini", "[TH-01]\nuncertainty = 0.03\n[no good]\n");
+    r = run({"--json", "instruments"});
+    EXPECT_EQ(r.exit, 2);
+    EXPECT_EQ(r.objects().size(), 1u);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("第 3 行"))) << r.err.toStdString();
+}
+
 TEST_F(Kxctl, WatchWritesItsSamplesToCsvAtTheInterval) {
     startSim({"--baud", "9600", "--ch1", "25.3", "--ch2", "-204.8"});
     const QString csv = home_.path() + "/watch.csv";
@@ -583,7 +694,6 @@ TEST_F(Kxctl, WatchWritesItsSamplesToCsvAtTheInterval) {
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(f.readAll()).count("time,"), 1);
 }
-
 
 // With --json the samples go to stdout as objects, and the rows still go to the CSV file.
 TEST_F(Kxctl, WatchWithJsonAndCsvWritesBoth) {
@@ -626,7 +736,8 @@ TEST_F(Kxctl, ARecordThatCannotBeFiledTouchesNoModule) {
         SCOPED_TRACE(work.join(' ').toStdString());
         const CtlRun r = run(QStringList{"--port", link()} + work);
         EXPECT_EQ(r.exit, 5);
-        EXPECT_TRUE(r.err.contains("记录无法保存, 未对模块做任何操作: 无法创建记录文件夹 " + blocker))
+        EXPECT_TRUE(
+            r.err.contains("记录无法保存, 未对模块做任何操作: 无法创建记录文件夹 " + blocker))
             << r.err.toStdString();
     }
     EXPECT_TRUE(simLog("RX ").empty());
@@ -669,7 +780,8 @@ TEST_F(Kxctl, ADiskThatFillsDuringTheWorkKeepsTheWholeRecordAside) {
     EXPECT_EQ(rec.value("settings").toArray().at(0).toObject().value("result").toString(),
               "verified");
     EXPECT_EQ(rec.value("as_left").toObject().value("type1").toString(), "PT1000");
-    EXPECT_FALSE(QFile::exists(mount + "/records.csv") && QFileInfo(mount + "/records.csv").size() > 0);
+    EXPECT_FALSE(QFile::exists(mount + "/records.csv") &&
+                 QFileInfo(mount + "/records.csv").size() > 0);
 }
 
 // A module that reads the reference already: the offset is not written, the second settle is
@@ -704,7 +816,6 @@ TEST_F(Kxctl, ATrimWithoutAnAnswerAsFoundLeavesItsRecord) {
     EXPECT_EQ(rec.value("trims").toArray().at(0).toObject().value("result").toString(),
               "no_answer");
 }
-
 
 // A module whose channels answer every read with an exception: the settings take, but the
 // module fails, and its record says why each channel is null.
@@ -984,7 +1095,7 @@ TEST_F(Kxctl, ATrimOffsetWriteWithoutAnswerIsRecordedAsFailed) {
 
 TEST_F(Kxctl, EverySubcommandHasItsHelp) {
     for (const char* sub :
-         {"ports", "search", "read", "write", "apply", "watch", "trim", "report"}) {
+         {"ports", "search", "read", "write", "apply", "watch", "trim", "report", "instruments"}) {
         const CtlRun r = run({sub, "--help"});
         EXPECT_EQ(r.exit, 0) << sub;
         EXPECT_TRUE(r.out.startsWith(QStringLiteral("用法: kx72ctl"))) << sub;
@@ -1140,6 +1251,7 @@ protected:
 // under Chinese the same runs give the source texts.
 TEST_F(KxctlLanguage, MessagesAreEnglishWithTheirValues) {
     startSim({"--baud", "9600", "--address", "7", "--ch1", "25.3"});
+    const QString profile = file("same.ini", "[profile]\naddress = 7\n");
     struct Case {
         QStringList args;
         int exit;
@@ -1181,7 +1293,28 @@ TEST_F(KxctlLanguage, MessagesAreEnglishWithTheirValues) {
          0,
          true,
          "address\tunchanged\tfound 7\twanted 7\tleft 7\n",
-         "address\tunchanged\t原值 7\t目标 7\t现值 7\n"},
+         "address\t未变\t原值 7\t目标 7\t现值 7\n"},
+        // The result words, the reasons and "—" for what is not known.
+        {{"--port", link(), "write", "offset2=13"},
+         1,
+         true,
+         "offset2\tfailed\tfound 0\twanted 13\tleft 0\tout of range\n",
+         "offset2\t失败\t原值 0\t目标 13\t现值 0\t超出范围\n"},
+        {{"--port", link(), "apply", profile},
+         0,
+         true,
+         "address\tunchanged\tfound 7\twanted 7\tleft 7\nresult\tpass\nmodule rate\t9600\nrecord\t",
+         "address\t未变\t原值 7\t目标 7\t现值 7\n结果\t合格\n模块波特率\t9600\n记录\t"},
+        {{"--port", link(), "--baud", "19200", "--retries", "0", "trim", "ch1=25"},
+         3,
+         true,
+         "trim\tch1\tno reply\treference 25\treading —\toffset — -> —\terror — -> —\nrecord\t",
+         "trim\tch1\t无应答\t参考 25\t读数 —\t偏移 — -> —\t误差 — -> —\n记录\t"},
+        {{"--port", link(), "watch", "ch1", "--time", "bogus"},
+         2,
+         false,
+         "kx72ctl: --time must be epoch or iso: bogus\n",
+         "kx72ctl: --time 应为 epoch 或 iso: bogus\n"},
         {{"--help"}, 0, true, "Exit codes: 0 passed, 1 check failed", "退出码: 0 通过"},
         // The module at another rate: the sample gets no answer.
         {{"--port", link(), "--baud", "19200", "--retries", "0", "watch", "ch1", "--count", "1"},
@@ -1296,6 +1429,276 @@ TEST_F(KxctlLanguage, ReportWritesThePageInTheLanguage) {
                              " 不是调试记录: 没有记录的键 (如 time、as_found、result)\n")
                       .toStdString());
     }
+}
+
+// One drawing of the progress line of a settle.
+struct Drawing {
+    QString half;
+    double reading = 0;
+    int samples = 0;  // in the window
+    int leftS = 0;    // before the settle gives up
+};
+
+const QRegularExpression kChineseProgress(
+    R"(^ch1 (原始读数|校准前|校准后): 读数 (-?\d+\.\d) ℃, (\d+) 个采样, 波动 (\d+\.\d) ℃ \(带宽 ±0\.1\), 剩余 (\d+) s$)");
+const QRegularExpression kEnglishProgress(
+    R"(^ch1 (as found|before trim|after trim): reading (-?\d+\.\d) °C, (\d+) samples, spread (\d+\.\d) °C \(band ±0\.1\), (\d+) s left$)");
+
+// The drawings of the texts, each of the form given; a text of another form fails the test.
+std::vector<Drawing> Drawings(const QStringList& texts, const QRegularExpression& form) {
+    std::vector<Drawing> out;
+    for (const QString& text : texts) {
+        const QRegularExpressionMatch m = form.match(text);
+        EXPECT_TRUE(m.hasMatch()) << "not a progress line: " << text.toStdString();
+        if (m.hasMatch())
+            out.push_back({m.captured(1), m.captured(2).toDouble(), m.captured(3).toInt(),
+                           m.captured(5).toInt()});
+    }
+    return out;
+}
+
+// The drawings of one settle, at most one a second on its clock: from one to the next the time
+// left drops by a second at least, but for the settled sample at the end, which is shown when
+// it comes; the window fills meanwhile.
+void ExpectAtMostOneASecond(const std::vector<Drawing>& settle) {
+    ASSERT_GE(settle.size(), 3u);
+    for (std::size_t i = 1; i < settle.size(); ++i) {
+        SCOPED_TRACE(i);
+        if (i + 1 < settle.size()) {
+            EXPECT_LE(settle[i].leftS, settle[i - 1].leftS - 1);
+        } else {
+            EXPECT_LE(settle[i].leftS, settle[i - 1].leftS);
+        }
+        EXPECT_GT(settle[i].samples, settle[i - 1].samples);
+    }
+}
+
+// On a terminal each settle of a trim is one line of stderr, drawn again in place (a carriage
+// return, no line end until the settle is over) at most once a second. stdout has the trim's
+// line and its record's files.
+TEST_F(Kxctl, ATrimDrawsEachSettleOnOneLineOfATerminal) {
+    startSim({"--baud", "115200", "--ch1", "24.0"});
+    const CtlRun r = runOnTerminal({"--port", link(), "--baud", "115200", "trim", "ch1=25.0",
+                                    "--hold", "2.5", "--limit", "30"});
+    ASSERT_EQ(r.exit, 0) << r.err.toStdString();
+    ASSERT_TRUE(r.err.endsWith('\n')) << r.err.toStdString();
+    const QStringList settles = r.err.chopped(1).split('\n');
+    ASSERT_EQ(settles.size(), 2) << r.err.toStdString();
+    const char* halves[] = {"校准前", "校准后"};
+    const double readings[] = {24.0, 25.0};  // before the offset of 1.0, and with it
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(halves[i]);
+        EXPECT_TRUE(settles[i].startsWith('\r')) << settles[i].toStdString();
+        QStringList texts;
+        // A shorter drawing is padded with spaces over the longer one before it.
+        for (const QString& t : settles[i].split('\r', Qt::SkipEmptyParts)) texts << t.trimmed();
+        const std::vector<Drawing> drawings = Drawings(texts, kChineseProgress);
+        ExpectAtMostOneASecond(drawings);
+        for (const Drawing& d : drawings) {
+            EXPECT_EQ(d.half, QString(halves[i]));
+            EXPECT_EQ(d.reading, readings[i]);
+        }
+    }
+    const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3) << r.out.toStdString();
+    EXPECT_EQ(lines[0], "trim\tch1\t合格\t参考 25\t读数 24\t偏移 0 -> 1\t误差 -1 -> 0");
+    ASSERT_TRUE(lines[1].startsWith("记录\t" + records() + "/")) << lines[1].toStdString();
+    EXPECT_EQ(ReadRecord(lines[1].mid(3)).value("result").toString(), "pass");
+    EXPECT_EQ(lines[2], "CSV 文件\t" + records() + "/records.csv");
+}
+
+// Where stderr is no terminal (a pipe, a log) each drawing is a plain line, at most one a
+// second, in the program's language; with --json stdout stays JSON only.
+TEST_F(KxctlLanguage, ATrimWritesItsSettlesAsPlainLinesToAPipe) {
+    startSim({"--baud", "115200", "--ch1", "24.0"});
+    speak(kEnglishChoices[1]);
+    const CtlRun r = run({"--port", link(), "--baud", "115200", "--json", "trim", "ch1=25.0",
+                          "--hold", "2.5", "--limit", "30"});
+    ASSERT_EQ(r.exit, 0) << r.err.toStdString();
+    const auto objects = r.objects();
+    ASSERT_EQ(objects.size(), 1u) << r.out.toStdString();
+    EXPECT_EQ(objects[0].value("result").toString(), "pass");
+    EXPECT_FALSE(r.err.contains('\r'));
+    EXPECT_FALSE(HasChinese(r.err)) << r.err.toStdString();
+    const std::vector<Drawing> all =
+        Drawings(r.err.split('\n', Qt::SkipEmptyParts), kEnglishProgress);
+    const auto after = std::find_if(all.begin(), all.end(),
+                                    [](const Drawing& d) { return d.half == "after trim"; });
+    const std::vector<Drawing> before(all.begin(), after), second(after, all.end());
+    for (const Drawing& d : before) EXPECT_EQ(d.half, "before trim");
+    for (const Drawing& d : second) EXPECT_EQ(d.half, "after trim");
+    ExpectAtMostOneASecond(before);
+    ExpectAtMostOneASecond(second);
+}
+
+// A trim stopped while it settles says in text what it knows, "—" for what it does not, and
+// where its record is.
+TEST_F(Kxctl, AnInterruptedTrimTellsWhatItKnowsInText) {
+    startSim({"--baud", "9600", "--ch1", "25.3"});
+    QProcess* p = start({"--port", link(), "trim", "ch1=25", "--hold", "600", "--limit", "900"});
+    // As found (4 requests), the offset, then three samples of the settle.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return simLog("RX ").size() >= 8; }, kLimitMs));
+    ::kill(static_cast<pid_t>(p->processId()), SIGINT);
+    const CtlRun r = finish();
+    EXPECT_EQ(r.exit, 130) << r.err.toStdString();
+    const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3) << r.out.toStdString();
+    EXPECT_EQ(lines[0], "trim\tch1\t已中断\t参考 25\t读数 25.3\t偏移 0 -> —\t误差 — -> —");
+    ASSERT_TRUE(lines[1].startsWith("记录\t")) << lines[1].toStdString();
+    EXPECT_TRUE(ReadRecord(lines[1].mid(3)).value("interrupted").toBool());
+    EXPECT_EQ(lines[2], "CSV 文件\t" + records() + "/records.csv");
+    EXPECT_TRUE(r.err.startsWith("ch1 校准前: 读数 25.3 ℃, 1 个采样,")) << r.err.toStdString();
+}
+
+// Text never leaves a value blank: what the module did not answer is "—".
+TEST_F(Kxctl, TextShowsADashForAValueThatIsNotKnown) {
+    startSim({"--baud", "19200"});  // kx72ctl at 9600: nothing answers
+    struct Case {
+        QStringList args;
+        QString out;  // what stdout starts with
+    };
+    const Case cases[] = {
+        {{"read", "ch1", "type1"}, "ch1\t—\ntype1\t—\n"},
+        {{"write", "offset1=-1.5"}, "offset1\t跳过\t原值 —\t目标 -1.5\t现值 —\t无应答\n"},
+        {{"trim", "ch1=25"},
+         "trim\tch1\t无应答\t参考 25\t读数 —\t偏移 — -> —\t误差 — -> —\n记录\t" + records()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const CtlRun r = run(QStringList{"--port", link(), "--retries", "0"} + c.args);
+        EXPECT_EQ(r.exit, 3) << r.err.toStdString();
+        EXPECT_TRUE(r.out.startsWith(c.out)) << r.out.toStdString();
+    }
+}
+
+// apply in text: each setting and the profile's trim in words of the program's language, the
+// module's result, and where its record went, JSON and CSV. The trim's settle shows its
+// progress on stderr meanwhile.
+TEST_F(Kxctl, ApplyInTextSaysItsResultAndWhereItsRecordIs) {
+    startSim({"--baud", "9600", "--ch1", "25.3"});
+    const QString profile = file("p.ini", "[profile]\ntype1 = PT1000\nreference1 = 25.3\n");
+    const CtlRun r = run({"--port", link(), "apply", profile, "--tag", "T7"});
+    EXPECT_EQ(r.exit, 0) << r.err.toStdString();
+    const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 7) << r.out.toStdString();
+    EXPECT_EQ(lines[0], "type1\t已核实\t原值 PT100\t目标 PT1000\t现值 PT1000");
+    EXPECT_EQ(lines[1],
+              "trim\tch1\t合格\t参考 25.3\t读数 25.3\t偏移 0 -> 0\t误差 0 -> 0\t偏移值无需更改");
+    EXPECT_EQ(lines[2], "结果\t合格");
+    EXPECT_EQ(lines[3], "标签\tT7");
+    EXPECT_EQ(lines[4], "模块波特率\t9600");
+    ASSERT_TRUE(lines[5].startsWith("记录\t" + records() + "/")) << lines[5].toStdString();
+    EXPECT_EQ(ReadRecord(lines[5].mid(3)).value("tag").toString(), "T7");
+    EXPECT_EQ(lines[6], "CSV 文件\t" + records() + "/records.csv");
+    // The type is written before the trim: the reading is settled first as the module was found,
+    // then for the trim.
+    std::map<QString, std::vector<Drawing>> settles;
+    for (const Drawing& d : Drawings(r.err.split('\n', Qt::SkipEmptyParts), kChineseProgress))
+        settles[d.half].push_back(d);
+    EXPECT_EQ(settles.size(), 2u);
+    ExpectAtMostOneASecond(settles["原始读数"]);
+    ExpectAtMostOneASecond(settles["校准前"]);
+    EXPECT_LT(r.err.indexOf("原始读数"), r.err.indexOf("校准前"));
+}
+
+// watch --time iso writes the local time as the records write it (ISO 8601, milliseconds, the
+// offset from UTC written out) in the time column, on stdout and in --csv alike. The default,
+// and --time epoch, stay milliseconds since the epoch, and so does JSON's "time".
+TEST_F(Kxctl, WatchWritesLocalIsoTimesWhenAsked) {
+    startSim({"--baud", "115200"});
+    const QStringList watch = {"--port", link(),    "--baud", "115200",     "watch",
+                               "ch1",    "--count", "2",      "--interval", "100"};
+    const QRegularExpression iso(
+        R"(^(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3})([+-]\d\d:\d\d),25\.3$)");
+    struct Zone {
+        const char* tz;  // POSIX form: no zone files needed
+        const char* offset;
+    };
+    const Zone zones[] = {{"XST-8", "+08:00"}, {"XST+3:30", "-03:30"}, {"UTC0", "+00:00"}};
+    int n = 0;
+    for (const Zone& z : zones) {
+        SCOPED_TRACE(z.tz);
+        env_.insert("TZ", z.tz);
+        const QString csv = home_.path() + QString("/iso%1.csv").arg(++n);
+        const qint64 before = QDateTime::currentMSecsSinceEpoch();
+        const CtlRun out = run(watch + QStringList{"--time", "iso"});
+        const CtlRun toCsv = run(watch + QStringList{"--time", "iso", "--csv", csv});
+        const qint64 after = QDateTime::currentMSecsSinceEpoch();
+        EXPECT_EQ(out.exit, 0) << out.err.toStdString();
+        EXPECT_EQ(toCsv.exit, 0) << toCsv.err.toStdString();
+        EXPECT_TRUE(toCsv.out.isEmpty());
+        QFile f(csv);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        for (const QString& text : {out.out, QString::fromUtf8(f.readAll())}) {
+            const QStringList rows = text.split('\n', Qt::SkipEmptyParts);
+            ASSERT_EQ(rows.size(), 3) << text.toStdString();
+            EXPECT_EQ(rows[0], "time,ch1");
+            for (int i = 1; i < rows.size(); ++i) {
+                const QRegularExpressionMatch m = iso.match(rows[i]);
+                ASSERT_TRUE(m.hasMatch()) << rows[i].toStdString();
+                EXPECT_EQ(m.captured(2), z.offset);
+                const QDateTime at =
+                    QDateTime::fromString(m.captured(1) + m.captured(2), Qt::ISODateWithMs);
+                ASSERT_TRUE(at.isValid()) << rows[i].toStdString();
+                EXPECT_GE(at.toMSecsSinceEpoch(), before);
+                EXPECT_LE(at.toMSecsSinceEpoch(), after);
+            }
+        }
+    }
+    const QRegularExpression epoch(R"(^\d{13},25\.3$)");
+    for (const QStringList& form : {QStringList{}, QStringList{"--time", "epoch"}}) {
+        SCOPED_TRACE(form.join(' ').toStdString());
+        const CtlRun r = run(watch + form);
+        EXPECT_EQ(r.exit, 0);
+        const QStringList rows = r.out.split('\n', Qt::SkipEmptyParts);
+        ASSERT_EQ(rows.size(), 3);
+        for (int i = 1; i < rows.size(); ++i)
+            EXPECT_TRUE(epoch.match(rows[i]).hasMatch()) << rows[i].toStdString();
+    }
+    const qint64 before = QDateTime::currentMSecsSinceEpoch();
+    const CtlRun json = run(QStringList{"--json"} + watch + QStringList{"--time", "iso"});
+    EXPECT_EQ(json.exit, 0);
+    const auto objects = json.objects();
+    ASSERT_EQ(objects.size(), 2u);
+    for (const QJsonObject& o : objects) {
+        ASSERT_TRUE(o.value("time").isDouble());
+        EXPECT_GE(static_cast<qint64>(o.value("time").toDouble()), before);
+    }
+    // A form that is none is a usage error: nothing goes to the module.
+    const std::size_t heard = simLog("RX ").size();
+    const CtlRun bad = run(watch + QStringList{"--time", "bogus"});
+    EXPECT_EQ(bad.exit, 2);
+    EXPECT_TRUE(bad.out.isEmpty());
+    EXPECT_TRUE(bad.err.startsWith("kx72ctl: --time 应为 epoch 或 iso: bogus\n"))
+        << bad.err.toStdString();
+    EXPECT_EQ(simLog("RX ").size(), heard);
+}
+
+// watch --until-settled ends with a line on stderr that says the readings settled and after
+// what time; stdout stays the CSV. When --count ends it first, the line says they did not.
+TEST_F(Kxctl, WatchUntilSettledSaysWhenTheReadingsSettled) {
+    startSim({"--baud", "115200"});
+    const CtlRun r = run({"--port", link(), "--baud", "115200", "watch", "ch1", "ntc",
+                          "--until-settled", "--interval", "1000"});
+    EXPECT_EQ(r.exit, 0) << r.err.toStdString();
+    // The hold is 10 s: the eleventh sample, a second apart, spans it (or the twelfth, when the
+    // eleventh came a millisecond early).
+    EXPECT_TRUE(QRegularExpression(R"(^所有读数已稳定 \(1[01]\.\d s\)\n$)").match(r.err).hasMatch())
+        << r.err.toStdString();
+    const QStringList rows = r.out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_GE(rows.size(), 12) << r.out.toStdString();
+    ASSERT_LE(rows.size(), 13) << r.out.toStdString();
+    EXPECT_EQ(rows[0], "time,ch1,ntc");
+    for (int i = 1; i < rows.size(); ++i)
+        EXPECT_TRUE(QRegularExpression(R"(^\d{13},25\.3,31\.5$)").match(rows[i]).hasMatch())
+            << rows[i].toStdString();
+
+    const CtlRun cut = run({"--port", link(), "--baud", "115200", "watch", "ch1", "--until-settled",
+                            "--count", "2", "--interval", "100"});
+    EXPECT_EQ(cut.exit, 0) << cut.err.toStdString();
+    EXPECT_TRUE(
+        QRegularExpression(R"(^采样 2 次, 读数未稳定 \(0\.\d s\)\n$)").match(cut.err).hasMatch())
+        << cut.err.toStdString();
 }
 
 }  // namespace

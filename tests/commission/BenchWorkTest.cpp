@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <cmath>
@@ -13,6 +14,7 @@
 #include "ModuleLink.h"
 #include "ModuleRig.h"
 #include "Profile.h"
+#include "Record.h"
 #include "Registers.h"
 #include "Series.h"
 #include "Settle.h"
@@ -400,6 +402,47 @@ TEST(Trim, ReferencesInAProfileTrimAfterTheSettings) {
     }
 }
 
+// A profile's trim tells each sample of its two settled readings as it comes, each with its
+// channel and its half: before the new offset is written, then after.
+TEST(Trim, AProfilesTrimTellsEachSampleWithItsHalf) {
+    sim::ModuleState state;
+    state.channel1Offset = 1;
+    Rig rig(state);
+    rig.module.measured = [](int channel, std::uint64_t) { return channel == 1 ? 243 : 300; };
+    struct Told {
+        Item channel;
+        bool afterWrite;  // AfterTrim
+        std::uint64_t atMs;
+        bool settled;
+    };
+    std::vector<Told> told;
+    ApplyOptions o;
+    o.trim.settle.holdS = 2;
+    o.trims = {{Item::Ch1, 25.0}};
+    o.trimSampled = [&](Item channel, SettlePhase phase, const Sample& s, const SettleWindow& w) {
+        EXPECT_NE(phase, SettlePhase::AsFound) << "no setting to write first: no settle as found";
+        told.push_back({channel, phase == SettlePhase::AfterTrim, s.atMs, w.settled});
+    };
+    const ApplyResult r = RunToEnd(rig.vt, Apply(*rig.link, {}, o));
+    ASSERT_EQ(r.trims.size(), 1u);
+    const TrimResult& t = r.trims[0];
+    EXPECT_EQ(t.end, TrimEnd::Pass);
+    EXPECT_EQ(rig.module.state().channel1Offset, 7);
+    ASSERT_EQ(told.size(), static_cast<std::size_t>(t.before.taken + t.after.taken));
+    for (std::size_t i = 0; i < told.size(); ++i) {
+        SCOPED_TRACE(i);
+        const bool after = i >= static_cast<std::size_t>(t.before.taken);
+        EXPECT_EQ(told[i].channel, Item::Ch1);
+        EXPECT_EQ(told[i].afterWrite, after);
+        // Each half's clock starts with it; its last sample is the settled one.
+        if (i > 0 && told[i - 1].afterWrite == after) {
+            EXPECT_GT(told[i].atMs, told[i - 1].atMs);
+        }
+        const bool last = i + 1 == told.size() || told[i + 1].afterWrite != after;
+        EXPECT_EQ(told[i].settled, last);
+    }
+}
+
 // Frames heard in order: 'r' a read of channel 1 alone (a settling sample), 'w' a write.
 std::string Course(const std::vector<ByteArray>& heard) {
     std::string out;
@@ -455,6 +498,39 @@ TEST(Trim, TheErrorAsFoundIsSettledBeforeAnySettingIsWritten) {
         EXPECT_TRUE(r.warnings.isEmpty());
         EXPECT_TRUE(r.passed());
     }
+}
+
+// The same from a profile, into the record: the module reads 25.8 against a reference of 25.0
+// as found; the profile's offset of -0.3 makes it read 25.5 before its trim.
+TEST(Trim, AProfileThatAlsoSetsTheOffsetRecordsTheTrueAsFound) {
+    sim::ModuleState state;
+    state.channel1Tenths = 258;
+    Rig rig(state);
+    const ProfileReading reading =
+        ReadProfile("[profile]\noffset1 = -0.3\nreference1 = 25.0\ndecision_rule = guarded\n");
+    ASSERT_TRUE(reading.profile);
+    ApplyOptions o = ProfileApplyOptions(*reading.profile);
+    const ApplyResult r = RunToEnd(rig.vt, Apply(*rig.link, ProfileWanted(*reading.profile), o));
+    ModuleRecord record;
+    record.profile = reading.profile;
+    TakeResult(record, r, false, o);
+    const QJsonObject json = RecordJson(record);
+    EXPECT_EQ(json.value("kind"), QJsonValue("apply"));
+    EXPECT_EQ(json.value("as_found_error"),
+              QJsonValue(QJsonObject{{"ch1", 0.8}, {"ch2", QJsonValue()}}));
+    const QJsonObject trim = json.value("trims").toArray().at(0).toObject();
+    EXPECT_EQ(trim.value("reading"), QJsonValue(25.5));
+    EXPECT_EQ(trim.value("error_before"), QJsonValue(0.5));
+    EXPECT_EQ(trim.value("offset_old"), QJsonValue(-0.3));
+    EXPECT_EQ(trim.value("offset_new"), QJsonValue(-0.8));
+    EXPECT_EQ(trim.value("error_after"), QJsonValue(0.0));
+    EXPECT_EQ(trim.value("decision_rule"), QJsonValue("guarded"));
+    EXPECT_EQ(trim.value("verdict"), QJsonValue("pass"));
+    EXPECT_EQ(json.value("result"), QJsonValue("pass"));
+    EXPECT_EQ(json.value("warnings"), QJsonValue(QJsonArray{QStringLiteral("无参考仪器")}));
+    // Nothing in the record carries floating noise.
+    const QString text = QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Compact));
+    EXPECT_FALSE(QRegularExpression(R"(\d\.\d{4,})").match(text).hasMatch()) << text.toStdString();
 }
 
 // A channel that does not settle as found has no error as found, the record says why, and the

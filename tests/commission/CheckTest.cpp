@@ -330,5 +330,65 @@ TEST(CheckRecord, TakesThePointsTheSpanErrorAndTheWarnings) {
               (QStringList{SpanErrorWarning(), TurWarning(2), QStringLiteral("无参考仪器")}));
 }
 
+// A check at three points against a block moved to each in turn, the next point begun as the
+// block is set to it: every point is taken near its nominal. A channel whose gain is off by
+// 0.4 % about 0 °C has errors that grow with the temperature: a span error, and the record
+// says so.
+TEST(CheckRecord, ThreePointsAgainstABlockMovedBetweenThem) {
+    struct Case {
+        double gain;
+        std::vector<double> errors;
+        std::vector<const char*> verdicts;
+        bool span, passed;
+    };
+    const Case cases[] = {
+        {1.0, {0.0, 0.0, 0.0}, {"pass", "pass", "pass"}, false, true},
+        {1.004, {0.0, 0.2, 0.4}, {"pass", "pass", "fail"}, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.gain);
+        sim::ModuleState state;
+        state.channel1Tenths = 253;  // the room, before the block is set to its first point
+        state.channel1Gain = c.gain;
+        ModuleRig rig(state);
+        CheckOptions o = Options(600);
+        o.instrument = Reference(0.02);
+        const std::vector<double> nominals = {0, 50, 100};
+        const std::optional<double> near = NearNominal(nominals);
+        std::vector<CheckPointResult> points;
+        for (const double nominal : nominals) {
+            // The block is set to the point as its check begins; it takes its time to get there.
+            rig.module.module().moveChannel(1, nominal, static_cast<std::int64_t>(rig.vt.now()));
+            points.push_back(
+                RunToEnd(rig.vt, CheckPointAt(*rig.link, Item::Ch1, nominal, nominal, o, near)));
+        }
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            SCOPED_TRACE(nominals[i]);
+            const CheckPointResult& p = points[i];
+            ASSERT_TRUE(p.settle.settled()) << p.detail.toStdString();
+            // The settled window holds the last hundredths of the approach.
+            ASSERT_TRUE(p.error);
+            EXPECT_NEAR(*p.error, c.errors[i], 0.05);
+            EXPECT_EQ(PointVerdictName(p.judgement.verdict), c.verdicts[i]);
+            // Taken only once it had come: more than the hold, as the block was on its way.
+            EXPECT_GT(p.settle.tookMs, 10500u);
+        }
+        EXPECT_EQ(HasSpanError(points, o.tolerance), c.span);
+
+        ModuleRecord record;
+        record.serial = QStringLiteral("SN-7");
+        record.instrument = o.instrument;
+        TakeCheck(record, Item::Ch1, points, o, false);
+        EXPECT_EQ(record.spanError, c.span);
+        EXPECT_EQ(record.passed, c.passed);
+        EXPECT_EQ(record.warnings.contains(SpanErrorWarning()), c.span);
+        const QJsonObject json = RecordJson(record);
+        EXPECT_EQ(json.value("span_error"), QJsonValue(c.span));
+        EXPECT_EQ(json.value("points").toArray().size(), 3);
+        EXPECT_EQ(json.value("points").toArray()[2].toObject().value("verdict"),
+                  QJsonValue(c.verdicts[2]));
+    }
+}
+
 }  // namespace
 }  // namespace kx72::test

@@ -96,9 +96,11 @@ for size in 16 24 32 48 64 128 256; do
 done
 
 # The warnings of the formatter man itself uses; groff or mandoc when man is not installed.
+# A page that sends the formatter round in circles (troff can loop on a line it cannot break)
+# fails after a minute instead of holding the test.
 format_warnings() {
   if command -v man >/dev/null; then
-    { LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$1" >/dev/null; } 2>&1
+    { LC_ALL=C.UTF-8 MANWIDTH=80 timeout 60 man --warnings -l "$1" >/dev/null; } 2>&1
   elif command -v groff >/dev/null; then
     groff -k -man -ww -z -Tutf8 "$1" 2>&1
   elif command -v mandoc >/dev/null; then
@@ -109,20 +111,35 @@ format_warnings() {
   fi
 }
 
-# man_page PROGRAM HELP_TEXT OPTION...: the page is installed, formats without a warning and
-# describes the options given and every option the program's usage names.
+# The page folders: English, and the Chinese translation of every page.
+man_dirs="man1 zh_CN/man1"
+
+# man_page PROGRAM HELP_TEXT OPTION...: the page is installed in each language, formats without
+# a warning and describes the options given and every option the program's usage names; the
+# Chinese page is Chinese, and has the English one's sections and paragraphs, one for one.
 man_page() {
-  local program=$1 help=$2 page=$prefix/share/man/man1/$1.1 out opt
+  local program=$1 help=$2 dir page out opt english=$prefix/share/man/man1/$1.1 macro
   shift 2
-  if [ ! -f "$page" ]; then
-    problem "share/man/man1/$program.1 missing"
-    return
-  fi
-  out=$(format_warnings "$page") || problem "$program.1 does not format: $out"
-  [ -z "$out" ] || problem "$program.1 formats with warnings: $out"
-  for opt in $({ printf '%s\n' "$@"; grep -oE -- '--[a-z][a-z0-9-]*' <<<"$help" | cut -c3-; } | sort -u); do
-    # Every hyphen of an option is escaped in roff.
-    grep -qF -- "\\-\\-${opt//-/\\-}" "$page" || problem "$program.1 does not describe --$opt"
+  for dir in $man_dirs; do
+    page=$prefix/share/man/$dir/$program.1
+    if [ ! -f "$page" ]; then
+      problem "share/man/$dir/$program.1 missing"
+      continue
+    fi
+    out=$(format_warnings "$page") || problem "$dir/$program.1 does not format: $out"
+    [ -z "$out" ] || problem "$dir/$program.1 formats with warnings: $out"
+    for opt in $({ printf '%s\n' "$@"; grep -oE -- '--[a-z][a-z0-9-]*' <<<"$help" | cut -c3-; } | sort -u); do
+      # Every hyphen of an option is escaped in roff.
+      grep -qF -- "\\-\\-${opt//-/\\-}" "$page" || problem "$dir/$program.1 does not describe --$opt"
+    done
+    if [ "$page" = "$english" ] || [ ! -f "$english" ]; then
+      continue
+    fi
+    grep -qx '\.SH 名称' "$page" || problem "$dir/$program.1 is not in Chinese: no section 名称"
+    for macro in SH SS TP IP; do
+      [ "$(grep -c "^\.$macro\b" "$page")" = "$(grep -c "^\.$macro\b" "$english")" ] ||
+        problem "$dir/$program.1 has not the .$macro of man1/$program.1, one for one"
+    done
   done
 }
 
@@ -131,36 +148,46 @@ man_page kx72sim "$help" link baud address ch1 ch2 ntc offset1 offset2 type1 typ
 man_page kx72ctl "$ctl_help" port baud json log retries help ports rates no-verify record \
   operator tag
 # Each subcommand has a paragraph of its own: the tag line after a .TP.
-ctl_page=$prefix/share/man/man1/kx72ctl.1
-if [ -f "$ctl_page" ]; then
+for dir in $man_dirs; do
+  ctl_page=$prefix/share/man/$dir/kx72ctl.1
+  [ -f "$ctl_page" ] || continue
   tags=$(awk 'previous == ".TP" { print } { previous = $0 }' "$ctl_page")
   for sub in $ctl_subcommands; do
-    grep -qE "^\.BI? $sub( |\$)" <<<"$tags" || problem "kx72ctl.1 does not describe $sub"
+    grep -qE "^\.BI? $sub( |\$)" <<<"$tags" || problem "$dir/kx72ctl.1 does not describe $sub"
   done
-fi
+done
 
 # The desktop tool has no options of its own; its page tells the settings the program reads
 # (those of the sources, and the two a coming version reads), the signals and the other pages.
 man_page kx72 ""
-kx72_page=$prefix/share/man/man1/kx72.1
-if [ -f "$kx72_page" ]; then
-  keys=$({ grep -rhoE '"Config/[A-Za-z]+"' "$source_dir"/{app,ui,serial,commission,platform} | tr -d '"'
-           printf '%s\n' Config/Language Config/MonitorTime; } | sort -u)
-  grep -qx Config/ComPort <<<"$keys" || problem "no Config/ComPort in the sources: the key search is broken"
+keys=$({ grep -rhoE '"Config/[A-Za-z]+"' "$source_dir"/{app,ui,serial,commission,platform} | tr -d '"'
+         printf '%s\n' Config/Language Config/MonitorTime; } | sort -u)
+grep -qx Config/ComPort <<<"$keys" || problem "no Config/ComPort in the sources: the key search is broken"
+for dir in $man_dirs; do
+  kx72_page=$prefix/share/man/$dir/kx72.1
+  [ -f "$kx72_page" ] || continue
   for key in $keys; do
-    grep -qF "$key" "$kx72_page" || problem "kx72.1 does not describe the setting $key"
+    grep -qF "$key" "$kx72_page" || problem "$dir/kx72.1 does not describe the setting $key"
   done
   for word in '[Ports]' zh_CN SIGTERM SIGINT SIGHUP dialout 'kx72/kx72.ini' '.BR kx72sim (1)' \
       '.BR kx72ctl (1)'; do
-    grep -qF -- "$word" "$kx72_page" || problem "kx72.1 does not name $word"
+    grep -qF -- "$word" "$kx72_page" || problem "$dir/kx72.1 does not name $word"
   done
-  for section in SETTINGS SIGNALS FILES 'SEE ALSO'; do
-    grep -qx ".SH \"\?$section\"\?" "$kx72_page" || problem "kx72.1 has no section $section"
+  if [ "$dir" = man1 ]; then
+    sections="SETTINGS SIGNALS FILES SEE_ALSO"
+  else
+    sections="设置 信号 文件 参见"
+  fi
+  for section in $sections; do
+    section=${section//_/ }
+    grep -qx ".SH \"\?$section\"\?" "$kx72_page" || problem "$dir/kx72.1 has no section $section"
   done
-fi
-for page in kx72sim kx72ctl; do
-  grep -qF '.BR kx72 (1)' "$prefix/share/man/man1/$page.1" 2>/dev/null ||
-    problem "$page.1 does not refer to kx72(1)"
+done
+for dir in $man_dirs; do
+  for page in kx72sim kx72ctl; do
+    grep -qF '.BR kx72 (1)' "$prefix/share/man/$dir/$page.1" 2>/dev/null ||
+      problem "$dir/$page.1 does not refer to kx72(1)"
+  done
 done
 
 # The udev rule: well formed, for the tty of each adapter family's vendor id, keeping

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 
 #include "FrameCodec.h"
@@ -627,6 +628,81 @@ TEST(SimModuleDrift, AReadingMovesTowardItsTargetWithinItsNoise) {
     ByteArray expected = Hex("00 03 02 00 F7");  // 250 - 3 = 247
     AppendCRC(expected);
     EXPECT_EQ(r.replies[0].bytes, expected);
+}
+
+// A control line sends a channel from where it is toward a new point, fixed or drifting, with
+// its noise kept; a gain makes the reading the true value times it.
+TEST(SimModuleControl, MovesAChannelFromWhereItIs) {
+    sim::ModuleState s;
+    s.channel1Tenths = 250;
+    s.channel2Drift = sim::Drift{30.0, 40.0, 5.0, 0.2};
+    sim::SimModule m(s);
+    EXPECT_EQ(m.control("ch1 50.0", 10000), "");
+    EXPECT_EQ(m.measuredTenths(1, 10000), 250);  // it starts where it was
+    EXPECT_EQ(m.measuredTenths(1, 12000), 408);  // 50 - 25/e after the default 2 s
+    EXPECT_EQ(m.measuredTenths(1, 60000), 500);
+    ASSERT_TRUE(m.state().channel1Drift);
+    EXPECT_EQ(m.state().channel1Drift->tauS, sim::kDefaultControlTauS);
+
+    // From the drift's value at the time, with its own time constant, and its noise.
+    EXPECT_EQ(m.control("  ch2   -20  10 ", 5000), "");
+    const sim::Drift& d = *m.state().channel2Drift;
+    EXPECT_NEAR(d.start, 40.0 - 10.0 / std::exp(1.0), 1e-9);
+    EXPECT_EQ(d.target, -20.0);
+    EXPECT_EQ(d.tauS, 10.0);
+    EXPECT_EQ(d.noise, 0.2);
+    EXPECT_EQ(d.fromMs, 5000);
+    EXPECT_NEAR(m.measuredTenths(2, 500000), -200, 2);
+
+    // A gain about 0 °C: no offset corrects it.
+    EXPECT_EQ(m.control("ch1 gain 1.004", 60000), "");
+    EXPECT_EQ(m.measuredTenths(1, 60000), 502);  // 50 * 1.004 = 50.2
+    EXPECT_EQ(m.control("ch1 0", 60000), "");
+    EXPECT_EQ(m.measuredTenths(1, 200000), 0);
+    sim::ModuleState fixed;
+    fixed.channel2Tenths = 1000;
+    fixed.channel2Gain = 0.998;
+    EXPECT_EQ(sim::SimModule(fixed).measuredTenths(2, 0), 998);
+}
+
+TEST(SimModuleControl, ABadLineChangesNothingAndSaysWhy) {
+    struct Case {
+        const char* line;
+        const char* says;  // "" when the line is taken or passed over
+    };
+    const Case cases[] = {
+        {"", ""},
+        {"   ", ""},
+        {"# ch1 80", ""},
+        {"ch3 50", "ch1 or ch2"},
+        {"CH1 50", "ch1 or ch2"},
+        {"ch1", "wants ch1 T [TAU] or ch1 gain G"},
+        {"ch1 50 2 3", "wants ch1 T [TAU]"},
+        {"ch1 warm", "temperature"},
+        {"ch1 5000", "temperature"},
+        {"ch2 50 0", "time constant"},
+        {"ch2 50 -1", "time constant"},
+        {"ch2 50 x", "time constant"},
+        {"ch1 gain", "wants ch1 gain G"},
+        {"ch1 gain 1 2", "wants ch1 gain G"},
+        {"ch1 gain 3", "gain wants a number from 0.5 to 2"},
+        {"ch1 gain 0", "gain"},
+        {"ch1 gain x", "gain"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        sim::SimModule m;
+        const std::string said = m.control(c.line, 1000);
+        if (*c.says == 0) {
+            EXPECT_EQ(said, "");
+        } else {
+            EXPECT_NE(said.find(c.says), std::string::npos) << said;
+        }
+        EXPECT_FALSE(m.state().channel1Drift);
+        EXPECT_FALSE(m.state().channel2Drift);
+        EXPECT_EQ(m.state().channel1Gain, 1.0);
+        EXPECT_EQ(m.measuredTenths(1, 1000), 253);
+    }
 }
 
 }  // namespace

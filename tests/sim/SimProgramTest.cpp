@@ -1,6 +1,7 @@
 // kx72sim as a program on a real pseudo-terminal, seen from the tool's side of the line.
 // Real time: every wait is on a condition with a generous limit.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -10,8 +11,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <optional>
 
 #include "ChildProcess.h"
 #include "FrameCodec.h"
@@ -119,6 +122,11 @@ TEST_F(SimLine, StartOptionsGiveTheSettingsAndTheReadingsAddTheOffsets) {
          {-32, 44},
          {1, 1},
          {221, 292}},
+        // A gain about 0 degrees, before the offset: 100 * 1.004 + 0.1, 24.8 * 0.5.
+        {{"--ch1", "100", "--gain1", "1.004", "--offset1", "0.1", "--gain2", "0.5"},
+         {1, 0},
+         {0, 0},
+         {1005, 124}},
     };
     for (const Case& c : cases) {
         std::string name;
@@ -334,6 +342,88 @@ TEST_F(SimLine, SigtermRemovesTheLink) {
     EXPECT_EQ(sim_->logLines().back(), "NOTE stopped by signal 15");
 }
 
+// A folder of its own for a test's files, removed with what is left in it.
+class ScratchDir {
+public:
+    ScratchDir() {
+        char tmpl[] = "/tmp/kx72sim-control-XXXXXX";
+        if (::mkdtemp(tmpl))
+            path_ = tmpl;
+    }
+    ~ScratchDir() {
+        for (const char* name : {"/control", "/plain"}) ::unlink((path_ + name).c_str());
+        ::rmdir(path_.c_str());
+    }
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+    std::string file(const char* name) const { return path_ + "/" + name; }
+    bool made() const { return !path_.empty(); }
+
+private:
+    std::string path_;
+};
+
+// Writes a line to a FIFO as a test script does: open, write, close.
+bool WriteLine(const std::string& fifo, const std::string& line) {
+    const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const std::string text = line + "\n";
+    const bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    ::close(fd);
+    return ok;
+}
+
+// Channel 1 as the line reads it, in tenths; none when no answer came.
+std::optional<int> Channel1(TestLine& line) {
+    const std::vector<std::int16_t> v = ReadOverLine(line, 40, 1);
+    return v.size() == 1 ? std::optional<int>(v[0]) : std::nullopt;
+}
+
+// The control FIFO: made when missing, read while the module answers, a writer's close no
+// end to it, a bad line told and passed over, and removed at the end.
+TEST_F(SimLine, AControlLineMovesAChannelWhileItRuns) {
+    ScratchDir dir;
+    ASSERT_TRUE(dir.made());
+    const std::string fifo = dir.file("control");
+    startSim({"--ch1", "25", "--control", fifo});
+    struct stat st {};
+    ASSERT_EQ(::lstat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(Channel1(line_), 250);
+
+    ASSERT_TRUE(WriteLine(fifo, "ch9 50"));
+    ASSERT_TRUE(WaitFor([&] {
+        return sim_->output().find("control line \"ch9 50\" not taken") != std::string::npos;
+    })) << sim_->output();
+    EXPECT_EQ(Channel1(line_), 250);
+
+    ASSERT_TRUE(WriteLine(fifo, "ch1 50.0"));
+    // Within half a degree of 50 after about 2 s * ln(50) = 8 s.
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            const auto v = Channel1(line_);
+            return v && std::abs(*v - 500) <= 5;
+        },
+        60000))
+        << sim_->output();
+    EXPECT_TRUE(HasLine(sim_->logLines(), "NOTE control: ch1 50.0"));
+
+    // Another writer after the first one closed: the FIFO still reads. Twice 49.5 and more.
+    ASSERT_TRUE(WriteLine(fifo, "ch1 gain 2"));
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            const auto v = Channel1(line_);
+            return v && *v >= 990 && *v <= 1000;
+        },
+        60000))
+        << sim_->output();
+
+    sim_->stop();
+    EXPECT_FALSE(Exists(fifo));
+}
+
 // Runs kx72sim directly, for its exit status and the files around its link.
 class SimCommandLine : public ::testing::Test {
 protected:
@@ -386,13 +476,45 @@ TEST_F(SimCommandLine, RefusesToReplaceAFileThatIsNoLink) {
     EXPECT_EQ(content, "keep me");
 }
 
+// A FIFO that was there is used and stays; a path that is no FIFO is refused and kept.
+TEST_F(SimCommandLine, AControlPathThatIsThereIsUsedOnlyWhenItIsAFifo) {
+    ScratchDir dir;
+    ASSERT_TRUE(dir.made());
+    const std::string fifo = dir.file("control");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    {
+        SimProcess sim({"--control", fifo});
+        std::string error;
+        ASSERT_TRUE(sim.start(&error)) << error;
+        ASSERT_TRUE(WriteLine(fifo, "ch2 -5"));
+        ASSERT_TRUE(WaitForLogLine(sim, "NOTE control: ch2 -5"));
+        sim.stop();
+    }
+    struct stat st {};
+    ASSERT_EQ(::lstat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+
+    const std::string plain = dir.file("plain");
+    { std::ofstream(plain) << "keep me"; }
+    const RunResult r = RunProgram(command({"--link", link_, "--control", plain}), kLimitMs);
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find(plain + " exists and is not a FIFO"), std::string::npos) << r.output;
+    EXPECT_FALSE(Exists(link_));
+    std::ifstream in(plain);
+    std::string content;
+    std::getline(in, content);
+    EXPECT_EQ(content, "keep me");
+}
+
 TEST_F(SimCommandLine, HelpDescribesTheOptionsAndTheLog) {
     const RunResult r = RunProgram(command({"--help"}), kLimitMs);
     EXPECT_EQ(r.status, 0);
     for (const char* text :
          {"Usage: kx72sim --link PATH", "--hangup-after N", "RX <bytes>", "TX <bytes>",
           "--bad-crc-every N", "--exception REG:CODE", "--offset1 T, --offset2 T",
-          "--type1 S, --type2 S", "--holds REG:WORD"}) {
+          "--type1 S, --type2 S", "--holds REG:WORD", "--control PATH", "ch1 T [TAU]", "ch1 gain G",
+          "--gain1 G, --gain2 G"}) {
         EXPECT_NE(r.output.find(text), std::string::npos) << text;
     }
 }
@@ -458,6 +580,10 @@ TEST_F(SimCommandLine, BadOptionsExitWith2AndSayWhy) {
         {{"--type2", "1"}, "--type2 wants PT100 or PT1000, not \"1\""},
         {{"--type1"}, "--type1 needs a value"},
         {{"--bogus"}, "unknown option \"--bogus\""},
+        {{"--gain1", "3"}, "--gain1 wants a gain from 0.5 to 2, not \"3\""},
+        {{"--gain2", "x"}, "--gain2 wants a gain from 0.5 to 2"},
+        {{"--control="}, "--control wants a path"},
+        {{"--control"}, "--control needs a value"},
         {{"extra"}, "unknown option \"extra\""},
     };
     for (const auto& c : cases) {
