@@ -1165,6 +1165,137 @@ Search works with one device on the line only<byte value="xd"/>
     </message>
 </context>
 <context>
+    <name>kx72::InstrumentsDialog</name>
+    <message>
+        <source>参考仪器</source>
+        <translation>Reference instruments</translation>
+    </message>
+    <message>
+        <source>编号</source>
+        <translation>Id</translation>
+    </message>
+    <message>
+        <source>说明</source>
+        <translation>Description</translation>
+    </message>
+    <message>
+        <source>证书编号</source>
+        <translation>Certificate</translation>
+    </message>
+    <message>
+        <source>U (±℃, k=2)</source>
+        <translation>U (±℃, k=2)</translation>
+    </message>
+    <message>
+        <source>有效期至</source>
+        <translation>Valid until</translation>
+    </message>
+    <message>
+        <source>类型</source>
+        <translation>Kind</translation>
+    </message>
+    <message>
+        <source>添加</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>Remove</translation>
+    </message>
+    <message>
+        <source>重新读取</source>
+        <translation>Reload</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>文件: %1</source>
+        <translation>File: %1</translation>
+    </message>
+    <message>
+        <source>还没有参考仪器: 按 &quot;添加&quot; 登记一台</source>
+        <translation>No reference instruments yet: press &quot;Add&quot; to register one</translation>
+    </message>
+    <message>
+        <source>%1 台参考仪器</source>
+        <translation>%1 reference instruments</translation>
+    </message>
+    <message>
+        <source>有未保存的修改, 重新读取会丢失它们。仍要重新读取?</source>
+        <translation>There are unsaved changes; reloading loses them. Reload anyway?</translation>
+    </message>
+    <message>
+        <source>(无有效期)</source>
+        <translation>(no valid-until date)</translation>
+    </message>
+    <message>
+        <source>%1 (已过期)</source>
+        <translation>%1 (expired)</translation>
+    </message>
+    <message>
+        <source>没有有效期: 不能用于校准或核查</source>
+        <translation>No valid-until date: cannot be used for a trim or a check</translation>
+    </message>
+    <message>
+        <source>已过期: 有效期至 %1</source>
+        <translation>Expired: valid until %1</translation>
+    </message>
+    <message>
+        <source>有未保存的修改</source>
+        <translation>Unsaved changes</translation>
+    </message>
+    <message>
+        <source>第 %1 行: 请填写编号</source>
+        <translation>Row %1: enter an id</translation>
+    </message>
+    <message>
+        <source>第 %1 行: 编号 &quot;%2&quot; 无效 (只可用字母、数字、-、_ 和 .)</source>
+        <translation>Row %1: invalid id &quot;%2&quot; (letters, digits, -, _ and . only)</translation>
+    </message>
+    <message>
+        <source>编号 %1 出现了两次: 第 %2 行和第 %3 行</source>
+        <translation>Id %1 appears twice: rows %2 and %3</translation>
+    </message>
+    <message>
+        <source>第 %1 行 (%2): 不确定度 U 应为 0..1000 ℃ 的数</source>
+        <translation>Row %1 (%2): the uncertainty U must be a number 0..1000 ℃</translation>
+    </message>
+    <message>
+        <source>第 %1 行 (%2): 请填写有效期</source>
+        <translation>Row %1 (%2): enter the valid-until date</translation>
+    </message>
+    <message>
+        <source>未保存: %1</source>
+        <translation>Not saved: %1</translation>
+    </message>
+    <message>
+        <source>参考仪器文件 %1 中有 %2 处无法读取 (见列表)。保存将重写整个文件, 这些行将丢失。仍要保存?</source>
+        <translation>The reference instruments file %1 has %2 unreadable lines (see the list). Saving rewrites the whole file and these lines are lost. Save anyway?</translation>
+    </message>
+    <message>
+        <source>未保存: 无法读取的行保留在文件中</source>
+        <translation>Not saved: the unreadable lines stay in the file</translation>
+    </message>
+    <message>
+        <source>已保存 %1 台参考仪器: %2</source>
+        <translation>Saved %1 reference instruments: %2</translation>
+    </message>
+    <message>
+        <source>文件中有 %1 处无法读取, 保存时这些行将丢失:</source>
+        <translation>The file has %1 unreadable lines; saving loses them:</translation>
+    </message>
+    <message>
+        <source>有未保存的修改, 关闭会丢失它们。仍要关闭?</source>
+        <translation>There are unsaved changes; closing loses them. Close anyway?</translation>
+    </message>
+</context>
+<context>
     <name>kx72::LiveReadingsWindow</name>
     <message>
         <source>模块温度</source>
@@ -1644,6 +1775,18 @@ Search works with one device on the line only<byte value="xd"/>
         <source>故障 (传感器)</source>
         <translation>Sensor fault</translation>
     </message>
+    <message>
+        <source>模块铭牌上的序列号</source>
+        <translation>The serial number on the module&apos;s label</translation>
+    </message>
+    <message>
+        <source>序列号</source>
+        <translation>Serial</translation>
+    </message>
+    <message>
+        <source>配置的参考仪器不能使用, 未对模块做任何操作: %1</source>
+        <translation>The profile&apos;s reference instrument cannot be used, nothing done to the module: %1</translation>
+    </message>
 </context>
 <context>
     <name>kx72::ToolPort</name>
@@ -1929,6 +2072,154 @@ Search works with one device on the line only<byte value="xd"/>
         <source>      偏移 %1 ℃, 偏移值无需更改</source>
         <translation>      offset %1 ℃, needs no change</translation>
     </message>
+    <message>
+        <source>有条件</source>
+        <translation>Conditional</translation>
+    </message>
+    <message>
+        <source>保护带判定</source>
+        <translation>Guarded</translation>
+    </message>
+    <message>
+        <source>简单判定</source>
+        <translation>Simple</translation>
+    </message>
+    <message>
+        <source>多点核查</source>
+        <translation>Multi-point check</translation>
+    </message>
+    <message>
+        <source>方式:</source>
+        <translation>Mode:</translation>
+    </message>
+    <message>
+        <source>核查点 (℃):</source>
+        <translation>Check points (℃):</translation>
+    </message>
+    <message>
+        <source>参考仪器:</source>
+        <translation>Reference:</translation>
+    </message>
+    <message>
+        <source>简单判定: |误差| ≤ 允差</source>
+        <translation>Simple: |error| ≤ tolerance</translation>
+    </message>
+    <message>
+        <source>保护带判定: |误差| + U ≤ 允差</source>
+        <translation>Guarded: |error| + U ≤ tolerance</translation>
+    </message>
+    <message>
+        <source>判定规则:</source>
+        <translation>Decision rule:</translation>
+    </message>
+    <message>
+        <source>模块铭牌上的序列号</source>
+        <translation>The serial number on the module&apos;s label</translation>
+    </message>
+    <message>
+        <source>序列号:</source>
+        <translation>Serial:</translation>
+    </message>
+    <message>
+        <source>参考仪器读数 (℃):</source>
+        <translation>Reference reading (℃):</translation>
+    </message>
+    <message>
+        <source>点</source>
+        <translation>Point</translation>
+    </message>
+    <message>
+        <source>参考 (℃)</source>
+        <translation>Reference (℃)</translation>
+    </message>
+    <message>
+        <source>读数 (℃)</source>
+        <translation>Reading (℃)</translation>
+    </message>
+    <message>
+        <source>误差 (℃)</source>
+        <translation>Error (℃)</translation>
+    </message>
+    <message>
+        <source>判定</source>
+        <translation>Verdict</translation>
+    </message>
+    <message>
+        <source>说明</source>
+        <translation>Remark</translation>
+    </message>
+    <message>
+        <source>测量</source>
+        <translation>Measure</translation>
+    </message>
+    <message>
+        <source>再核查其他点</source>
+        <translation>Check at further points</translation>
+    </message>
+    <message>
+        <source>接续校准记录: %1</source>
+        <translation>After the trim: %1</translation>
+    </message>
+    <message>
+        <source>无参考仪器</source>
+        <translation>No reference instrument</translation>
+    </message>
+    <message>
+        <source>%1 (U ±%2 ℃, 无有效期)</source>
+        <translation>%1 (U ±%2 ℃, no valid-until date)</translation>
+    </message>
+    <message>
+        <source>%1 (U ±%2 ℃, 已过期: %3)</source>
+        <translation>%1 (U ±%2 ℃, expired: %3)</translation>
+    </message>
+    <message>
+        <source>%1 (U ±%2 ℃, 有效期至 %3)</source>
+        <translation>%1 (U ±%2 ℃, valid until %3)</translation>
+    </message>
+    <message>
+        <source>重新核查</source>
+        <translation>Check again</translation>
+    </message>
+    <message>
+        <source>核查点应为 -200..850 ℃ 的数, 以逗号分隔, 如 0, 50, 100</source>
+        <translation>Check points must be numbers in -200..850 ℃, separated by commas, e.g. 0, 50, 100</translation>
+    </message>
+    <message>
+        <source>多点核查一次核查一个通道</source>
+        <translation>A multi-point check is of one channel at a time</translation>
+    </message>
+    <message>
+        <source>%1, 第 %2/%3 点: 请将参考源调到 %4 ℃, 然后输入参考仪器的读数</source>
+        <translation>%1, point %2/%3: bring the reference to %4 ℃, then enter the reference instrument&apos;s reading</translation>
+    </message>
+    <message>
+        <source>空: 取标称值 %1</source>
+        <translation>Empty: the nominal %1</translation>
+    </message>
+    <message>
+        <source>参考仪器读数应为 -200..850 ℃ 的数 (空则取标称值)</source>
+        <translation>The reference reading must be a number in -200..850 ℃ (empty takes the nominal)</translation>
+    </message>
+    <message>
+        <source>%1, 第 %2/%3 点 (%4 ℃): 等待读数稳定</source>
+        <translation>%1, point %2/%3 (%4 ℃): waiting to settle</translation>
+    </message>
+    <message>
+        <source>%1: 已核查 %2/%3 点, 合格 %4, 不合格 %5</source>
+        <translation>%1: %2/%3 points checked, %4 passed, %5 failed</translation>
+    </message>
+    <message>
+        <source>, 有条件 %1</source>
+        <translation>, %1 conditional</translation>
+    </message>
+    <message>
+        <source>参考仪器 %1 (U ±%2 ℃)</source>
+        <translation>Reference %1 (U ±%2 ℃)</translation>
+    </message>
+    <message>
+        <source>允差 ±%1 ℃</source>
+        <translation>Tolerance ±%1 ℃</translation>
+    </message>
 </context>
 <context>
     <name>kx72::frmMain</name>
@@ -2113,6 +2404,10 @@ Latency timer at %1 ms, above 1 ms: every reply arrives that much later</transla
     <message>
         <source>使用说明…</source>
         <translation>User guide…</translation>
+    </message>
+    <message>
+        <source>参考仪器…</source>
+        <translation>Reference instruments…</translation>
     </message>
 </context>
 <context>

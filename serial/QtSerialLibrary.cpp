@@ -201,8 +201,24 @@ int QtSerialLibrary::sio_close(int port) {
     auto it = open_.find(port);
     if (it == open_.end())
         return kNotOpen;
+    it->second->arrivalNotice = nullptr;
     it->second->serial.close();
+    // Closed now, freed later: a port may be closed from inside its own readyRead (a request
+    // ends on its answer, the tool gives the port back, the window closes it), and Qt goes on
+    // using the object when that call returns. Freed once the event loop is back at the level
+    // the close came from, or with the library.
+    Port* closed = it->second.get();
+    closed_.push_back(std::move(it->second));
     open_.erase(it);
+    if (!sweeper_)
+        sweeper_ = std::make_unique<QObject>();
+    // Each port has a marker of its own: a close inside a nested event loop must not free a
+    // port whose own call further out has not returned yet.
+    auto* due = new QObject(sweeper_.get());
+    QObject::connect(due, &QObject::destroyed, sweeper_.get(), [this, closed] {
+        std::erase_if(closed_, [closed](const auto& port) { return port.get() == closed; });
+    });
+    due->deleteLater();
     return kDone;
 }
 

@@ -4,10 +4,12 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "PortMap.h"
 #include "SerialLibrary.h"
 
+class QObject;
 class QSerialPort;
 
 namespace kx72 {
@@ -48,6 +50,10 @@ private:
     Port* find(int port) const;
     PortMap map_;
     std::map<int, std::unique_ptr<Port>> open_;
+    // Ports closed, kept until the event loop is back from the call that closed them; the
+    // sweeper's children mark when that is.
+    std::vector<std::unique_ptr<Port>> closed_;
+    std::unique_ptr<QObject> sweeper_;
     std::map<int, std::string> lastOpenError_;
     std::map<int, OpenFailure> lastOpenFailure_;
     std::set<std::string> denied_;  // devices whose last open lacked the access rights

@@ -1,6 +1,7 @@
 #include "SeriesDialog.h"
 
 #include <QCloseEvent>
+#include <QDate>
 #include <QDateTime>
 #include <QFile>
 #include <QFileDialog>
@@ -115,8 +116,12 @@ QString DegreesText(double degrees) {
 }
 
 QString TrimText(const TrimResult& t) {
+    // A conditional verdict is named as such: no pass, and no plain fail either.
+    const bool conditional = t.judgement && t.judgement->verdict == PointVerdict::Conditional;
     QString text = t.passed() ? SeriesDialog::tr("通过")
-                              : SeriesDialog::tr("未通过: %1").arg(TrimEndName(t.end));
+                              : SeriesDialog::tr("未通过: %1")
+                                    .arg(conditional ? PointVerdictName(PointVerdict::Conditional)
+                                                     : TrimEndName(t.end));
     if (t.errorAfter)
         text += SeriesDialog::tr(", 误差 %1").arg(DegreesText(*t.errorAfter));
     if (!t.detail.isEmpty())
@@ -240,6 +245,9 @@ void SeriesDialog::buildControls() {
     moduleTitle_->setObjectName(QStringLiteral("moduleTitle"));
     moduleTagBox_ = new QLineEdit(moduleGroup);
     moduleTagBox_->setObjectName(QStringLiteral("moduleTag"));
+    moduleSerialBox_ = new QLineEdit(moduleGroup);
+    moduleSerialBox_->setObjectName(QStringLiteral("moduleSerial"));
+    moduleSerialBox_->setToolTip(tr("模块铭牌上的序列号"));
     moduleTable_ = new QTableWidget(0, 4, moduleGroup);
     moduleTable_->setObjectName(QStringLiteral("moduleTable"));
     moduleTable_->setHorizontalHeaderLabels(
@@ -264,6 +272,8 @@ void SeriesDialog::buildControls() {
     tagRow->addWidget(moduleTitle_, 1);
     tagRow->addWidget(new QLabel(tr("标签"), moduleGroup));
     tagRow->addWidget(moduleTagBox_, 1);
+    tagRow->addWidget(new QLabel(tr("序列号"), moduleGroup));
+    tagRow->addWidget(moduleSerialBox_, 1);
     auto* buttonRow = new QHBoxLayout;
     buttonRow->addStretch(1);
     buttonRow->addWidget(nextButton_);
@@ -315,6 +325,8 @@ void SeriesDialog::buildControls() {
     connect(profileErrors_, &QListWidget::itemClicked, this, &SeriesDialog::jumpToError);
     connect(nextButton_, &QPushButton::clicked, this, &SeriesDialog::next);
     connect(applyButton_, &QPushButton::clicked, this, &SeriesDialog::apply);
+    // Typed the serial from the label, Enter: the module is applied, as 应用 would.
+    connect(moduleSerialBox_, &QLineEdit::returnPressed, this, &SeriesDialog::apply);
     connect(endButton_, &QPushButton::clicked, this, &SeriesDialog::end);
     connect(savePdfButton_, &QPushButton::clicked, this, &SeriesDialog::saveRecordPdf);
 }
@@ -472,8 +484,28 @@ WantedSettings SeriesDialog::wantedFor(const Module& module) const {
     return wanted;
 }
 
+bool SeriesDialog::chooseInstrument() {
+    const Profile& profile = *reading_.profile;
+    instrument_.reset();
+    // Settings alone are not judged against a reference: no instrument to ask for.
+    if (profile.instrument.isEmpty() && ProfileApplyOptions(profile).trims.empty())
+        return true;
+    const InstrumentChoice choice = ChooseInstrument(profile.instrument, QDate::currentDate());
+    if (!choice.refusal.isEmpty()) {
+        window_.host().dialogs().MsgBox(
+            tr("配置的参考仪器不能使用, 未对模块做任何操作: %1").arg(choice.refusal), ToolName(),
+            Dialogs::Icon::Information);
+        return false;
+    }
+    instrument_ = choice.instrument;
+    return true;
+}
+
 void SeriesDialog::next() {
     if (!profileReady() || (stage_ != Stage::Idle && stage_ != Stage::Previewed))
+        return;
+    // Refused before a module is even read: none of the series could be trimmed.
+    if (!chooseInstrument())
         return;
     if (!link_) {
         commission::ModuleLink* link = window_.toolPort().acquire(ToolName(), this);
@@ -536,6 +568,8 @@ Work<> SeriesDialog::readModule() {
     }
     moduleTagBox_->setText(
         module.again ? last->tag : SeriesTag(tagTemplateBox_->text(), module.n, module.address));
+    // Each module's own label: a new one starts empty, the same one again keeps its serial.
+    moduleSerialBox_->setText(module.again ? last->serial : QString());
     module_ = module;
     moduleTitle_->setText((module.address
                                ? tr("第 %1 台, 地址 %2").arg(module.n).arg(*module.address)
@@ -550,6 +584,9 @@ Work<> SeriesDialog::readModule() {
 
 void SeriesDialog::apply() {
     if (stage_ != Stage::Previewed || !link_ || !module_ || !reading_.profile)
+        return;
+    // Again: the register may have changed, or the day, since the module was read.
+    if (!chooseInstrument())
         return;
     // Nothing is written to a module whose record could not be filed.
     if (const QString why = CheckRecordCanBeFiled(DefaultRecordFile()); !why.isEmpty()) {
@@ -568,22 +605,26 @@ Work<> SeriesDialog::applyModule() {
     const Module module = *module_;
     const Profile profile = *reading_.profile;
     const WantedSettings wanted = wantedFor(module);
-    const ApplyOptions options = ProfileApplyOptions(profile);
+    ApplyOptions options = ProfileApplyOptions(profile);
+    options.trim.instrument = instrument_;
     ModuleRecord record;
     record.time = QDateTime::currentDateTime();
     record.operatorName = operatorBox_->text().trimmed();
     record.tag = moduleTagBox_->text().trimmed();
+    record.serial = moduleSerialBox_->text().trimmed();
     record.port = window_.toolPort().portName();
     record.device = window_.toolPort().deviceName();
     record.profile = profile;
+    record.instrument = instrument_;
     const ApplyResult result = co_await Apply(*link_, wanted, options);
 
-    TakeResult(record, result, stopAsked_);
+    TakeResult(record, result, stopAsked_, options);
     const RecordWritten written = WriteRecord(record, DefaultRecordFile());
     const RecordPdfBeside pdf = WritePdfBesideRecord(written.ok ? written.jsonPath : QString());
 
     showModule(wanted, options, &result);
-    const Done done{module.n, record.tag, module.address, result, written, record.interrupted};
+    const Done done{module.n, record.tag, record.serial,     module.address,
+                    result,   written,    record.interrupted};
     if (module.again && !done_.empty())
         done_.back() = done;  // the same module: its row shows its latest work
     else
@@ -651,6 +692,7 @@ void SeriesDialog::onStopRequested() {
 void SeriesDialog::dropModule(const QString& why) {
     module_.reset();
     moduleTitle_->setText(tr("请接上模块, 按 \"下一台\""));
+    moduleSerialBox_->clear();
     moduleTable_->setRowCount(0);
     releasePort();
     setStage(Stage::Idle);
@@ -711,6 +753,7 @@ void SeriesDialog::updateControls() {
     tagTemplateBox_->setEnabled(idle);
     operatorBox_->setEnabled(idle);
     moduleTagBox_->setEnabled(stage_ == Stage::Previewed);
+    moduleSerialBox_->setEnabled(stage_ == Stage::Previewed);
     nextButton_->setEnabled((idle || stage_ == Stage::Previewed) && profileReady());
     applyButton_->setEnabled(stage_ == Stage::Previewed && profileReady());
     endButton_->setEnabled(!idle || (!done_.empty() && !ended_));
@@ -719,9 +762,9 @@ void SeriesDialog::updateControls() {
         std::any_of(done_.begin(), done_.end(), [](const Done& d) { return d.record.ok; });
     savePdfButton_->setEnabled((idle || stage_ == Stage::Previewed) && filed);
     // The next step has the focus, so that the series goes on from the keyboard: 下一台 when
-    // idle, 应用 once a module is shown.
+    // idle, once a module is shown the serial from its label, where Enter applies.
     if (stage_ == Stage::Previewed && applyButton_->isEnabled())
-        applyButton_->setFocus();
+        moduleSerialBox_->setFocus();
     else if (idle && nextButton_->isEnabled() && !profileEdit_->hasFocus())
         nextButton_->setFocus();
 }

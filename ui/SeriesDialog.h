@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Commissioning.h"
+#include "Instruments.h"
 #include "Profile.h"
 #include "Record.h"
 #include "Work.h"
@@ -81,6 +82,7 @@ private:
     struct Done {
         int n = 0;
         QString tag;
+        QString serial;
         std::optional<int> address;
         commission::ApplyResult result;
         commission::RecordWritten record;
@@ -123,6 +125,9 @@ private:
     // The module whose record "保存 PDF…" puts on paper; nullptr when none is done.
     const Done* pdfModule() const;
     commission::WantedSettings wantedFor(const Module& module) const;
+    // The instrument the profile names for its trims; false, told in a message box, when it
+    // may not be used (unknown, expired, or none where one is required).
+    bool chooseInstrument();
 
     PortLender& window_;
     QPointer<commission::ModuleLink> link_;
@@ -131,6 +136,7 @@ private:
     QString profilePath_;  // absolute; "" for a profile not yet saved
     commission::ProfileReading reading_;
     std::optional<Module> module_;
+    std::optional<commission::Instrument> instrument_;  // the profile's, as chosen for "应用"
     std::vector<Done> done_;
     bool ended_ = false;           // the list shows a series that "结束" ended
     bool stopAsked_ = false;       // "关闭", "结束" or a close came while a module was in work
@@ -148,6 +154,7 @@ private:
     QLineEdit* tagTemplateBox_ = nullptr;
     QLabel* moduleTitle_ = nullptr;
     QLineEdit* moduleTagBox_ = nullptr;
+    QLineEdit* moduleSerialBox_ = nullptr;  // the serial on the module's label
     QTableWidget* moduleTable_ = nullptr;
     QLabel* moduleStatus_ = nullptr;
     QPushButton* nextButton_ = nullptr;

@@ -10,11 +10,17 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QShowEvent>
+#include <QSignalBlocker>
 #include <QStackedWidget>
+#include <QStandardItemModel>
+#include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -28,13 +34,14 @@
 #include "PortLender.h"
 #include "RecordPdf.h"
 #include "ToolPort.h"
+#include "TrimWizardTexts.h"
 #include "cComm.h"
 
 namespace kx72 {
 
 using namespace commission;
 
-namespace {
+namespace trimwizard {
 
 // The helpers here share the class's context: one entry per text in the translation.
 QString Tr(const char* text) {
@@ -137,7 +144,45 @@ QString EndText(TrimEnd end, bool stopped) {
                    : Tr(QT_TRANSLATE_NOOP("kx72::TrimWizard", "已取消"));
 }
 
-}  // namespace
+QString VerdictText(PointVerdict verdict) {
+    switch (verdict) {
+        case PointVerdict::Pass:
+            return Tr(QT_TRANSLATE_NOOP("kx72::TrimWizard", "合格"));
+        case PointVerdict::Conditional:
+            return Tr(QT_TRANSLATE_NOOP("kx72::TrimWizard", "有条件"));
+        case PointVerdict::Fail:
+            break;
+    }
+    return Tr(QT_TRANSLATE_NOOP("kx72::TrimWizard", "不合格"));
+}
+
+QString VerdictColor(PointVerdict verdict) {
+    switch (verdict) {
+        case PointVerdict::Pass:
+            return kPass;
+        case PointVerdict::Conditional:
+            return kConditional;
+        case PointVerdict::Fail:
+            break;
+    }
+    return kFail;
+}
+
+// What a trim came to, in a word: its verdict once it was judged.
+QString TrimEndText(const TrimResult& t, bool stopped) {
+    if (t.end == TrimEnd::Fail && t.judgement && t.judgement->verdict == PointVerdict::Conditional)
+        return VerdictText(PointVerdict::Conditional);
+    return EndText(t.end, stopped);
+}
+
+QString RuleName(DecisionRule rule) {
+    return rule == DecisionRule::Guarded ? Tr(QT_TRANSLATE_NOOP("kx72::TrimWizard", "保护带判定"))
+                                         : Tr(QT_TRANSLATE_NOOP("kx72::TrimWizard", "简单判定"));
+}
+
+}  // namespace trimwizard
+
+using namespace trimwizard;
 
 TrimWizard::TrimWizard(PortLender& window) : QWidget(&window.lenderWidget()), window_(window) {
     setWindowFlag(Qt::Window);
@@ -145,16 +190,24 @@ TrimWizard::TrimWizard(PortLender& window) : QWidget(&window.lenderWidget()), wi
     setWindowTitle(ToolName());
     buildControls();
     connect(&window_.toolPort(), &ToolPort::StopRequested, this, &TrimWizard::onStopRequested);
+    listInstruments();
     keepOneSize();
     showStep(Step::Setup);
 }
 
+TrimWizard::Mode TrimWizard::mode() const {
+    return cboMode_->currentIndex() == 1 ? Mode::Check : Mode::Trim;
+}
+
 void TrimWizard::keepOneSize() {
-    // The longest the confirmation and the result can be: both channels, the widest figures,
-    // every remark; the pages' texts are made by the same code that shows them later.
+    // The longest the pages can be: both channels, the widest figures, every remark, a check's
+    // points and warnings; the pages' texts are made by the same code that shows them later.
     const TrimOutcome saved = outcome_;
     const bool savedPassed = record_.passed;
     outcome_.channels.clear();
+    Instrument widest;
+    widest.id = QStringLiteral("REF-0000-0000");
+    widest.uncertainty = 0.125;
     for (const Item channel : {Item::Ch1, Item::Ch2}) {
         ChannelTrim c;
         c.measured = true;
@@ -168,25 +221,60 @@ void TrimWizard::keepOneSize() {
         t.offsetOld = Value::of(-128);
         t.offsetNew = Value::of(127);
         t.written = true;
+        t.judgement = JudgePoint(-12.8, 12.8, DecisionRule::Guarded, widest);
         t.detail = QCoreApplication::translate("Trim", "新偏移值已写入");
         outcome_.channels.push_back(c);
     }
     options_.tolerance = 12.8;
+    options_.instrument = widest;
+    options_.rule = DecisionRule::Guarded;
     record_.passed = false;
+    record_.warnings = QStringList{TurWarning(1.0), SpanErrorWarning()};
     showConfirm();
     showResult();
-    lblRecord_->setText(tr("记录: %1")
-                            .arg(RecordsFolder() + QStringLiteral("/") +
-                                 QStringLiteral("20261231-235959-999-A-0000.json")));
+    const QString recordText = tr("记录: %1")
+                                   .arg(RecordsFolder() + QStringLiteral("/") +
+                                        QStringLiteral("20261231-235959-999-A-0000.json"));
+    lblRecord_->setText(recordText);
+    const auto measure = [this](QSize& most) {
+        for (int i = 0; i < pages_->count(); ++i) {
+            pages_->setCurrentIndex(i);
+            for (const bool table : {false, true}) {
+                tblPoints_->setVisible(table);
+                most = most.expandedTo(sizeHint());
+            }
+        }
+    };
     QSize most;
-    for (int i = 0; i < pages_->count(); ++i) {
-        pages_->setCurrentIndex(i);
-        most = most.expandedTo(sizeHint());
-    }
+    measure(most);
+    // A check: its setup rows, its point's prompt and its points.
+    nominals_.assign(20, -199.99);
+    checking_ = true;
+    checkChannel_ = Item::Ch2;
+    points_.assign(1, CheckPointResult{});
+    showPoint();
+    cboMode_->setCurrentIndex(1);
+    afterTrim_ = QStringLiteral("20261231-235959-999-A-0000.json");
+    showAfterTrim();
+    record_.afterTrim = afterTrim_;
+    showResult();
+    lblRecord_->setText(recordText);
+    measure(most);
+
+    checking_ = false;
+    afterTrim_.clear();
+    nominals_.clear();
+    points_.clear();
+    cboMode_->setCurrentIndex(0);
+    showAfterTrim();
     outcome_ = saved;
+    record_ = ModuleRecord{};
     record_.passed = savedPassed;
     options_ = TrimOptions{};
-    for (QLabel* l : {lblConfirm_, lblResult_, lblVerdict_, lblRecord_}) l->clear();
+    for (QLabel* l :
+         {lblConfirm_, lblResult_, lblVerdict_, lblRecord_, lblJudging_, lblWarnings_, lblPoint_})
+        l->clear();
+    tblPoints_->setRowCount(0);
     pages_->setCurrentIndex(0);
     // One size through the pages: the window neither jumps nor cuts a text off.
     setFixedSize(most);
@@ -203,13 +291,15 @@ void TrimWizard::run(Work<> work) {
     work_.start();
 }
 
-void TrimWizard::buildControls() {
-    pages_ = new QStackedWidget(this);
-    pages_->setObjectName(QStringLiteral("pages"));
-
+void TrimWizard::buildSetupPage() {
     auto* setup = new QWidget(pages_);
     setup->setObjectName(QStringLiteral("pageSetup"));
     auto* form = new QFormLayout(setup);
+    setupForm_ = form;
+    cboMode_ = new QComboBox(setup);
+    cboMode_->setObjectName(QStringLiteral("cboMode"));
+    cboMode_->addItems({tr("偏移校准"), tr("多点核查")});
+    form->addRow(tr("方式:"), cboMode_);
     cboChannel_ = new QComboBox(setup);
     cboChannel_->setObjectName(QStringLiteral("cboChannel"));
     cboChannel_->addItems({tr("通道1"), tr("通道2"), tr("两个通道")});
@@ -218,12 +308,32 @@ void TrimWizard::buildControls() {
     txtReference2_ = NamedBox("txtReference2", QString(), setup);
     form->addRow(tr("通道1参考温度 (℃):"), txtReference1_);
     form->addRow(tr("通道2参考温度 (℃):"), txtReference2_);
+    txtPoints_ = NamedBox("txtPoints", QString(), setup);
+    txtPoints_->setPlaceholderText(QStringLiteral("0, 50, 100"));
+    form->addRow(tr("核查点 (℃):"), txtPoints_);
+    cboInstrument_ = new QComboBox(setup);
+    cboInstrument_->setObjectName(QStringLiteral("cboInstrument"));
+    form->addRow(tr("参考仪器:"), cboInstrument_);
     txtTolerance_ = NamedBox("txtTolerance", QStringLiteral("0.2"), setup);
     form->addRow(tr("允差 (±℃):"), txtTolerance_);
+    cboRule_ = new QComboBox(setup);
+    cboRule_->setObjectName(QStringLiteral("cboRule"));
+    cboRule_->addItem(tr("简单判定: |误差| ≤ 允差"), DecisionRuleName(DecisionRule::Simple));
+    cboRule_->addItem(tr("保护带判定: |误差| + U ≤ 允差"), DecisionRuleName(DecisionRule::Guarded));
+    form->addRow(tr("判定规则:"), cboRule_);
+    lblTur_ = NamedLabel("lblTur", setup);
+    lblTur_->setWordWrap(true);
+    lblTur_->setStyleSheet(QStringLiteral("color: ") + kConditional);
+    form->addRow(lblTur_);
+    txtSerial_ = NamedBox("txtSerial", QString(), setup);
+    txtSerial_->setToolTip(tr("模块铭牌上的序列号"));
     txtOperator_ = NamedBox("txtOperator", QString(), setup);
     txtTag_ = NamedBox("txtTag", QString(), setup);
+    form->addRow(tr("序列号:"), txtSerial_);
     form->addRow(tr("操作员:"), txtOperator_);
     form->addRow(tr("标签:"), txtTag_);
+    lblAfterTrim_ = NamedLabel("lblAfterTrim", setup);
+    form->addRow(lblAfterTrim_);
     chkAdvanced_ = new QCheckBox(tr("高级"), setup);
     chkAdvanced_->setObjectName(QStringLiteral("chkAdvanced"));
     form->addRow(chkAdvanced_);
@@ -246,7 +356,34 @@ void TrimWizard::buildControls() {
     };
     connect(cboChannel_, qOverload<int>(&QComboBox::currentIndexChanged), this, channelsChosen);
     channelsChosen(cboChannel_->currentIndex());
+    connect(cboMode_, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            &TrimWizard::modeChosen);
+    connect(cboInstrument_, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            &TrimWizard::showTurWarning);
+    connect(txtTolerance_, &QLineEdit::textChanged, this, &TrimWizard::showTurWarning);
     pages_->addWidget(setup);
+    modeChosen();
+}
+
+void TrimWizard::buildPointPage() {
+    auto* point = new QWidget(pages_);
+    point->setObjectName(QStringLiteral("pagePoint"));
+    auto* column = new QVBoxLayout(point);
+    lblPoint_ = NamedLabel("lblPoint", point);
+    lblPoint_->setWordWrap(true);
+    txtPointReference_ = NamedBox("txtPointReference", QString(), point);
+    auto* form = new QFormLayout;
+    form->addRow(tr("参考仪器读数 (℃):"), txtPointReference_);
+    column->addWidget(lblPoint_);
+    column->addLayout(form);
+    column->addStretch();
+    pages_->addWidget(point);
+}
+
+void TrimWizard::buildControls() {
+    pages_ = new QStackedWidget(this);
+    pages_->setObjectName(QStringLiteral("pages"));
+    buildSetupPage();
 
     auto* settle = new QWidget(pages_);
     settle->setObjectName(QStringLiteral("pageSettle"));
@@ -281,32 +418,65 @@ void TrimWizard::buildControls() {
     QFont bold = lblVerdict_->font();
     bold.setBold(true);
     lblVerdict_->setFont(bold);
+    lblJudging_ = NamedLabel("lblJudging", result);
+    lblJudging_->setWordWrap(true);
+    lblWarnings_ = NamedLabel("lblWarnings", result);
+    lblWarnings_->setWordWrap(true);
+    lblWarnings_->setStyleSheet(QStringLiteral("color: ") + kConditional);
     lblRecord_ = NamedLabel("lblRecord", result);
     lblRecord_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     lblRecord_->setWordWrap(true);
     cmdSavePdf_ = NamedButton("cmdSavePdf", tr("保存 PDF…"), result);
     connect(cmdSavePdf_, &QPushButton::clicked, this, &TrimWizard::saveRecordPdf);
-    for (QLabel* l : {lblVerdict_, lblResult_}) resultColumn->addWidget(l);
+    for (QLabel* l : {lblVerdict_, lblResult_, lblJudging_, lblWarnings_})
+        resultColumn->addWidget(l);
     auto* recordRow = new QHBoxLayout;
     recordRow->addWidget(lblRecord_, 1);
     recordRow->addWidget(cmdSavePdf_, 0, Qt::AlignTop);
     resultColumn->addLayout(recordRow);
     resultColumn->addStretch();
     pages_->addWidget(result);
+    buildPointPage();
+
+    // The judged points, below the pages that show them: a check's as they come, each trim's
+    // on the result.
+    tblPoints_ = new QTableWidget(0, 6, this);
+    tblPoints_->setObjectName(QStringLiteral("tblPoints"));
+    tblPoints_->setHorizontalHeaderLabels(
+        {tr("点"), tr("参考 (℃)"), tr("读数 (℃)"), tr("误差 (℃)"), tr("判定"), tr("说明")});
+    tblPoints_->verticalHeader()->hide();
+    tblPoints_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    tblPoints_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tblPoints_->setSelectionMode(QAbstractItemView::NoSelection);
+    tblPoints_->setFocusPolicy(Qt::NoFocus);
+    tblPoints_->horizontalHeader()->setStretchLastSection(true);
+    tblPoints_->setFixedHeight(tblPoints_->horizontalHeader()->sizeHint().height() +
+                               5 * tblPoints_->verticalHeader()->defaultSectionSize() + 4);
+    tblPoints_->setVisible(false);
 
     cmdStart_ = NamedButton("cmdStart", tr("开始"), this);
+    cmdMeasure_ = NamedButton("cmdMeasure", tr("测量"), this);
     cmdWrite_ = NamedButton("cmdWrite", tr("写入"), this);
     cmdCancel_ = NamedButton("cmdCancel", tr("取消"), this);
+    cmdCheckAfter_ = NamedButton("cmdCheckAfter", tr("再核查其他点"), this);
     cmdAgain_ = NamedButton("cmdAgain", tr("重新校准"), this);
     cmdOpenFolder_ = NamedButton("cmdOpenFolder", tr("打开记录文件夹"), this);
     connect(cmdStart_, &QPushButton::clicked, this, &TrimWizard::start);
     // Typed the reference, Enter: the start, as a technician with one hand on the calibrator
     // expects.
-    for (QLineEdit* box : {txtReference1_, txtReference2_, txtTolerance_})
+    for (QLineEdit* box : {txtReference1_, txtReference2_, txtTolerance_, txtPoints_, txtSerial_})
         connect(box, &QLineEdit::returnPressed, this, &TrimWizard::start);
+    connect(cmdMeasure_, &QPushButton::clicked, this, &TrimWizard::measurePoint);
+    connect(txtPointReference_, &QLineEdit::returnPressed, this, &TrimWizard::measurePoint);
     connect(cmdWrite_, &QPushButton::clicked, this, &TrimWizard::write);
     connect(cmdCancel_, &QPushButton::clicked, this, &TrimWizard::cancel);
-    connect(cmdAgain_, &QPushButton::clicked, this, [this] { showStep(Step::Setup); });
+    connect(cmdCheckAfter_, &QPushButton::clicked, this, &TrimWizard::checkAfterTrim);
+    connect(cmdAgain_, &QPushButton::clicked, this, [this] {
+        // A check of its own from here: the one that followed the trim has been made.
+        afterTrim_.clear();
+        showAfterTrim();
+        showStep(Step::Setup);
+    });
     connect(cmdOpenFolder_, &QPushButton::clicked, this, [this] {
         const QString folder =
             recordJson_.isEmpty() ? RecordsFolder() : QFileInfo(recordJson_).absolutePath();
@@ -315,11 +485,96 @@ void TrimWizard::buildControls() {
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    for (QPushButton* b : {cmdStart_, cmdWrite_, cmdCancel_, cmdAgain_, cmdOpenFolder_})
+    for (QPushButton* b :
+         {cmdStart_, cmdMeasure_, cmdWrite_, cmdCancel_, cmdCheckAfter_, cmdAgain_, cmdOpenFolder_})
         buttons->addWidget(b);
     auto* column = new QVBoxLayout(this);
     column->addWidget(pages_);
+    column->addWidget(tblPoints_);
     column->addLayout(buttons);
+}
+
+void TrimWizard::modeChosen() {
+    const bool check = mode() == Mode::Check;
+    setupForm_->setRowVisible(txtReference1_, !check);
+    setupForm_->setRowVisible(txtReference2_, !check);
+    setupForm_->setRowVisible(txtPoints_, check);
+    // A check is of one channel.
+    if (auto* model = qobject_cast<QStandardItemModel*>(cboChannel_->model()))
+        model->item(2)->setEnabled(!check);
+    if (check && cboChannel_->currentIndex() == 2)
+        cboChannel_->setCurrentIndex(0);
+    // Each mode's own time limit, unless the operator typed another.
+    const QString trimLimit = QString::number(SettleOptions{}.limitS);
+    const QString checkLimit = QString::number(CheckOptions{}.settle.limitS);
+    if (check && txtLimit_->text().trimmed() == trimLimit)
+        txtLimit_->setText(checkLimit);
+    if (!check && txtLimit_->text().trimmed() == checkLimit)
+        txtLimit_->setText(trimLimit);
+    if (!check) {
+        afterTrim_.clear();
+        showAfterTrim();
+    }
+    if (step_ == Step::Setup && isVisible())
+        (check                         ? txtPoints_
+         : txtReference1_->isEnabled() ? txtReference1_
+                                       : txtReference2_)
+            ->setFocus();
+}
+
+void TrimWizard::showAfterTrim() {
+    lblAfterTrim_->setText(afterTrim_.isEmpty() ? QString()
+                                                : tr("接续校准记录: %1").arg(afterTrim_));
+    setupForm_->setRowVisible(lblAfterTrim_, !afterTrim_.isEmpty());
+}
+
+void TrimWizard::listInstruments() {
+    const QString keep = cboInstrument_->currentData().toString();
+    instruments_ = ReadInstruments(ReferencesFile()).instruments;
+    const QSignalBlocker quiet(cboInstrument_);
+    cboInstrument_->clear();
+    cboInstrument_->addItem(tr("无参考仪器"), QString());
+    const QDate today = QDate::currentDate();
+    for (const Instrument& i : instruments_) {
+        const QString u = TypedDegrees(i.uncertainty);
+        const QString date = i.validUntil.toString(Qt::ISODate);
+        const QString text = !i.validUntil.isValid() ? tr("%1 (U ±%2 ℃, 无有效期)").arg(i.id, u)
+                             : i.expired(today)
+                                 ? tr("%1 (U ±%2 ℃, 已过期: %3)").arg(i.id, u, date)
+                                 : tr("%1 (U ±%2 ℃, 有效期至 %3)").arg(i.id, u, date);
+        cboInstrument_->addItem(text, i.id);
+        const int at = cboInstrument_->count() - 1;
+        // Shown, so that the operator sees why it cannot be used; refused at the start.
+        if (i.expired(today))
+            cboInstrument_->setItemData(at, QBrush(QColor(kFail)), Qt::ForegroundRole);
+        QStringList about;
+        for (const QString& part : {i.description, i.certificate, i.kind})
+            if (!part.isEmpty())
+                about << part;
+        cboInstrument_->setItemData(at, about.join(QStringLiteral("; ")), Qt::ToolTipRole);
+    }
+    const int found = cboInstrument_->findData(keep);
+    cboInstrument_->setCurrentIndex(found >= 0 ? found : 0);
+    showTurWarning();
+}
+
+void TrimWizard::showTurWarning() {
+    // Before the work starts: what its verdicts will be worth with this instrument.
+    const QString id = cboInstrument_->currentData().toString();
+    const auto found = std::find_if(instruments_.begin(), instruments_.end(),
+                                    [&](const Instrument& i) { return i.id == id; });
+    const auto tolerance = Number(txtTolerance_);
+    std::optional<double> tur;
+    if (found != instruments_.end() && tolerance && *tolerance > 0)
+        tur = TestUncertaintyRatio(*tolerance, *found);
+    lblTur_->setText(tur && *tur < kTurWarningBelow ? TurWarning(*tur) : QString());
+}
+
+void TrimWizard::showEvent(QShowEvent* event) {
+    // Opened again from the menu: the register as it is now.
+    if (!event->spontaneous() && step_ == Step::Setup)
+        listInstruments();
+    QWidget::showEvent(event);
 }
 
 void TrimWizard::showStep(Step step) {
@@ -340,18 +595,36 @@ void TrimWizard::showStep(Step step) {
         case Step::Done:
             pages_->setCurrentIndex(3);
             break;
+        case Step::Point:
+            pages_->setCurrentIndex(4);
+            break;
     }
+    if (step == Step::Setup)
+        listInstruments();
+    tblPoints_->setVisible(checking_ ? step != Step::Setup
+                                     : step == Step::Done && !outcome_.channels.empty());
     cmdStart_->setVisible(step == Step::Setup);
+    cmdMeasure_->setVisible(step == Step::Point);
     cmdWrite_->setVisible(step == Step::Confirm);
-    cmdCancel_->setVisible(working || step == Step::Confirm);
+    cmdCancel_->setVisible(working || step == Step::Confirm || step == Step::Point);
     cmdCancel_->setEnabled(true);
+    cmdAgain_->setText(checking_ ? tr("重新核查") : tr("重新校准"));
     cmdAgain_->setVisible(step == Step::Done);
+    // A check of its own after a trim that was filed and ran to its end.
+    cmdCheckAfter_->setVisible(step == Step::Done && !checking_ && !recordJson_.isEmpty() &&
+                               !cancelled_ && !stopped_);
     cmdOpenFolder_->setVisible(step == Step::Done);
     // The next thing to do has the focus: the reference to type, the write to confirm.
-    if (step == Step::Setup)
-        (txtReference1_->isEnabled() ? txtReference1_ : txtReference2_)->setFocus();
-    else if (step == Step::Confirm)
+    if (step == Step::Setup) {
+        if (mode() == Mode::Check)
+            txtPoints_->setFocus();
+        else
+            (txtReference1_->isEnabled() ? txtReference1_ : txtReference2_)->setFocus();
+    } else if (step == Step::Confirm) {
         cmdWrite_->setFocus();
+    } else if (step == Step::Point) {
+        txtPointReference_->setFocus();
+    }
 }
 
 bool TrimWizard::readInputs(TrimOptions& options, std::vector<ChannelTrim>& channels) {
@@ -372,6 +645,10 @@ bool TrimWizard::readInputs(TrimOptions& options, std::vector<ChannelTrim>& chan
         c.trim.reference = *reference;
         channels.push_back(c);
     }
+    return readFigures(options.tolerance, options.settle);
+}
+
+bool TrimWizard::readFigures(double& tolerance, SettleOptions& settle) {
     const auto positive = [](const QLineEdit* box, double& into) {
         const auto v = Number(box);
         if (!v || !(*v > 0) || *v > 100000)
@@ -379,12 +656,25 @@ bool TrimWizard::readInputs(TrimOptions& options, std::vector<ChannelTrim>& chan
         into = *v;
         return true;
     };
-    if (!positive(txtTolerance_, options.tolerance) || !positive(txtBand_, options.settle.band) ||
-        !positive(txtHold_, options.settle.holdS) || !positive(txtLimit_, options.settle.limitS)) {
-        dialogs.MsgBox(tr("允差、稳定带宽、保持时间和时限应为大于 0 的数"), title,
-                       Dialogs::Icon::Information);
+    if (!positive(txtTolerance_, tolerance) || !positive(txtBand_, settle.band) ||
+        !positive(txtHold_, settle.holdS) || !positive(txtLimit_, settle.limitS)) {
+        window_.host().dialogs().MsgBox(tr("允差、稳定带宽、保持时间和时限应为大于 0 的数"),
+                                        ApplicationTitle(), Dialogs::Icon::Information);
         return false;
     }
+    return true;
+}
+
+bool TrimWizard::chooseInstrument(std::optional<Instrument>& instrument) {
+    // Known and valid today, or none when none is required: refused before anything is done.
+    const InstrumentChoice choice =
+        ChooseInstrument(cboInstrument_->currentData().toString(), QDate::currentDate());
+    if (!choice.refusal.isEmpty()) {
+        window_.host().dialogs().MsgBox(choice.refusal, ApplicationTitle(),
+                                        Dialogs::Icon::Information);
+        return false;
+    }
+    instrument = choice.instrument;
     return true;
 }
 
@@ -392,13 +682,40 @@ bool TrimWizard::halted() const {
     return cancelled_ || stopped_ || !link_ || link_->interrupted();
 }
 
+void TrimWizard::beginRecord(double tolerance, DecisionRule rule,
+                             const std::optional<Instrument>& instrument,
+                             const SettleOptions& settle) {
+    cancelled_ = stopped_ = asFoundRead_ = false;
+    recordJson_.clear();
+    recordError_.clear();
+    record_ = ModuleRecord{};
+    record_.time = QDateTime::currentDateTime();
+    record_.operatorName = txtOperator_->text().trimmed();
+    record_.tag = txtTag_->text().trimmed();
+    record_.serial = txtSerial_->text().trimmed();
+    record_.port = window_.toolPort().portName();
+    record_.device = window_.toolPort().deviceName();
+    if (record_.device.isEmpty())
+        record_.device = record_.port;
+    record_.instrument = instrument;
+    record_.tolerance = tolerance;
+    record_.decisionRule = rule;
+    record_.settling = settle;
+}
+
 void TrimWizard::start() {
     if (step_ != Step::Setup && step_ != Step::Done)
         return;
+    if (mode() == Mode::Check) {
+        startCheck();
+        return;
+    }
     TrimOptions options;
     std::vector<ChannelTrim> channels;
-    if (!readInputs(options, channels))
+    if (!readInputs(options, channels) || !chooseInstrument(options.instrument))
         return;
+    options.rule =
+        DecisionRuleFromName(cboRule_->currentData().toString()).value_or(DecisionRule::Simple);
     // Nothing is done to a module whose record could not be filed.
     if (const QString why = CheckRecordCanBeFiled(DefaultRecordFile()); !why.isEmpty()) {
         window_.host().dialogs().MsgBox(tr("记录无法保存, 未对模块做任何操作: %1").arg(why),
@@ -409,20 +726,12 @@ void TrimWizard::start() {
     if (!link)
         return;
     link_ = link;
+    checking_ = false;
     options_ = options;
     outcome_ = TrimOutcome{};
     outcome_.channels = channels;
-    cancelled_ = stopped_ = asFoundRead_ = false;
-    recordJson_.clear();
-    recordError_.clear();
-    record_ = ModuleRecord{};
-    record_.time = QDateTime::currentDateTime();
-    record_.operatorName = txtOperator_->text().trimmed();
-    record_.tag = txtTag_->text().trimmed();
-    record_.port = window_.toolPort().portName();
-    record_.device = window_.toolPort().deviceName();
-    if (record_.device.isEmpty())
-        record_.device = record_.port;
+    beginRecord(options.tolerance, options.rule, options.instrument, options.settle);
+    record_.kind = QStringLiteral("trim");
 
     showStep(Step::Measuring);
     lblStep_->setText(tr("读取模块…"));
@@ -501,6 +810,11 @@ void TrimWizard::cancel() {
         run(finish());
         return;
     }
+    if (step_ == Step::Point) {
+        cancelled_ = true;
+        run(finishCheck());
+        return;
+    }
     if ((step_ != Step::Measuring && step_ != Step::Writing) || cancelled_)
         return;
     // The step under way ends with its request; nothing new goes out.
@@ -516,10 +830,12 @@ void TrimWizard::onStopRequested() {
     if (!link_ || window_.toolPort().link() != link_.data())
         return;
     stopped_ = true;
-    // At the confirmation nothing runs: let go now. A step under way sees the link
+    // Waiting for the operator nothing runs: let go now. A step under way sees the link
     // interrupted and finishes by itself.
     if (step_ == Step::Confirm)
         run(finish());
+    else if (step_ == Step::Point)
+        run(finishCheck());
 }
 
 void TrimWizard::closeEvent(QCloseEvent* event) {
@@ -527,20 +843,26 @@ void TrimWizard::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-void TrimWizard::settling(const ChannelTrim& channel, bool after) {
+const SettleOptions& TrimWizard::settleOptions() const {
+    return checking_ ? checkOptions_.settle : options_.settle;
+}
+
+void TrimWizard::settlingStarts(const QString& what) {
     samplesSoFar_ = 0;
-    const Item item = channel.trim.channel;
-    if (after) {
-        lblStep_->setText(tr("%1: 写入偏移 %2 ℃, 等待读数稳定 (校准后)")
-                              .arg(ChannelName(item), OffsetText(item, channel.trim.offsetNew)));
-    } else {
-        lblStep_->setText(tr("%1: 等待读数稳定 (校准前)").arg(ChannelName(item)));
-    }
+    lblStep_->setText(what);
     for (QLabel* l : {lblSample_, lblSamples_, lblSpread_}) l->clear();
-    const int limitMs = static_cast<int>(options_.settle.limitS * 1000.0 + 0.5);
+    const double limitS = settleOptions().limitS;
+    const int limitMs = static_cast<int>(std::min(limitS * 1000.0 + 0.5, 2.0e9));
     barSettle_->setRange(0, std::max(1, limitMs));
     barSettle_->setValue(0);
-    lblTimeLeft_->setText(tr("剩余时间: %1 s").arg(std::ceil(options_.settle.limitS)));
+    lblTimeLeft_->setText(tr("剩余时间: %1 s").arg(std::ceil(limitS)));
+}
+
+void TrimWizard::settling(const ChannelTrim& channel, bool after) {
+    const Item item = channel.trim.channel;
+    settlingStarts(after ? tr("%1: 写入偏移 %2 ℃, 等待读数稳定 (校准后)")
+                               .arg(ChannelName(item), OffsetText(item, channel.trim.offsetNew))
+                         : tr("%1: 等待读数稳定 (校准前)").arg(ChannelName(item)));
 }
 
 void TrimWizard::sampled(const Sample& sample, const SettleWindow& window) {
@@ -548,8 +870,8 @@ void TrimWizard::sampled(const Sample& sample, const SettleWindow& window) {
     lblSample_->setText(tr("最新读数: %1 ℃").arg(Degrees(sample.value.number / 10.0)));
     lblSamples_->setText(tr("样本: %1 (窗口内 %2)").arg(samplesSoFar_).arg(window.samples));
     lblSpread_->setText(tr("波动: %1 ℃ (带宽 ±%2 ℃)")
-                            .arg(Degrees(window.spread), TypedDegrees(options_.settle.band)));
-    const double leftS = std::max(0.0, options_.settle.limitS - sample.atMs / 1000.0);
+                            .arg(Degrees(window.spread), TypedDegrees(settleOptions().band)));
+    const double leftS = std::max(0.0, settleOptions().limitS - sample.atMs / 1000.0);
     lblTimeLeft_->setText(tr("剩余时间: %1 s").arg(std::ceil(leftS)));
     barSettle_->setValue(std::min(barSettle_->maximum(), static_cast<int>(sample.atMs)));
 }
@@ -606,13 +928,17 @@ Work<> TrimWizard::finish() {
         outcome_.left = worst == RequestEnd::NoAnswer ? AsLeftRead::Unanswered : AsLeftRead::Read;
     }
     fileRecord();
+    letGoOfPort();
+    showResult();
+    showStep(Step::Done);
+}
+
+void TrimWizard::letGoOfPort() {
     if (link_ && window_.toolPort().link() == link_.data()) {
         link_.clear();
         window_.toolPort().release();
     }
     link_.clear();
-    showResult();
-    showStep(Step::Done);
 }
 
 Work<> TrimWizard::offerRestore() {
@@ -659,7 +985,7 @@ Work<> TrimWizard::offerRestore() {
 void TrimWizard::fileRecord() {
     // As kx72ctl's trim files it.
     outcome_.interrupted = cancelled_ || stopped_;
-    TakeTrims(record_, outcome_);
+    TakeTrims(record_, outcome_, options_);
     // The rate the module answers at now, as kx72ctl's records give it.
     if (link_ && link_->comm().PortOpen())
         record_.baudNow = link_->comm().Baudrate();
@@ -672,10 +998,14 @@ void TrimWizard::fileRecord() {
 }
 
 void TrimWizard::showResult() {
+    if (checking_) {
+        showCheckResult();
+        return;
+    }
     QStringList lines;
     for (const ChannelTrim& c : outcome_.channels) {
         const TrimResult& t = c.trim;
-        QString line = ChannelName(t.channel) + QStringLiteral(": ") + EndText(t.end, stopped_);
+        QString line = ChannelName(t.channel) + QStringLiteral(": ") + TrimEndText(t, stopped_);
         if (t.errorBefore) {
             line += tr(", 误差 %1").arg(ErrorDegrees(*t.errorBefore));
             if (t.errorAfter)
@@ -702,6 +1032,8 @@ void TrimWizard::showResult() {
     lblVerdict_->setStyleSheet(!judged          ? QString()
                                : record_.passed ? QStringLiteral("color: #208020")
                                                 : QStringLiteral("color: #c00000"));
+    showJudged();
+    showJudging();
     showRecordFiles();
 }
 

@@ -35,6 +35,7 @@
 #include "Host.h"
 #include "MainLayout.h"
 #include "MakerInfo.h"
+#include "OpenFolder.h"
 #include "PortInfo.h"
 #include "Record.h"
 #include "ReplyCheck.h"
@@ -44,7 +45,6 @@
 #include "Timer.h"
 #include "ToolPort.h"
 #include "ToolWindows.h"
-#include "OpenFolder.h"
 #include "UserGuide.h"
 #include "WindowIcon.h"
 #include "cAutoComm.h"
@@ -233,13 +233,16 @@ void frmMain::buildMenu() {
     actLiveReadings = action(tools, "actLiveReadings", tr("实时数据…"));
     actTrim = action(tools, "actTrim", tr("偏移校准…"));
     actSeries = action(tools, "actSeries", tr("批量调试…"));
+    actInstruments = action(tools, "actInstruments", tr("参考仪器…"));
     tools->addSeparator();
     actRecordsFolder = action(tools, "actRecordsFolder", tr("打开记录文件夹"));
     QMenu* help = menuBar->addMenu(tr("帮助(&H)"));
     help->setObjectName(QStringLiteral("menuHelp"));
     actGuide = action(help, "actGuide", tr("使用说明…"));
     actAbout = action(help, "actAbout", tr("关于…"));
-    for (QAction* a : {actLiveReadings, actTrim, actSeries})
+    // The register of instruments needs no port: it stays open to use while a tool or a
+    // search has the port.
+    for (QAction* a : {actLiveReadings, actTrim, actSeries, actInstruments})
         connect(a, &QAction::triggered, this, [this, a] { openTool(a); });
     connect(actRecordsFolder, &QAction::triggered, this, &frmMain::openRecordsFolder);
     connect(actGuide, &QAction::triggered, this, [this] { ShowUserGuide(this); });

@@ -306,6 +306,29 @@ TEST(QtSerialLibrary, ASuccessfulOpenClearsTheFailure) {
     EXPECT_TRUE(lib.lastOpenError(3).empty());
 }
 
+// A port closed from inside its own arrival (a request that ends on its answer gives the port
+// back and the window closes it): Qt still has the object in hand when the call returns, so it
+// is freed only afterwards; the number opens again at once.
+TEST(QtSerialLibrary, APortClosedFromItsOwnArrivalIsFreedAfterTheCallReturns) {
+    Pty pty;
+    ASSERT_TRUE(pty.ok());
+    QtSerialLibrary lib(PortMap({{3, pty.slave}}, {}));
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_EQ(lib.sio_open(3), 0) << lib.lastOpenError(3);
+        bool closedInside = false;
+        lib.setArrivalNotice(3, [&] {
+            if (!closedInside)
+                closedInside = lib.sio_close(3) == 0;
+        });
+        ASSERT_EQ(::write(pty.master, "\x01\x02\x03", 3), 3);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return closedInside; }, kLimitMs));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QTest::qWait(20);
+        EXPECT_NE(lib.sio_close(3), 0);  // closed already
+    }
+}
+
 // How an open of device fares in another process (a child of this one): the kind of its
 // failure, or None when it opened.
 SerialLibrary::OpenFailure OpenInAnotherProcess(const QString& device) {

@@ -42,7 +42,7 @@ TEST_P(CaptionFitTest, ToolWindows) {
     ASSERT_TRUE(scope.loaded());
     lib.setOpenable(1);
     load();
-    for (const char* tool : {"actLiveReadings", "actTrim", "actSeries"}) {
+    for (const char* tool : {"actLiveReadings", "actTrim", "actSeries", "actInstruments"}) {
         QWidget* w = CreateToolWindow(QString::fromLatin1(tool), *window);
         ASSERT_NE(w, nullptr) << tool;
         w->show();

@@ -7,9 +7,13 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QCoreApplication>
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -21,6 +25,7 @@
 #include <memory>
 
 #include "EnglishScope.h"
+#include "Instruments.h"
 #include "MainWindowFixture.h"
 #include "ModuleLink.h"
 #include "PdfText.h"
@@ -334,6 +339,51 @@ TEST_F(SeriesDialogTest, TheSameModuleAgainIsAsked) {
     }
 }
 
+// The serial on each module's label, typed in its preview, goes on that module's record: the box
+// is empty for the next module, keeps the serial for the same module again, and Enter in it
+// applies.
+TEST_F(SeriesDialogTest, TheSerialOfEachModuleGoesOnItsRecord) {
+    openWith(kCountingProfile);
+    const auto serialOnRecord = [this](std::size_t i) {
+        const auto rows = csvRows();
+        EXPECT_GT(rows.size(), i);
+        if (rows.size() <= i)
+            return QString("(no record)");
+        QFile f(records.path() + "/" + rows[i].at("json"));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return QJsonDocument::fromJson(f.readAll()).object().value("serial").toString();
+    };
+    auto* serial = child<QLineEdit>("moduleSerial");
+    EXPECT_FALSE(serial->isEnabled());
+    click("nextButton");
+    ASSERT_EQ(dialog->stage(), SeriesDialog::Stage::Previewed);
+    EXPECT_TRUE(serial->isEnabled());
+    EXPECT_EQ(serial->text(), "");
+    EXPECT_EQ(dialog->focusWidget(), serial);
+    QTest::keyClicks(serial, " SN-1001 ");
+    QTest::keyClick(serial, Qt::Key_Return);
+    drain();
+    ASSERT_EQ(dialog->stage(), SeriesDialog::Stage::Idle);
+    EXPECT_FALSE(serial->isEnabled());
+    EXPECT_EQ(serialOnRecord(0), "SN-1001");
+
+    // The same module again: its serial again.
+    time.recordedDialogs().answer = true;
+    click("nextButton");
+    ASSERT_EQ(time.recordedDialogs().questions.size(), 1u);
+    EXPECT_EQ(serial->text(), "SN-1001");
+    click("applyButton");
+    EXPECT_EQ(serialOnRecord(1), "SN-1001");
+
+    // The next module starts empty, and one left empty has none.
+    putOn();
+    click("nextButton");
+    EXPECT_EQ(time.recordedDialogs().questions.size(), 1u);
+    EXPECT_EQ(serial->text(), "");
+    click("applyButton");
+    EXPECT_EQ(serialOnRecord(2), "");
+}
+
 // A profile with errors names them by line and nothing is read or applied; once mended and
 // saved it can be used, and not before it is saved.
 // The profile dialogs open in the profiles' folder (the data folder until one was used), not in
@@ -573,6 +623,93 @@ TEST_F(SeriesDialogTest, AProfileWithAReferenceTrimsItsChannel) {
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].at("result"), "pass");
     EXPECT_EQ(rows[0].at("ch1"), "25");
+}
+
+// The reference instrument a profile names is chosen before a module is read and again before
+// it is applied: one that may not be used is refused with why, and nothing is read or written;
+// a valid one goes onto the trims and the record.
+TEST_F(SeriesDialogTest, TheProfilesInstrumentIsChosenBeforeAnythingIsDone) {
+    const QString references = files.path() + "/references.ini";
+    settings.set("Config/ReferencesFile", references);
+    const QDate yesterday = QDate::currentDate().addDays(-1);
+    commission::Instrument valid, expired;
+    valid.id = "PRT-07";
+    valid.uncertainty = 0.03;
+    valid.validUntil = QDate::currentDate().addYears(1);
+    expired.id = "OLD-1";
+    expired.uncertainty = 0.03;
+    expired.validUntil = yesterday;
+    ASSERT_TRUE(commission::WriteInstruments(references, {valid, expired}));
+    const QString refused = "配置的参考仪器不能使用, 未对模块做任何操作: ";
+    struct Case {
+        const char* name;
+        QByteArray profile;
+        bool required;
+        QString says;  // "" when it runs
+        QString instrument;
+    };
+    const Case cases[] = {
+        {"expired", "[profile]\ninstrument = OLD-1\nreference1 = 25.0\n", false,
+         refused + "参考仪器 OLD-1 已过期: 有效期至 " + yesterday.toString(Qt::ISODate), ""},
+        {"unknown", "[profile]\ninstrument = NOPE\nreference1 = 25.0\n", false,
+         refused + "未知的参考仪器 NOPE (参考仪器文件 " + references + ")", ""},
+        {"required, none named", "[profile]\nreference1 = 25.0\n", true,
+         refused + "须指定有效的参考仪器 (设置 Config/RequireInstrument=true): 未指定参考仪器", ""},
+        {"required, but no trim to judge", "[profile]\ntype1 = PT1000\n", true, "", ""},
+        {"valid", "[profile]\ninstrument = PRT-07\nreference1 = 25.0\n", true, "", "PRT-07"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window.reset();
+        module.reset();
+        QFile::remove(records.path() + "/records.csv");
+        settings.set("Config/RequireInstrument", c.required ? "true" : "false");
+        openWith(c.profile);
+        module->measured = [](int channel, std::uint64_t) { return channel == 1 ? 247 : 248; };
+        time.recordedDialogs().messages.clear();
+        click("nextButton");
+        if (!c.says.isEmpty()) {
+            ASSERT_EQ(time.recordedDialogs().messages.size(), 1u);
+            EXPECT_EQ(time.recordedDialogs().messages[0].text, c.says);
+            EXPECT_EQ(dialog->stage(), SeriesDialog::Stage::Idle);
+            EXPECT_FALSE(window->toolPort().held());
+            EXPECT_TRUE(module->heard.empty());
+            continue;
+        }
+        ASSERT_EQ(dialog->stage(), SeriesDialog::Stage::Previewed);
+        click("applyButton");
+        EXPECT_TRUE(time.recordedDialogs().messages.empty());
+        const auto rows = csvRows();
+        ASSERT_EQ(rows.size(), 1u);
+        QFile f(records.path() + "/" + rows[0].at("json"));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QJsonObject r = QJsonDocument::fromJson(f.readAll()).object();
+        EXPECT_EQ(r.value("kind").toString(), "apply");
+        EXPECT_EQ(r.value("instrument").toObject().value("id").toString(), c.instrument);
+        if (!c.instrument.isEmpty()) {
+            const QJsonObject trim = r.value("trims").toArray().at(0).toObject();
+            EXPECT_EQ(trim.value("uncertainty").toDouble(), 0.03);
+            EXPECT_EQ(trim.value("verdict").toString(), "pass");
+        }
+    }
+
+    // Expired between the module's reading and its apply: refused at 应用, nothing written.
+    window.reset();
+    module.reset();
+    QFile::remove(records.path() + "/records.csv");
+    settings.set("Config/RequireInstrument", "false");
+    openWith("[profile]\ninstrument = PRT-07\nreference1 = 25.0\ntype1 = PT1000\n");
+    click("nextButton");
+    ASSERT_EQ(dialog->stage(), SeriesDialog::Stage::Previewed);
+    valid.validUntil = yesterday;
+    ASSERT_TRUE(commission::WriteInstruments(references, {valid}));
+    time.recordedDialogs().messages.clear();
+    click("applyButton");
+    ASSERT_EQ(time.recordedDialogs().messages.size(), 1u);
+    EXPECT_TRUE(time.recordedDialogs().messages[0].text.startsWith(refused));
+    EXPECT_EQ(dialog->stage(), SeriesDialog::Stage::Previewed);
+    EXPECT_EQ(module->state().channel1SensorType, 0);
+    EXPECT_TRUE(csvRows().empty());
 }
 
 // "保存 PDF…" beside the status: the record of the module chosen in the list of those done, or

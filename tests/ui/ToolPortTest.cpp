@@ -46,8 +46,9 @@ protected:
 
 TEST_F(ToolPortTest, TheMenuBarHoldsTheToolsAndTheHelp) {
     load();
-    EXPECT_EQ(menuTexts(), (QStringList{"工具(&T)", "  实时数据…", "  偏移校准…", "  批量调试…",
-                                        "  打开记录文件夹", "帮助(&H)", "  使用说明…", "  关于…"}));
+    EXPECT_EQ(menuTexts(),
+              (QStringList{"工具(&T)", "  实时数据…", "  偏移校准…", "  批量调试…", "  参考仪器…",
+                           "  打开记录文件夹", "帮助(&H)", "  使用说明…", "  关于…"}));
     const std::size_t boxes = time.recordedDialogs().messages.size();  // the load's, if any
     window->findChild<QAction*>("actRecordsFolder")->trigger();
     ASSERT_EQ(time.recordedShell().opens.size(), 1u);
@@ -113,6 +114,8 @@ TEST_F(ToolPortTest, TheToolsRestWhileASearchRuns) {
         EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
     EXPECT_TRUE(window->findChild<QAction*>("actRecordsFolder")->isEnabled());
     EXPECT_TRUE(window->findChild<QAction*>("actAbout")->isEnabled());
+    // The register of instruments needs no port.
+    EXPECT_TRUE(window->findChild<QAction*>("actInstruments")->isEnabled());
     EXPECT_EQ(window->toolPort().acquire("实时数据"), nullptr);  // the search has the port
     ASSERT_TRUE(time.advanceUntil([&] { return !window->searching(); }, 60000));
     for (QAction* a :

@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QDate>
 #include <QFile>
 #include <QGroupBox>
 #include <QJsonArray>
@@ -11,14 +12,17 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
 #include <functional>
 
 #include "EnglishScope.h"
+#include "Instruments.h"
 #include "LiveReadingsWindow.h"
 #include "MainWindowFixture.h"
 #include "MakerInfo.h"
@@ -253,6 +257,110 @@ TEST_F(ToolsEnglishTest, TheTrimWizardsCancelAfterTheWrite) {
         EXPECT_EQ(trim.value("detail").toString(), detail);
         EXPECT_EQ(trim.value("result").toString(), "interrupted");  // a value, not a text
     }
+}
+
+// The multi-point check in English: its setup, each point's prompt, the judged points, the
+// verdict and the warnings; and what is typed wrong.
+TEST_F(ToolsEnglishTest, TheMultiPointCheckStepByStep) {
+    const QString references = dir.filePath("references.ini");
+    settings.set("Config/ReferencesFile", references);
+    commission::Instrument block;
+    block.id = "BLOCK-2";
+    block.uncertainty = 0.1;
+    block.validUntil = QDate::currentDate().addYears(1);
+    ASSERT_TRUE(commission::WriteInstruments(references, {block}));
+    openPort();
+    window->findChild<QAction*>("actTrim")->trigger();
+    auto* wizard = qobject_cast<TrimWizard*>(window->toolWindow("actTrim"));
+    ASSERT_NE(wizard, nullptr);
+    const auto label = [&](const char* name) { return part<QLabel>(wizard, name)->text(); };
+    auto* mode = part<QComboBox>(wizard, "cboMode");
+    EXPECT_EQ(mode->itemText(1), "Multi-point check");
+    mode->setCurrentIndex(1);
+    auto* rule = part<QComboBox>(wizard, "cboRule");
+    EXPECT_EQ(rule->itemText(0), "Simple: |error| ≤ tolerance");
+    EXPECT_EQ(rule->itemText(1), "Guarded: |error| + U ≤ tolerance");
+    auto* instruments = part<QComboBox>(wizard, "cboInstrument");
+    EXPECT_EQ(instruments->itemText(0), "No reference instrument");
+    instruments->setCurrentIndex(1);
+    EXPECT_EQ(label("lblTur"),
+              "TUR 2.00 < 4: the reference instrument's uncertainty is large "
+              "against the tolerance; the verdict is weakly founded");
+    ExpectNoChinese(*wizard, "setup");
+
+    part<QLineEdit>(wizard, "txtPoints")->setText("24.4, abc");
+    wizard->start();
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_EQ(messages()[0].text,
+              "Check points must be numbers in -200..850 ℃, separated by commas, e.g. 0, 50, 100");
+    messages().clear();
+
+    part<QLineEdit>(wizard, "txtPoints")->setText("24.4, 24.5");
+    part<QLineEdit>(wizard, "txtHold")->setText("2");
+    QString settling;
+    wizard->start();
+    Drain(time, *wizard);
+    ASSERT_EQ(wizard->step(), TrimWizard::Step::Point);
+    EXPECT_EQ(label("lblPoint"),
+              "Channel 1, point 1/2: bring the reference to 24.4 ℃, then enter the reference "
+              "instrument's reading");
+    ExpectNoChinese(*wizard, "first point");
+    at(1000, [&] { settling = label("lblStep"); });
+    wizard->measurePoint();
+    Drain(time, *wizard);
+    EXPECT_EQ(settling, "Channel 1, point 1/2 (24.4 ℃): waiting to settle");
+    part<QLineEdit>(wizard, "txtPointReference")->setText("24.75");
+    wizard->measurePoint();
+    Drain(time, *wizard);
+    ASSERT_EQ(wizard->step(), TrimWizard::Step::Done);
+    auto* table = part<QTableWidget>(wizard, "tblPoints");
+    ASSERT_EQ(table->rowCount(), 2);
+    EXPECT_EQ(table->horizontalHeaderItem(4)->text(), "Verdict");
+    EXPECT_EQ(table->item(0, 4)->text(), "Passed");
+    EXPECT_EQ(table->item(1, 3)->text(), "-0.35");
+    EXPECT_EQ(table->item(1, 4)->text(), "Failed");
+    EXPECT_EQ(label("lblVerdict"), "Failed");
+    EXPECT_EQ(label("lblResult"), "Channel 1: 2/2 points checked, 1 passed, 1 failed");
+    EXPECT_EQ(label("lblJudging"),
+              "Reference BLOCK-2 (U ±0.1 ℃); Tolerance ±0.20 ℃; TUR 2.00; "
+              "Simple");
+    EXPECT_TRUE(label("lblWarnings").startsWith("Span error"))
+        << label("lblWarnings").toStdString();
+    EXPECT_EQ(part<QPushButton>(wizard, "cmdAgain")->text(), "Check again");
+    ExpectNoChinese(*wizard, "done");
+}
+
+// The register of instruments in English, an expired one and a line that cannot be read.
+TEST_F(ToolsEnglishTest, TheInstrumentsDialog) {
+    const QString references = dir.filePath("references.ini");
+    settings.set("Config/ReferencesFile", references);
+    QFile file(references);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[OLD-1]\nuncertainty = 0.1\nvalid_until = 2020-01-31\nnoise\n");
+    file.close();
+    lib.setOpenable(1);
+    load();
+    window->findChild<QAction*>("actInstruments")->trigger();
+    auto* dialog = window->toolWindow("actInstruments");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), "Reference instruments");
+    auto* table = part<QTableWidget>(dialog, "tblInstruments");
+    QStringList headers;
+    for (int c = 0; c < table->columnCount(); ++c)
+        headers << table->horizontalHeaderItem(c)->text();
+    EXPECT_EQ(headers, (QStringList{"Id", "Description", "Certificate", "U (±℃, k=2)",
+                                    "Valid until", "Kind"}));
+    ASSERT_EQ(table->rowCount(), 1);
+    EXPECT_EQ(table->item(0, 4)->text(), "2020-01-31 (expired)");
+    EXPECT_EQ(table->item(0, 4)->toolTip(), "Expired: valid until 2020-01-31");
+    EXPECT_EQ(part<QListWidget>(dialog, "lstUnread")->item(0)->text(),
+              "Line 4: expected key = value");
+    ExpectNoChinese(*dialog, "read");
+    part<QPushButton>(dialog, "cmdAdd")->click();
+    part<QPushButton>(dialog, "cmdSave")->click();
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_EQ(messages()[0].text, "Not saved: Row 2: enter an id");
+    ExpectNoChinese(*dialog, "refused");
 }
 
 TEST_F(ToolsEnglishTest, TheLiveReadings) {
