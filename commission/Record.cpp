@@ -841,6 +841,17 @@ QString CheckRecordCanBeFiled(const QString& csvPath) {
         if (!existed)
             csv.remove();
     }
+    // The record moves the folder's chain on: a chain file that cannot take its line would
+    // leave the record unfiled after the work.
+    {
+        QFile chain(folder + QLatin1Char('/') + ChainFileName());
+        if (chain.exists() && (QFileInfo(chain.fileName()).isDir() ||
+                               !chain.open(QIODevice::WriteOnly | QIODevice::Append)))
+            return QCoreApplication::translate("Record", "无法写入记录链 %1: %2")
+                .arg(chain.fileName(), QFileInfo(chain.fileName()).isDir()
+                                           ? QCoreApplication::translate("Record", "这是一个文件夹")
+                                           : chain.errorString());
+    }
     QFile probe(folder + QStringLiteral("/.kx72-probe-%1").arg(QCoreApplication::applicationPid()));
     const bool written = probe.open(QIODevice::WriteOnly | QIODevice::NewOnly) &&
                          probe.write("kx72\n", 5) == 5 && probe.flush();

@@ -112,9 +112,9 @@ struct RecordWritten {
 QString NoteOncePerFile(const RecordWritten& written);
 
 // Whether a record can be filed at csvPath (DefaultRecordFile() when empty) before any work
-// changes a module: its folder exists or is made, the CSV opens for appending, and a probe
-// file can be made in the folder and removed again. "" when it can; otherwise the path and
-// the system's reason. Nothing is left behind.
+// changes a module: its folder exists or is made, the CSV and the folder's chain file (when
+// there is one) open for appending, and a probe file can be made in the folder and removed
+// again. "" when it can; otherwise the path and the system's reason. Nothing is left behind.
 QString CheckRecordCanBeFiled(const QString& csvPath);
 
 // Where a record that could not be filed goes: $XDG_STATE_HOME/kx72/unsaved

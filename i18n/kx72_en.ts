@@ -621,6 +621,10 @@ Search works with one device on the line only<byte value="xd"/>
         <source>记录未保存: %1</source>
         <translation>Record not saved: %1</translation>
     </message>
+    <message>
+        <source>无法写入记录链 %1: %2</source>
+        <translation>Cannot write the record chain %1: %2</translation>
+    </message>
 </context>
 <context>
     <name>RecordChain</name>
@@ -650,11 +654,11 @@ Search works with one device on the line only<byte value="xd"/>
     </message>
     <message>
         <source>记录文件夹 %1 不存在</source>
-        <translation>records folder %1 does not exist</translation>
+        <translation>Records folder %1 does not exist</translation>
     </message>
     <message>
         <source>无法读取 %1: %2</source>
-        <translation>cannot read %1: %2</translation>
+        <translation>Cannot read %1: %2</translation>
     </message>
     <message>
         <source>另一个程序一直占用</source>
@@ -677,19 +681,23 @@ Search works with one device on the line only<byte value="xd"/>
     <name>RecordIndex</name>
     <message>
         <source>无法读取记录文件夹 %1: %2</source>
-        <translation>cannot read records folder %1: %2</translation>
+        <translation>Cannot read the records folder %1: %2</translation>
     </message>
     <message>
         <source>无法使用记录索引: 缺少 Qt 的 SQLite 驱动</source>
-        <translation>cannot use the records index: Qt&apos;s SQLite driver is missing</translation>
+        <translation>Cannot use the records index: Qt&apos;s SQLite driver is missing</translation>
     </message>
     <message>
         <source>记录索引 %1 无法更新: %2</source>
-        <translation>records index %1 cannot be updated: %2</translation>
+        <translation>Records index %1 cannot be updated: %2</translation>
     </message>
     <message>
         <source>记录索引 %1 无法读取: %2</source>
-        <translation>records index %1 cannot be read: %2</translation>
+        <translation>Records index %1 cannot be read: %2</translation>
+    </message>
+    <message>
+        <source>记录索引 %1 无法建立: %2</source>
+        <translation>Records index %1 cannot be made: %2</translation>
     </message>
 </context>
 <context>
@@ -2822,7 +2830,7 @@ made anew when damaged.
     </message>
     <message>
         <source>没有匹配的记录 (%1)</source>
-        <translation>no matching records (%1)</translation>
+        <translation>No matching records (%1)</translation>
     </message>
     <message>
         <source>ch%1 误差 %2 → %3</source>
@@ -2871,11 +2879,11 @@ or old; a removed record whose name is not known has &quot;file&quot;: null and 
     </message>
     <message>
         <source>记录链有误: %1 份记录中 %2 处被更改、删除或事后插入 (%3)</source>
-        <translation>record chain broken: %2 of %1 record(s) changed, removed or inserted (%3)</translation>
+        <translation>Record chain broken: %2 of %1 record(s) changed, removed or inserted (%3)</translation>
     </message>
     <message>
         <source>记录链完好: %1 份记录 (%2)</source>
-        <translation>record chain intact: %1 record(s) (%2)</translation>
+        <translation>Record chain intact: %1 record(s) (%2)</translation>
     </message>
     <message>
         <source>用法: kx72ctl [全局选项] 子命令 [参数]

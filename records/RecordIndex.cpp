@@ -261,6 +261,7 @@ struct RecordIndex::State {
     QString folder, database;
     QString connection;
     QString error;
+    QString sqlError;
     bool open = false;
     UpdateCount last;
     std::vector<ChainFinding> findings;
@@ -282,24 +283,31 @@ struct RecordIndex::State {
     }
 
     // A query that must work; false when it did not (the index is then damaged).
-    bool exec(const QString& sql, QString* why = nullptr) {
+    bool exec(const QString& sql) {
         QSqlQuery q(db());
         if (q.exec(sql))
             return true;
-        if (why)
-            *why = q.lastError().text();
+        sqlError = q.lastError().text();
         return false;
+    }
+
+    bool run(QSqlQuery& q) {
+        if (q.exec())
+            return true;
+        sqlError = q.lastError().text();
+        return false;
+    }
+
+    // The database's reason for the last statement that failed.
+    QString why() const {
+        const QString text = db().lastError().text();
+        return text.isEmpty() ? sqlError : text;
     }
 
     // Opens the database file; ":memory:" when it cannot be had (a cache that cannot be
     // written): the index is then made from the files at every start.
     bool connect(const QString& file) {
         close();
-        if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE"))) {
-            error = QCoreApplication::translate("RecordIndex",
-                                                "无法使用记录索引: 缺少 Qt 的 SQLite 驱动");
-            return false;
-        }
         connection = QStringLiteral("kx72-records-%1").arg(gConnections.fetchAndAddRelaxed(1));
         QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
         d.setDatabaseName(file);
@@ -337,17 +345,32 @@ struct RecordIndex::State {
         if (open)
             return true;
         error.clear();
+        if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE"))) {
+            error = QCoreApplication::translate("RecordIndex",
+                                                "无法使用记录索引: 缺少 Qt 的 SQLite 驱动");
+            return false;
+        }
+        if (openFile())
+            return true;
+        qCWarning(lcRecords, "the records index %s cannot be used (%s): kept in memory",
+                  qPrintable(database), qPrintable(error));
+        error.clear();
+        last = {};
+        last.rebuilt = true;
+        if (connect(QStringLiteral(":memory:")) && createSchema())
+            return true;
+        error = QCoreApplication::translate("RecordIndex", "记录索引 %1 无法建立: %2")
+                    .arg(database, why());
+        close();
+        return false;
+    }
+
+    // The index's own file, made anew when it is missing, damaged or of another version.
+    bool openFile() {
         QDir().mkpath(QFileInfo(database).absolutePath());
         const bool existed = QFileInfo::exists(database);
-        if (!connect(database)) {
-            if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")))
-                return false;
-            qCWarning(lcRecords, "the records index %s cannot be opened (%s): kept in memory",
-                      qPrintable(database), qPrintable(error));
-            if (!connect(QStringLiteral(":memory:")))
-                return false;
-            return createSchema() && (last.rebuilt = true);
-        }
+        if (!connect(database))
+            return false;
         exec(QStringLiteral("PRAGMA journal_mode = WAL"));
         exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
         const int version = schemaVersion();
@@ -356,7 +379,7 @@ struct RecordIndex::State {
         if (version < 0) {
             qCWarning(lcRecords, "the records index %s is damaged: made anew from the records",
                       qPrintable(database));
-            return remake();
+            return remake() || fail();
         }
         if (existed && version != 0)
             qCInfo(lcRecords, "the records index %s is of another version: made anew",
@@ -365,7 +388,15 @@ struct RecordIndex::State {
             qCInfo(lcRecords, "the records index %s is made from the records",
                    qPrintable(database));
         last.rebuilt = true;
-        return createSchema();
+        return createSchema() || fail();
+    }
+
+    // Why the file could not be used, for the line in the log.
+    bool fail() {
+        if (error.isEmpty())
+            error = why();
+        close();
+        return false;
     }
 
     // The file removed and made again.
@@ -396,7 +427,7 @@ struct RecordIndex::State {
         q.prepare(QStringLiteral("INSERT OR REPLACE INTO meta (key, value) VALUES (?, ?)"));
         q.addBindValue(key);
         q.addBindValue(value);
-        return q.exec();
+        return run(q);
     }
 
     std::optional<std::unordered_map<QString, FileMark>> marks() {
@@ -440,14 +471,14 @@ struct RecordIndex::State {
         q.addBindValue(e.instrument);
         q.addBindValue(e.tolerance);
         q.addBindValue(ModuleKey(e.serial, e.tag));
-        return q.exec();
+        return run(q);
     }
 
     bool forget(const QString& name) {
         QSqlQuery q(db());
         q.prepare(QStringLiteral("DELETE FROM files WHERE name = ?"));
         q.addBindValue(name);
-        return q.exec();
+        return run(q);
     }
 
     // The chain's findings and the drift marks, over every file of the index.
@@ -539,7 +570,7 @@ struct RecordIndex::State {
             update.addBindValue(r.drift);
             update.addBindValue(r.chain);
             update.addBindValue(r.name);
-            if (!update.exec())
+            if (!run(update))
                 return false;
         }
         return setMeta(QStringLiteral("findings"), FindingsJson(findings));
@@ -615,14 +646,14 @@ struct RecordIndex::State {
     }
 
     bool failed(bool mayRemake) {
-        const QString why = db().lastError().text();
+        const QString reason = why();
         if (!mayRemake) {
             error = QCoreApplication::translate("RecordIndex", "记录索引 %1 无法更新: %2")
-                        .arg(database, why);
+                        .arg(database, reason);
             return false;
         }
         qCWarning(lcRecords, "the records index %s cannot be written (%s): made anew",
-                  qPrintable(database), qPrintable(why));
+                  qPrintable(database), qPrintable(reason));
         return remake() && update(false);
     }
 };

@@ -1882,7 +1882,7 @@ TEST_F(KxctlHistory, TheWordsInEnglish) {
     env_.insert("LC_ALL", "en_US.UTF-8");
     CtlRun r = run({"records", "verify"});
     EXPECT_EQ(r.out, files_[1] + "\tremoved\n") << r.err.toStdString();
-    EXPECT_TRUE(r.err.contains("record chain broken")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("Record chain broken")) << r.err.toStdString();
     r = run({"history", "--tag", "TT-202"});
     EXPECT_TRUE(r.out.contains("\tdrift")) << r.out.toStdString();
     EXPECT_TRUE(r.out.contains("ch1 error 0.25 → 0.01")) << r.out.toStdString();

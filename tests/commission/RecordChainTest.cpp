@@ -299,6 +299,22 @@ TEST_F(Chain, ARecordFromTheUnsavedFolderIsRecoveredNotInserted) {
               (std::vector<std::pair<QString, ChainState>>{{moved, ChainState::Changed}}));
 }
 
+// A chain file that cannot take the record's line is found before the work, and a record
+// written all the same goes whole to the unsaved folder, the chain as it was.
+TEST_F(Chain, AChainFileThatCannotBeWrittenIsFoundBeforeTheWork) {
+    const ScopedEnv state("XDG_STATE_HOME", QFile::encodeName(dir.filePath("state")));
+    ASSERT_TRUE(QDir().mkpath(at(ChainFileName())));  // a folder: no one can append to it
+    const QString why = CheckRecordCanBeFiled(csv());
+    EXPECT_TRUE(why.contains(at(ChainFileName()))) << why.toStdString();
+    const RecordWritten w = WriteRecord(Trim(0), csv());
+    EXPECT_FALSE(w.ok);
+    EXPECT_TRUE(w.error.contains(at(ChainFileName()))) << w.error.toStdString();
+    EXPECT_FALSE(w.unsavedPath.isEmpty());
+    // Nothing of it is left in the folder.
+    EXPECT_EQ(QDir(folder()).entryList({"*.json"}, QDir::Files).size(), 0);
+    EXPECT_TRUE(ReadAll(csv()).isEmpty());
+}
+
 // Two writers at once into one folder make one chain, in the order they wrote: each record
 // names the one written just before it, whoever wrote that.
 TEST_F(Chain, TwoWritersAtOnceMakeOneChain) {
