@@ -14,6 +14,7 @@
 #include <set>
 
 #include "Csv.h"
+#include "RecordChain.h"
 #include "Series.h"
 #include "Settings.h"
 
@@ -637,6 +638,13 @@ RecordWritten FileRecord(const ModuleRecord& given, const QString& csvPath) {
                       QCoreApplication::translate("Record", "记录未保存: 无法创建文件夹 %1: %2")
                           .arg(folder, WhyNoFolder(folder)));
 
+    // The chain of the folder moves on by this record under its lock, held until the record
+    // is filed: another writer's record comes before or after it, never between its parts.
+    ChainWriter chain(folder);
+    if (!chain.locked())
+        return Failed(csvAbsolute,
+                      QCoreApplication::translate("Record", "记录未保存: %1").arg(chain.error()));
+
     // The CSV is opened first: most reasons it cannot take the row show before the JSON file
     // exists. Unbuffered, so that the row goes to the file in the one write below.
     QFile csv(csvAbsolute);
@@ -691,6 +699,7 @@ RecordWritten FileRecord(const ModuleRecord& given, const QString& csvPath) {
 
     QJsonObject object = RecordJson(record);
     object.insert(QStringLiteral("csv"), csvAbsolute);
+    chain.seal(object);
     const QByteArray document = QJsonDocument(object).toJson(QJsonDocument::Indented);
     QString jsonError;
     const bool jsonOk = WriteAll(json, document, jsonError);
@@ -718,6 +727,14 @@ RecordWritten FileRecord(const ModuleRecord& given, const QString& csvPath) {
                       QCoreApplication::translate("Record", "记录未保存: 无法写入 %1: %2")
                           .arg(csvAbsolute, csvError));
     }
+    // Last, so that a record on the chain is a record filed whole.
+    if (const QString chainError = chain.append(jsonName); !chainError.isEmpty()) {
+        csv.resize(oldSize);
+        csv.close();
+        QFile::remove(jsonPath);
+        return Failed(csvAbsolute,
+                      QCoreApplication::translate("Record", "记录未保存: %1").arg(chainError));
+    }
     csv.close();
 
     RecordWritten out;
@@ -728,10 +745,16 @@ RecordWritten FileRecord(const ModuleRecord& given, const QString& csvPath) {
     return out;
 }
 
-// The record's JSON in the folder of unsaved records, under the name it would have had.
+// The record's JSON in the folder of unsaved records, under the name it would have had. It
+// is on no chain ("previous" null, the head of its folder left alone) and says why it is
+// there, so that when it is moved into its folder later it is told as recovered, not as a
+// record put in after the fact.
 RecordWritten KeepUnsaved(const ModuleRecord& record, RecordWritten failed) {
     QJsonObject object = RecordJson(record);
     object.insert(QStringLiteral("csv"), failed.csvPath);
+    object.insert(UnsavedKey(), failed.error);
+    object.insert(QStringLiteral("previous"), QJsonValue());
+    object.insert(QStringLiteral("sha256"), RecordHash(object));
     const QByteArray document = QJsonDocument(object).toJson(QJsonDocument::Indented);
     const QString folder = UnsavedRecordsFolder();
     const QString base = RecordJsonFileName(record);
@@ -817,6 +840,17 @@ QString CheckRecordCanBeFiled(const QString& csvPath) {
         // An empty file made only to try it would stand there as a record file of nothing.
         if (!existed)
             csv.remove();
+    }
+    // The record moves the folder's chain on: a chain file that cannot take its line would
+    // leave the record unfiled after the work.
+    {
+        QFile chain(folder + QLatin1Char('/') + ChainFileName());
+        if (chain.exists() && (QFileInfo(chain.fileName()).isDir() ||
+                               !chain.open(QIODevice::WriteOnly | QIODevice::Append)))
+            return QCoreApplication::translate("Record", "无法写入记录链 %1: %2")
+                .arg(chain.fileName(), QFileInfo(chain.fileName()).isDir()
+                                           ? QCoreApplication::translate("Record", "这是一个文件夹")
+                                           : chain.errorString());
     }
     QFile probe(folder + QStringLiteral("/.kx72-probe-%1").arg(QCoreApplication::applicationPid()));
     const bool written = probe.open(QIODevice::WriteOnly | QIODevice::NewOnly) &&

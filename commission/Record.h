@@ -112,9 +112,9 @@ struct RecordWritten {
 QString NoteOncePerFile(const RecordWritten& written);
 
 // Whether a record can be filed at csvPath (DefaultRecordFile() when empty) before any work
-// changes a module: its folder exists or is made, the CSV opens for appending, and a probe
-// file can be made in the folder and removed again. "" when it can; otherwise the path and
-// the system's reason. Nothing is left behind.
+// changes a module: its folder exists or is made, the CSV and the folder's chain file (when
+// there is one) open for appending, and a probe file can be made in the folder and removed
+// again. "" when it can; otherwise the path and the system's reason. Nothing is left behind.
 QString CheckRecordCanBeFiled(const QString& csvPath);
 
 // Where a record that could not be filed goes: $XDG_STATE_HOME/kx72/unsaved
@@ -129,6 +129,9 @@ QString UnsavedRecordsFolder();
 // JSON keeps them as typed.
 // A record without a valid time is written with the time of writing. When that fails (a disk
 // that filled during the work), the whole record goes to UnsavedRecordsFolder().
+// The JSON file carries "sha256" and "previous" and is the new head of its folder's chain
+// (RecordChain.h); one in UnsavedRecordsFolder() carries "sha256", "previous": null and
+// "unsaved" (why it could not be filed), and leaves the chain alone.
 RecordWritten WriteRecord(const ModuleRecord& record, const QString& csvPath);
 
 // What goes into the JSON file; "csv" is null here (WriteRecord puts in the CSV path). A record
@@ -140,7 +143,8 @@ RecordWritten WriteRecord(const ModuleRecord& record, const QString& csvPath);
 QJsonObject RecordJson(const ModuleRecord& record);
 
 // A record read back from its JSON file, so that it can be shown or reported again:
-// RecordJson of the result gives the object back (but for "csv"). What is missing or not
+// RecordJson of the result gives the object back (but for "csv" and the chain's "sha256",
+// "previous" and "unsaved"). What is missing or not
 // understood keeps the default of ModuleRecord; a setting of an unknown name is passed over.
 ModuleRecord RecordFromJson(const QJsonObject& json);
 

@@ -14,6 +14,8 @@
 #include "Csv.h"
 #include "EnglishScope.h"
 #include "Record.h"
+#include "RecordChain.h"
+#include "ScopedEnv.h"
 #include "TempSettings.h"
 
 namespace kx72::test {
@@ -523,9 +525,10 @@ TEST_F(RecordFiles, JsonHoldsEveryName) {
     ASSERT_TRUE(w.ok) << w.error.toStdString();
     const QJsonObject json = ReadJson(w.jsonPath);
 
-    const QStringList names = {"time",    "operator", "tag",         "port",     "device",
-                               "profile", "as_found", "as_left",     "settings", "trims",
-                               "result",  "baud_now", "interrupted", "csv"};
+    const QStringList names = {"time",        "operator", "tag",      "port",
+                               "device",      "profile",  "as_found", "as_left",
+                               "settings",    "trims",    "result",   "baud_now",
+                               "interrupted", "csv",      "sha256",   "previous"};
     QStringList keys = json.keys();
     keys.sort();
     QStringList sorted = names;
@@ -568,10 +571,16 @@ TEST_F(RecordFiles, JsonHoldsEveryName) {
     EXPECT_EQ(baud, SampleRecord().settings[2].json());
     EXPECT_EQ(settings[0].toObject().value("detail"), QJsonValue(""));
 
-    // What RecordJson gives is what the file holds, but for the CSV path it cannot know.
+    // The first record of its folder's chain.
+    EXPECT_TRUE(json.value("previous").isNull());
+    EXPECT_EQ(json.value("sha256"), QJsonValue(RecordHash(json)));
+
+    // What RecordJson gives is what the file holds, but for the CSV path and the chain's
+    // links it cannot know.
     QJsonObject direct = RecordJson(SampleRecord());
     EXPECT_TRUE(direct.value("csv").isNull());
     direct.insert("csv", w.csvPath);
+    for (const char* key : {"sha256", "previous"}) direct.insert(key, json.value(key));
     EXPECT_EQ(direct, json);
 }
 
@@ -825,6 +834,7 @@ TEST_F(RecordFiles, AWrittenFileReadsBackAsTheRecord) {
     const QJsonObject file = ReadJson(w.jsonPath);
     QJsonObject again = RecordJson(RecordFromJson(file));
     again.insert("csv", w.csvPath);
+    for (const char* key : {"sha256", "previous"}) again.insert(key, file.value(key));
     EXPECT_EQ(again, file);
 }
 
@@ -903,26 +913,6 @@ TEST_F(RecordFiles, WhyARecordWasNotSavedIsSaidInEnglish) {
 }
 
 // ---- Where records go -------------------------------------------------------------------------
-
-// Sets an environment variable for one test and puts back what was there.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const QByteArray& value)
-        : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name)) {
-        qputenv(name, value);
-    }
-    ~ScopedEnv() {
-        if (had_)
-            qputenv(name_, old_);
-        else
-            qunsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    bool had_;
-    QByteArray old_;
-};
 
 TEST(RecordsFolder, IsTheSettingAndIsMadeWhenMissing) {
     TempSettings settings;

@@ -82,7 +82,10 @@ TEST_F(RecordFile, AFiledRecordReadsBackAsItWasWritten) {
     QFile f(json);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     QJsonObject written = QJsonDocument::fromJson(f.readAll()).object();
-    written.insert("csv", QJsonValue::Null);  // WriteRecord's own addition
+    // WriteRecord's own additions: the CSV path and the chain's links.
+    written.insert("csv", QJsonValue::Null);
+    written.remove("sha256");
+    written.remove("previous");
     EXPECT_EQ(RecordJson(*record), written);
 
     // A record of an older or newer version has some of the keys: it is still a record.
