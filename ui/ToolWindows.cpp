@@ -3,9 +3,10 @@
 #include <QWidget>
 
 #include "LiveReadingsWindow.h"
+#include "PortLender.h"
+#include "RecordsDialog.h"
 #include "SeriesDialog.h"
 #include "TrimWizard.h"
-#include "PortLender.h"
 
 namespace kx72 {
 
@@ -14,6 +15,8 @@ QWidget* CreateToolWindow(const QString& actionName, PortLender& window) {
         return new TrimWizard(window);
     if (actionName == QLatin1String("actSeries"))
         return new SeriesDialog(window);
+    if (actionName == QLatin1String("actRecords"))
+        return new RecordsDialog(window);
     if (actionName == QLatin1String("actLiveReadings"))
         return new LiveReadingsWindow(window);
     return nullptr;

@@ -234,6 +234,7 @@ void frmMain::buildMenu() {
     actTrim = action(tools, "actTrim", tr("偏移校准…"));
     actSeries = action(tools, "actSeries", tr("批量调试…"));
     tools->addSeparator();
+    actRecords = action(tools, "actRecords", tr("调试记录…"));
     actRecordsFolder = action(tools, "actRecordsFolder", tr("打开记录文件夹"));
     QMenu* help = menuBar->addMenu(tr("帮助(&H)"));
     help->setObjectName(QStringLiteral("menuHelp"));
@@ -241,6 +242,8 @@ void frmMain::buildMenu() {
     actAbout = action(help, "actAbout", tr("关于…"));
     for (QAction* a : {actLiveReadings, actTrim, actSeries})
         connect(a, &QAction::triggered, this, [this, a] { openTool(a); });
+    // The records need no port: they stay open to use while a tool or a search has it.
+    connect(actRecords, &QAction::triggered, this, [this] { openTool(actRecords); });
     connect(actRecordsFolder, &QAction::triggered, this, &frmMain::openRecordsFolder);
     connect(actGuide, &QAction::triggered, this, [this] { ShowUserGuide(this); });
     connect(actAbout, &QAction::triggered, this, &frmMain::showAbout);

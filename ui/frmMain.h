@@ -220,6 +220,7 @@ private:
     QAction* actLiveReadings = nullptr;
     QAction* actTrim = nullptr;
     QAction* actSeries = nullptr;
+    QAction* actRecords = nullptr;
     QAction* actRecordsFolder = nullptr;
     QAction* actGuide = nullptr;
     QAction* actAbout = nullptr;
