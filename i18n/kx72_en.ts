@@ -617,6 +617,80 @@ Search works with one device on the line only<byte value="xd"/>
         <source>记录文件 %1 的表头为旧版, 保持不变: 新增的列 (%2) 未写入, 完整记录见 JSON 文件</source>
         <translation>Record file %1 has an older header and keeps it: the new columns (%2) are not written; the JSON file holds the whole record</translation>
     </message>
+    <message>
+        <source>记录未保存: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>RecordChain</name>
+    <message>
+        <source>完好</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>已更改</source>
+        <translation type="unfinished">Changed</translation>
+    </message>
+    <message>
+        <source>已删除</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>事后插入</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>由未保存记录恢复</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>未校验 (旧记录)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>记录文件夹 %1 不存在</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>无法读取 %1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>另一个程序一直占用</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>无法创建锁文件</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>无法锁定记录链 %1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>无法写入 %1: %2</source>
+        <translation type="unfinished">Cannot write %1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>RecordIndex</name>
+    <message>
+        <source>无法读取记录文件夹 %1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>无法使用记录索引: 缺少 Qt 的 SQLite 驱动</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>记录索引 %1 无法更新: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>记录索引 %1 无法读取: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>RecordPdf</name>
@@ -1296,6 +1370,136 @@ Search works with one device on the line only<byte value="xd"/>
     <message>
         <source>打开文件夹的程序 xdg-open 以状态 %1 结束</source>
         <translation>The folder opener xdg-open ended with status %1</translation>
+    </message>
+</context>
+<context>
+    <name>kx72::RecordHistoryPlot</name>
+    <message>
+        <source>未选择记录</source>
+        <translation>No record chosen</translation>
+    </message>
+    <message>
+        <source>该模块的记录没有调试前误差</source>
+        <translation>No error as found in this module&apos;s records</translation>
+    </message>
+    <message>
+        <source>允差</source>
+        <translation>Tolerance</translation>
+    </message>
+    <message>
+        <source>模块: —</source>
+        <translation>Module: —</translation>
+    </message>
+    <message>
+        <source>模块: %1</source>
+        <translation>Module: %1</translation>
+    </message>
+</context>
+<context>
+    <name>kx72::RecordsDialog</name>
+    <message>
+        <source>调试记录</source>
+        <translation>Records</translation>
+    </message>
+    <message>
+        <source>时间</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>标签</source>
+        <translation>Tag</translation>
+    </message>
+    <message>
+        <source>序列号</source>
+        <translation>Serial no.</translation>
+    </message>
+    <message>
+        <source>操作员</source>
+        <translation>Operator</translation>
+    </message>
+    <message>
+        <source>结果</source>
+        <translation>Result</translation>
+    </message>
+    <message>
+        <source>漂移</source>
+        <translation>Drift</translation>
+    </message>
+    <message>
+        <source>记录文件</source>
+        <translation>Record file</translation>
+    </message>
+    <message>
+        <source>通过</source>
+        <translation>Passed</translation>
+    </message>
+    <message>
+        <source>未通过</source>
+        <translation>Failed</translation>
+    </message>
+    <message>
+        <source>调试前误差比该模块上一条记录的大了其允差的一半以上</source>
+        <translation>The error as found grew by more than half the tolerance since the module&apos;s record before</translation>
+    </message>
+    <message>
+        <source>筛选:</source>
+        <translation>Filter:</translation>
+    </message>
+    <message>
+        <source>标签或序列号</source>
+        <translation>Tag or serial no.</translation>
+    </message>
+    <message>
+        <source>刷新</source>
+        <translation>Refresh</translation>
+    </message>
+    <message>
+        <source>打开 PDF</source>
+        <translation>Open PDF</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>记录文件夹: %1</source>
+        <translation>Records folder: %1</translation>
+    </message>
+    <message>
+        <source>(%1 之前的记录)</source>
+        <translation>(the record before %1)</translation>
+    </message>
+    <message>
+        <source>记录无法读取: %1</source>
+        <translation>The records cannot be read: %1</translation>
+    </message>
+    <message>
+        <source>记录文件夹中还没有记录</source>
+        <translation>No records in the records folder yet</translation>
+    </message>
+    <message>
+        <source>共 %1 条记录</source>
+        <translation>%1 records</translation>
+    </message>
+    <message>
+        <source>, 显示 %1 条</source>
+        <translation>, %1 shown</translation>
+    </message>
+    <message>
+        <source>; %1 条记录被更改、删除或事后放入 (红色)</source>
+        <translation>; %1 records changed, removed or put in afterwards (red)</translation>
+    </message>
+    <message>
+        <source>记录 %1 已不在记录文件夹中</source>
+        <translation>The record %1 is no longer in the records folder</translation>
+    </message>
+    <message>
+        <source>无法生成 PDF %1: %2</source>
+        <translation>Cannot make the PDF %1: %2</translation>
+    </message>
+    <message>
+        <source>无法打开 %1: %2</source>
+        <translation>Cannot open %1: %2</translation>
     </message>
 </context>
 <context>
@@ -2113,6 +2317,10 @@ Latency timer at %1 ms, above 1 ms: every reply arrives that much later</transla
     <message>
         <source>使用说明…</source>
         <translation>User guide…</translation>
+    </message>
+    <message>
+        <source>调试记录…</source>
+        <translation>Records…</translation>
     </message>
 </context>
 <context>

@@ -276,7 +276,9 @@ void RecordsDialog::buildControls() {
     connect(txtFilter_, &QLineEdit::textChanged, this, &RecordsDialog::setFilterText);
     connect(table_, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex& index) { openRecordPdf(index.row()); });
-    connect(table_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+    // The plot follows the row chosen, which a filter may hide (the current row would move on to
+    // a neighbour the operator did not choose).
+    connect(table_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &RecordsDialog::showChosenModule);
     connect(cmdRefresh_, &QPushButton::clicked, this, &RecordsDialog::refresh);
     connect(cmdOpenPdf_, &QPushButton::clicked, this, [this] { openRecordPdf(chosenRow()); });
@@ -314,9 +316,7 @@ void RecordsDialog::refresh() {
     lblFolder_->setText(tr("记录文件夹: %1").arg(folder));
 
     // The record chosen stays chosen, by its file, when it is still there.
-    const int chosen = chosenRow();
-    const QString chosenFile =
-        chosen >= 0 && shownRecord(chosen) ? shownRecord(chosen)->file : QString();
+    const QString chosen = chosenFile();
 
     std::vector<HistoryRow> rows = index_->rows();
     error_ = index_->error();
@@ -348,15 +348,10 @@ void RecordsDialog::refresh() {
         }
         for (HistoryRow& row : missing) rows.push_back(std::move(row));
     }
+    holdPlot_ = true;
     model_->setRows(std::move(rows));
-
-    if (!chosenFile.isEmpty())
-        for (int row = 0; row < shownCount(); ++row)
-            if (shownRecord(row)->file == chosenFile) {
-                chooseRow(row);
-                break;
-            }
-    showChosenModule();
+    holdPlot_ = false;
+    chooseFile(chosen);
     showStatus();
 }
 
@@ -365,9 +360,30 @@ void RecordsDialog::setFilterText(const QString& text) {
         txtFilter_->setText(text);  // comes back here through textChanged
         return;
     }
+    // The view chooses a neighbour when the filter hides the row chosen; the operator did not.
+    const QString chosen = chosenFile();
+    holdPlot_ = true;
     filter_->setText(text);
-    showChosenModule();
+    holdPlot_ = false;
+    chooseFile(chosen);
     showStatus();
+}
+
+QString RecordsDialog::chosenFile() const {
+    const HistoryRow* record = shownRecord(chosenRow());
+    return record ? record->file : QString();
+}
+
+void RecordsDialog::chooseFile(const QString& file) {
+    int found = -1;
+    for (int row = 0; !file.isEmpty() && row < shownCount() && found < 0; ++row)
+        if (shownRecord(row)->file == file)
+            found = row;
+    if (found >= 0)
+        chooseRow(found);
+    else
+        table_->selectionModel()->clear();
+    showChosenModule();
 }
 
 void RecordsDialog::sortBy(Column column, Qt::SortOrder order) {
@@ -396,20 +412,24 @@ QString RecordsDialog::cellText(int row, Column column) const {
 }
 
 int RecordsDialog::chosenRow() const {
-    const QModelIndex current = table_->currentIndex();
-    return current.isValid() ? current.row() : -1;
+    const QModelIndexList rows = table_->selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.front().row();
 }
 
 void RecordsDialog::chooseRow(int row) {
     if (row < 0 || row >= filter_->rowCount()) {
-        table_->setCurrentIndex({});
+        table_->clearSelection();
         return;
     }
-    table_->setCurrentIndex(filter_->index(row, Time));
-    table_->scrollTo(filter_->index(row, Time));
+    const QModelIndex cell = filter_->index(row, Time);
+    table_->selectionModel()->setCurrentIndex(
+        cell, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    table_->scrollTo(cell);
 }
 
 void RecordsDialog::showChosenModule() {
+    if (holdPlot_)
+        return;
     const int row = chosenRow();
     const HistoryRow* record = row >= 0 ? shownRecord(row) : nullptr;
     cmdOpenPdf_->setEnabled(record && !IsMissingRecord(*record));

@@ -80,11 +80,16 @@ private:
     void showStatus();
     void showChosenModule();
     int sourceRow(int row) const;
+    // The record chosen by its file name, "" for none; choosing it again where it now is, or
+    // nothing when it is not shown.
+    QString chosenFile() const;
+    void chooseFile(const QString& file);
 
     PortLender& window_;
     std::unique_ptr<records::RecordIndex> index_;
     QString error_;
     int changedRecords_ = 0;  // rows the chain finds changed, removed or put in
+    bool holdPlot_ = false;   // the rows change under the view: its choice is not the operator's
 
     Model* model_ = nullptr;
     Filter* filter_ = nullptr;

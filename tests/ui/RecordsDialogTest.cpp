@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "EnglishScope.h"
 #include "MainWindowFixture.h"
 #include "Record.h"
 #include "RecordChain.h"
@@ -79,8 +80,10 @@ protected:
         return openFromMenu();
     }
     RecordsDialog& openFromMenu() {
-        if (!window)
+        if (!window) {
+            lib.setOpenable(1);
             load();
+        }
         window->findChild<QAction*>("actRecords")->trigger();
         dialog = qobject_cast<RecordsDialog*>(window->toolWindow("actRecords"));
         EXPECT_NE(dialog, nullptr);
@@ -123,6 +126,8 @@ protected:
         QTableView* table = dialog->table();
         const QRect cell = table->visualRect(table->model()->index(row, RecordsDialog::Tag));
         ASSERT_TRUE(cell.isValid());
+        // As the window system gives one: a click, then the second press as a double click.
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
         QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, cell.center());
     }
     std::vector<RecordedMessage>& messages() { return time.recordedDialogs().messages; }
@@ -318,6 +323,7 @@ TEST_F(RecordsDialogTest, ThePlotShowsTheChosenModulesErrorsAsFoundOverTime) {
 
     // A filter that hides the chosen row leaves none chosen.
     dialog->setFilterText("SN-001");
+    EXPECT_EQ(dialog->chosenRow(), -1);
     EXPECT_FALSE(plot->chosen());
 }
 
@@ -434,6 +440,23 @@ TEST_F(RecordsDialogTest, AnEmptyFolderSaysSo) {
     openFromMenu();
     EXPECT_EQ(dialog->shownCount(), 0);
     EXPECT_EQ(dialog->status(), "记录文件夹中还没有记录");
+}
+
+TEST_F(RecordsDialogTest, SpeaksEnglishUnderEnglish) {
+    EnglishScope english;
+    ASSERT_TRUE(english.loaded());
+    open();
+    EXPECT_EQ(dialog->windowTitle(), "Records");
+    QAbstractItemModel* model = dialog->table()->model();
+    QStringList headers;
+    for (int c = 0; c < RecordsDialog::Columns; ++c)
+        headers << model->headerData(c, Qt::Horizontal).toString();
+    EXPECT_EQ(headers, (QStringList{"Time", "Tag", "Serial no.", "Operator", "Result", "Drift",
+                                    "Record file"}));
+    EXPECT_EQ(column(RecordsDialog::Result),
+              (std::vector<QString>{"Failed", "Passed", "Passed", "Passed"}));
+    EXPECT_EQ(column(RecordsDialog::Drift), (std::vector<QString>{"Drift", "", "", ""}));
+    EXPECT_EQ(dialog->status(), "4 records");
 }
 
 // The records need no port: the entry stays usable while a search drives the port.
