@@ -13,7 +13,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 #include <limits>
-#include <set>
+#include <map>
 
 #include "Host.h"
 #include "PortLender.h"
@@ -323,9 +323,9 @@ void RecordsDialog::refresh() {
     if (!error_.isEmpty())
         rows.clear();
     changedRecords_ = 0;
-    std::set<QString> files;
+    std::map<QString, QDateTime> files;  // the time of each record by its file
     for (const HistoryRow& row : rows) {
-        files.insert(row.file);
+        files.emplace(row.file, row.time);
         if (commission::IsChainFailure(row.chain))
             ++changedRecords_;
     }
@@ -340,9 +340,9 @@ void RecordsDialog::refresh() {
             row.file =
                 finding.file.isEmpty() ? tr("(%1 之前的记录)").arg(finding.after) : finding.file;
             row.chain = finding.state;
-            for (const HistoryRow& next : rows)
-                if (!finding.after.isEmpty() && next.file == finding.after)
-                    row.time = next.time;
+            if (const auto next = files.find(finding.after);
+                !finding.after.isEmpty() && next != files.end())
+                row.time = next->second;  // beside the record that followed it
             missing.push_back(std::move(row));
             ++changedRecords_;
         }
