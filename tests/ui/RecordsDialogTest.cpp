@@ -276,6 +276,31 @@ TEST_F(RecordsDialogTest, RecordsTheChainFindsChangedOrGoneAreRed) {
     EXPECT_EQ(messages()[0].text, "记录 " + removed + " 已不在记录文件夹中");
 }
 
+// Gone with its line of the chain file: the chain knows only that something stood before the
+// record that followed it, and the row says so, at that record's time.
+TEST_F(RecordsDialogTest, ARecordRemovedWithItsChainLineShowsBesideTheOneAfterIt) {
+    open();
+    const QString name = QFileInfo(paths[1]).fileName();
+    QFile chain(folder.path(commission::ChainFileName()));
+    ASSERT_TRUE(chain.open(QIODevice::ReadOnly));
+    QByteArray kept;
+    for (const QByteArray& line : chain.readAll().split('\n'))
+        if (!line.isEmpty() && !line.endsWith(" " + name.toUtf8()))
+            kept += line + '\n';
+    chain.close();
+    RecordsFolderScope::overwrite(chain.fileName(), kept);
+    ASSERT_TRUE(QFile::remove(paths[1]));
+    dialog->refresh();
+
+    const int row = rowOfFile("(" + QFileInfo(paths[2]).fileName() + " 之前的记录)");
+    ASSERT_GE(row, 0) << dialog->status().toStdString();
+    EXPECT_EQ(dialog->cellText(row, RecordsDialog::Time), "2026-02-15 14:00:00");
+    EXPECT_EQ(cellData(row, RecordsDialog::File, Qt::ForegroundRole).value<QColor>(), kRed);
+    EXPECT_EQ(cellData(row, RecordsDialog::File, Qt::ToolTipRole).toString(),
+              commission::ChainStateWord(ChainState::Removed));
+    EXPECT_EQ(dialog->shownCount(), 4);
+}
+
 TEST_F(RecordsDialogTest, AnOldRecordWithoutAHashIsNotRed) {
     folder.writeUnchained(RecordOf(kFolder[1]), "old-record.json");
     open({kFolder[0]});
