@@ -85,7 +85,7 @@ struct Subcommand {
 
 // The rows, each in its subcommand's file.
 extern const Subcommand kPorts, kSearch, kRead, kWrite, kApply, kWatch, kTrim, kReport,
-    kInstruments;
+    kInstruments, kRecords, kHistory;
 
 #ifndef KX72CTL_REPORT
 // Replaces this process with kx72ctl-report, the arguments as they are; returns only when

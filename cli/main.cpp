@@ -19,8 +19,9 @@ namespace kx72::cli {
 namespace {
 
 // In the order the usage lists them.
-constexpr std::array<const Subcommand*, 9> kTable = {
-    &kPorts, &kSearch, &kRead, &kWrite, &kApply, &kWatch, &kTrim, &kReport, &kInstruments};
+constexpr std::array<const Subcommand*, 11> kTable = {&kPorts,       &kSearch,  &kRead,   &kWrite,
+                                                      &kApply,       &kWatch,   &kTrim,   &kReport,
+                                                      &kInstruments, &kRecords, &kHistory};
 
 // Before the subcommand or after it (-- ends the options).
 constexpr OptionSpec kGlobalOptions[] = {{"port", "PORT"}, {"baud", "RATE"}, {"json"},
@@ -101,10 +102,13 @@ QString CommandLine::generalHelp() {
         "       [--operator TEXT] [--tag TEXT]   对照参考温度校准一个通道的偏移值 (ch1 或 ch2)\n"
         "  report RECORD.json [--pdf FILE]   把一个记录的 JSON 文件做成 PDF (默认在它旁边)\n"
         "  instruments                  列出参考仪器及其有效期\n"
+        "  records verify [FOLDER]      校验记录链: 哪些记录被更改、删除或事后插入\n"
+        "  history [--serial S] [--tag T] [--since DATE]   一台模块的全部记录, 按时间排序\n"
         "\n"
         "全局选项 (也可写在子命令之后; -- 结束选项):\n"
-        "  --port PORT      COMn 或设备路径 (如 /dev/ttyUSB0); 除 ports、search、report 与 "
-        "instruments 外必需\n"
+        "  --port PORT      COMn 或设备路径 (如 /dev/ttyUSB0); 除 ports、search、report、"
+        "instruments、\n"
+        "                   records 与 history 外必需\n"
         "  --baud RATE      电脑端波特率, 默认 9600\n"
         "  --json           标准输出为 JSON Lines, 诊断信息和进度写到标准错误\n"
         "  --log FILE       把每一帧连同毫秒时间写入通讯记录文件\n"

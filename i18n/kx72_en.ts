@@ -619,77 +619,77 @@ Search works with one device on the line only<byte value="xd"/>
     </message>
     <message>
         <source>记录未保存: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Record not saved: %1</translation>
     </message>
 </context>
 <context>
     <name>RecordChain</name>
     <message>
         <source>完好</source>
-        <translation type="unfinished"></translation>
+        <translation>intact</translation>
     </message>
     <message>
         <source>已更改</source>
-        <translation type="unfinished">Changed</translation>
+        <translation>changed</translation>
     </message>
     <message>
         <source>已删除</source>
-        <translation type="unfinished"></translation>
+        <translation>removed</translation>
     </message>
     <message>
         <source>事后插入</source>
-        <translation type="unfinished"></translation>
+        <translation>inserted</translation>
     </message>
     <message>
         <source>由未保存记录恢复</source>
-        <translation type="unfinished"></translation>
+        <translation>recovered unsaved</translation>
     </message>
     <message>
         <source>未校验 (旧记录)</source>
-        <translation type="unfinished"></translation>
+        <translation>unchecked (old record)</translation>
     </message>
     <message>
         <source>记录文件夹 %1 不存在</source>
-        <translation type="unfinished"></translation>
+        <translation>records folder %1 does not exist</translation>
     </message>
     <message>
         <source>无法读取 %1: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>cannot read %1: %2</translation>
     </message>
     <message>
         <source>另一个程序一直占用</source>
-        <translation type="unfinished"></translation>
+        <translation>another program keeps it</translation>
     </message>
     <message>
         <source>无法创建锁文件</source>
-        <translation type="unfinished"></translation>
+        <translation>cannot create the lock file</translation>
     </message>
     <message>
         <source>无法锁定记录链 %1: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>cannot lock the record chain %1: %2</translation>
     </message>
     <message>
         <source>无法写入 %1: %2</source>
-        <translation type="unfinished">Cannot write %1: %2</translation>
+        <translation>cannot write %1: %2</translation>
     </message>
 </context>
 <context>
     <name>RecordIndex</name>
     <message>
         <source>无法读取记录文件夹 %1: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>cannot read records folder %1: %2</translation>
     </message>
     <message>
         <source>无法使用记录索引: 缺少 Qt 的 SQLite 驱动</source>
-        <translation type="unfinished"></translation>
+        <translation>cannot use the records index: Qt&apos;s SQLite driver is missing</translation>
     </message>
     <message>
         <source>记录索引 %1 无法更新: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>records index %1 cannot be updated: %2</translation>
     </message>
     <message>
         <source>记录索引 %1 无法读取: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>records index %1 cannot be read: %2</translation>
     </message>
 </context>
 <context>
@@ -2914,6 +2914,104 @@ error or the port was lost (ends at once), 130 interrupted.
 </translation>
     </message>
     <message>
+        <source>原始读数</source>
+        <translation>as found</translation>
+    </message>
+    <message>
+        <source>用法: kx72ctl history [--serial S] [--tag T] [--since DATE] [--json]
+记录文件夹中的记录, 按时间排序, 每份一行: 时间、记录文件、结果、各通道的
+原始误差 → 完成后误差、偏移值 原始 → 完成后、参考仪器; 标记 &quot;漂移&quot;: 原始误差
+(绝对值) 比同一模块的上一份记录大出上一份的允差的一半以上。同一模块: 序列号相同,
+无序列号时位号相同。
+  --serial S       只列出序列号为 S 的记录
+  --tag T          只列出位号为 T 的记录
+  --since DATE     只列出此时起的记录: YYYY-MM-DD (当天零点) 或 ISO 时间
+                   (如 2026-04-01T08:00, 2026-04-01T08:00:00+08:00)
+  --json           每份记录一行 JSON (JSON Lines)
+没有匹配的记录不是错误: 退出码 0, 标准错误上有一句说明。
+索引在 ~/.cache/kx72/ 中, 每次查询前与记录文件核对, 损坏时自动重建。
+</source>
+        <translation>Usage: kx72ctl history [--serial S] [--tag T] [--since DATE] [--json]
+The records of the records folder in time order, one line each: time, record file, result, each
+channel&apos;s error as found → as left, the offsets as found → as left, the reference instrument;
+marked &quot;drift&quot; where the |error as found| exceeds that of the same module&apos;s record before it by
+more than half that record&apos;s tolerance. One module: the same serial, or without one the same tag.
+  --serial S       only the records of serial S
+  --tag T          only the records of tag T
+  --since DATE     only the records from then on: YYYY-MM-DD (from midnight) or an ISO time
+                   (such as 2026-04-01T08:00, 2026-04-01T08:00:00+08:00)
+  --json           one line of JSON a record (JSON Lines)
+Nothing matching is no error: exit code 0, and a line on standard error.
+The index is kept in ~/.cache/kx72/, checked against the record files before every query and
+made anew when damaged.
+</translation>
+    </message>
+    <message>
+        <source>history 不带参数: %1</source>
+        <translation>history takes no arguments: %1</translation>
+    </message>
+    <message>
+        <source>--since 应为 YYYY-MM-DD 或 ISO 时间 (如 2026-04-01T08:00): %1</source>
+        <translation>--since must be YYYY-MM-DD or an ISO time (such as 2026-04-01T08:00): %1</translation>
+    </message>
+    <message>
+        <source>没有匹配的记录 (%1)</source>
+        <translation>no matching records (%1)</translation>
+    </message>
+    <message>
+        <source>ch%1 误差 %2 → %3</source>
+        <translation>ch%1 error %2 → %3</translation>
+    </message>
+    <message>
+        <source>offset%1 %2 → %3</source>
+        <translation>offset%1 %2 → %3</translation>
+    </message>
+    <message>
+        <source>漂移</source>
+        <translation>drift</translation>
+    </message>
+    <message>
+        <source>用法: kx72ctl records verify [FOLDER] [--json]
+校验记录文件夹 (默认为记录文件夹) 的记录链: 每份 JSON 记录的哈希值与它的内容,
+以及它与前一份记录的链接。每个发现一行: 文件名和一个词: 已更改、已删除、
+事后插入、由未保存记录恢复、未校验 (旧记录)。完好的记录不列出。
+退出码: 0 链完好 (旧记录和恢复的记录不算问题), 1 有记录被更改、删除或事后插入,
+2 用法错误或文件夹无法读取。
+--json: 每个发现一行 JSON: {&quot;file&quot;, &quot;state&quot;}, state 为 changed、removed、
+inserted、recovered 或 old; 无法确定文件名的已删除记录另有 &quot;after&quot;: 其后的记录。
+</source>
+        <translation>Usage: kx72ctl records verify [FOLDER] [--json]
+Verifies the record chain of a folder (the records folder by default): each JSON record&apos;s hash
+against its content, and its link to the record before it. A line per finding: the file name
+and a word: changed, removed, inserted, recovered unsaved, unchecked (old record). Intact
+records are not listed.
+Exit codes: 0 chain intact (old and recovered records are no failure), 1 a record changed,
+removed or inserted, 2 usage error or a folder that cannot be read.
+--json: a line of JSON a finding: {&quot;file&quot;, &quot;state&quot;}, state changed, removed, inserted, recovered
+or old; a removed record whose name is not known has &quot;file&quot;: null and &quot;after&quot;: the record after it.
+</translation>
+    </message>
+    <message>
+        <source>records 的子命令: verify</source>
+        <translation>records subcommands: verify</translation>
+    </message>
+    <message>
+        <source>records verify 最多带一个文件夹</source>
+        <translation>records verify takes at most one folder</translation>
+    </message>
+    <message>
+        <source>%1 之前的记录</source>
+        <translation>the record before %1</translation>
+    </message>
+    <message>
+        <source>记录链有误: %1 份记录中 %2 处被更改、删除或事后插入 (%3)</source>
+        <translation>record chain broken: %2 of %1 record(s) changed, removed or inserted (%3)</translation>
+    </message>
+    <message>
+        <source>记录链完好: %1 份记录 (%2)</source>
+        <translation>record chain intact: %1 record(s) (%2)</translation>
+    </message>
+    <message>
         <source>用法: kx72ctl [全局选项] 子命令 [参数]
 KX72-P 模块的调试: 读取、写入、按配置文件调试并记录。
 
@@ -2930,9 +3028,12 @@ KX72-P 模块的调试: 读取、写入、按配置文件调试并记录。
        [--operator TEXT] [--tag TEXT]   对照参考温度校准一个通道的偏移值 (ch1 或 ch2)
   report RECORD.json [--pdf FILE]   把一个记录的 JSON 文件做成 PDF (默认在它旁边)
   instruments                  列出参考仪器及其有效期
+  records verify [FOLDER]      校验记录链: 哪些记录被更改、删除或事后插入
+  history [--serial S] [--tag T] [--since DATE]   一台模块的全部记录, 按时间排序
 
 全局选项 (也可写在子命令之后; -- 结束选项):
-  --port PORT      COMn 或设备路径 (如 /dev/ttyUSB0); 除 ports、search、report 与 instruments 外必需
+  --port PORT      COMn 或设备路径 (如 /dev/ttyUSB0); 除 ports、search、report、instruments、
+                   records 与 history 外必需
   --baud RATE      电脑端波特率, 默认 9600
   --json           标准输出为 JSON Lines, 诊断信息和进度写到标准错误
   --log FILE       把每一帧连同毫秒时间写入通讯记录文件
@@ -2961,10 +3062,12 @@ Subcommands:
        [--operator TEXT] [--tag TEXT]   trim a channel&apos;s offset against a reference (ch1 or ch2)
   report RECORD.json [--pdf FILE]   make a record&apos;s JSON file a PDF (beside it by default)
   instruments                  list the reference instruments and their validity
+  records verify [FOLDER]      verify the record chain: which records were changed, removed or inserted
+  history [--serial S] [--tag T] [--since DATE]   every record of a module, in time order
 
 Global options (may also follow the subcommand; -- ends the options):
   --port PORT      COMn or a device path (such as /dev/ttyUSB0); needed by all but ports, search,
-                   report and instruments
+                   report, instruments, records and history
   --baud RATE      the computer&apos;s rate, default 9600
   --json           JSON Lines on standard output, diagnostics and progress on standard error
   --log FILE       write every frame with its time in ms to a traffic log
@@ -2977,10 +3080,6 @@ Global options (may also follow the subcommand; -- ends the options):
 Exit codes: 0 passed, 1 check failed, 2 usage or profile error (nothing done), 3 no reply,
             4 port error, 5 record not saved, 130 interrupted
 </translation>
-    </message>
-    <message>
-        <source>原始读数</source>
-        <translation>as found</translation>
     </message>
 </context>
 </TS>

@@ -21,7 +21,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ -n "$(field Maintainer)" ] || problem "no Maintainer"
 [ -n "$(field Description)" ] || problem "no Description"
 depends=$(field Depends)
-for dep in libqt6core6 libqt6gui6 libqt6widgets6 libqt6serialport6 qt6-qpa-plugins qt6-translations-l10n fonts-noto-cjk; do
+for dep in libqt6core6 libqt6gui6 libqt6widgets6 libqt6serialport6 libqt6sql6 libqt6sql6-sqlite qt6-qpa-plugins qt6-translations-l10n fonts-noto-cjk; do
   grep -qE "(^|, )$dep( |,|$)" <<<"$depends" || problem "Depends lacks $dep: $depends"
 done
 
@@ -47,6 +47,14 @@ if [ -z "$pkg" ]; then
 else
   grep -qE "(^|, )$pkg( |,|$)" <<<"$depends" ||
     problem "Depends lacks $pkg (ships libqoffscreen.so, on which kx72ctl report draws): $depends"
+fi
+# The index of the records (kx72ctl history) opens its database through Qt's SQLite driver.
+pkg=$(package_of "/qt6/plugins/sqldrivers/libqsqlite.so")
+if [ -z "$pkg" ]; then
+  problem "no installed package ships the SQLite driver libqsqlite.so"
+else
+  grep -qE "(^|, )$pkg( |,|$)" <<<"$depends" ||
+    problem "Depends lacks $pkg (ships libqsqlite.so, the driver of the records' index): $depends"
 fi
 rm -rf "$unpacked"
 

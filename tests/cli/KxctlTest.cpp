@@ -24,6 +24,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimeZone>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -34,6 +35,8 @@
 #include <vector>
 
 #include "PdfText.h"
+#include "Record.h"
+#include "RecordChain.h"
 #include "SimProcess.h"
 
 namespace kx72::test {
@@ -80,6 +83,8 @@ protected:
         env_ = QProcessEnvironment::systemEnvironment();
         env_.insert("XDG_CONFIG_HOME", home_.path() + "/config");
         env_.insert("XDG_DATA_HOME", home_.path() + "/data");
+        env_.insert("XDG_CACHE_HOME", home_.path() + "/cache");
+        env_.insert("XDG_STATE_HOME", home_.path() + "/state");
         env_.insert("LANG", "C");
     }
     void startSim(std::vector<std::string> args) {
@@ -355,7 +360,7 @@ TEST_F(Kxctl, UsageErrorsTouchNothing) {
     EXPECT_EQ(none.exit, 2);
     EXPECT_TRUE(none.err.startsWith(
         "kx72ctl: 缺少子命令 (ports, search, read, write, apply, watch, trim, report, "
-        "instruments)\n"))
+        "instruments, records, history)\n"))
         << none.err.toStdString();
     const CtlRun profile = run({"--port", link(), "apply", badProfile});
     EXPECT_TRUE(profile.err.contains("第 2 行")) << profile.err.toStdString();
@@ -1094,8 +1099,8 @@ TEST_F(Kxctl, ATrimOffsetWriteWithoutAnswerIsRecordedAsFailed) {
 }
 
 TEST_F(Kxctl, EverySubcommandHasItsHelp) {
-    for (const char* sub :
-         {"ports", "search", "read", "write", "apply", "watch", "trim", "report", "instruments"}) {
+    for (const char* sub : {"ports", "search", "read", "write", "apply", "watch", "trim", "report",
+                            "instruments", "records", "history"}) {
         const CtlRun r = run({sub, "--help"});
         EXPECT_EQ(r.exit, 0) << sub;
         EXPECT_TRUE(r.out.startsWith(QStringLiteral("用法: kx72ctl"))) << sub;
@@ -1699,6 +1704,188 @@ TEST_F(Kxctl, WatchUntilSettledSaysWhenTheReadingsSettled) {
     EXPECT_TRUE(
         QRegularExpression(R"(^采样 2 次, 读数未稳定 \(0\.\d s\)\n$)").match(cut.err).hasMatch())
         << cut.err.toStdString();
+}
+
+// ---- The records' history and chain -----------------------------------------------------
+
+// A small records folder, filed as the work files it: one module calibrated at one place and
+// moved to another (drifted on the way), another module beside it, and a check.
+class KxctlHistory : public Kxctl {
+protected:
+    static inline const QDateTime kStart{QDate(2026, 4, 1), QTime(9, 0), QTimeZone(8 * 3600)};
+    QString write(int minute, const QString& serial, const QString& tag, double found,
+                  const QString& kind = QStringLiteral("trim")) {
+        commission::ModuleRecord r;
+        r.time = kStart.addSecs(60 * minute);
+        r.kind = kind;
+        r.serial = serial;
+        r.tag = tag;
+        r.tolerance = 0.2;
+        r.asFoundError[commission::Item::Ch1] = found;
+        r.asFound[commission::Item::Offset1] = commission::Value::of(-3);
+        r.asLeft[commission::Item::Offset1] = commission::Value::of(-5);
+        if (kind == QLatin1String("check")) {
+            r.channel = commission::Item::Ch1;
+            r.points = QJsonArray{QJsonObject{{"nominal", 0}, {"error", found}}};
+        } else {
+            r.trims = QJsonArray{
+                QJsonObject{{"channel", "ch1"}, {"error_before", found}, {"error_after", 0.01}}};
+        }
+        r.passed = true;
+        const commission::RecordWritten w = commission::WriteRecord(r, records() + "/records.csv");
+        EXPECT_TRUE(w.ok) << w.error.toStdString();
+        return QFileInfo(w.jsonPath).fileName();
+    }
+    void fill() {
+        files_ << write(0, "SN-1", "TT-101", 0.05) << write(1, "SN-2", "TT-102", 0.30)
+               << write(2, "SN-1", "TT-202", 0.25) << write(3, "SN-1", "TT-202", -0.02, "check");
+    }
+    QStringList files_;
+};
+
+TEST_F(KxctlHistory, AModulesRecordsBySerialInTimeOrder) {
+    QDir().mkpath(records());
+    fill();
+    const CtlRun r = run({"history", "--serial", "SN-1", "--json"});
+    ASSERT_EQ(r.exit, 0) << r.err.toStdString();
+    const std::vector<QJsonObject> rows = r.objects();
+    ASSERT_EQ(rows.size(), 3u);
+    for (const char* key :
+         {"time", "file", "result", "as_found_error", "as_left_error", "offsets_found",
+          "offsets_left", "instrument", "drift", "serial", "tag", "kind"})
+        EXPECT_TRUE(rows[0].contains(key)) << key;
+    EXPECT_EQ(rows[0].value("time").toString(), "2026-04-01T09:00:00.000+08:00");
+    EXPECT_EQ(rows[0].value("file").toString(), files_[0]);
+    EXPECT_EQ(rows[0].value("result").toString(), "pass");
+    EXPECT_EQ(rows[0].value("as_found_error").toObject(),
+              (QJsonObject{{"ch1", 0.05}, {"ch2", QJsonValue()}}));
+    EXPECT_EQ(rows[0].value("as_left_error").toObject(),
+              (QJsonObject{{"ch1", 0.01}, {"ch2", QJsonValue()}}));
+    EXPECT_EQ(rows[0].value("offsets_found").toObject(),
+              (QJsonObject{{"ch1", -0.3}, {"ch2", QJsonValue()}}));
+    EXPECT_EQ(rows[0].value("offsets_left").toObject(),
+              (QJsonObject{{"ch1", -0.5}, {"ch2", QJsonValue()}}));
+    EXPECT_TRUE(rows[0].value("instrument").isNull());
+    EXPECT_EQ(rows[0].value("chain").toString(), "ok");
+    EXPECT_EQ(rows[1].value("file").toString(), files_[2]);
+    EXPECT_EQ(rows[1].value("tag").toString(), "TT-202");
+    EXPECT_TRUE(rows[1].value("drift").toBool());  // 0.25 after 0.05, tolerance 0.2
+    EXPECT_EQ(rows[2].value("kind").toString(), "check");
+    EXPECT_FALSE(rows[2].value("drift").toBool());
+    for (const QJsonObject& row : rows) EXPECT_EQ(row.value("serial").toString(), "SN-1");
+}
+
+TEST_F(KxctlHistory, ByTagInTextALineEach) {
+    QDir().mkpath(records());
+    fill();
+    const CtlRun r = run({"history", "--tag", "TT-202"});
+    ASSERT_EQ(r.exit, 0) << r.err.toStdString();
+    const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2) << r.out.toStdString();
+    EXPECT_EQ(lines[0], "2026-04-01T09:02:00.000+08:00\t" + files_[2] +
+                            QStringLiteral("\t合格\tch1 误差 0.25 → 0.01\tch2 误差 — → —\t"
+                                           "offset1 -0.3 → -0.5\toffset2 — → —\t无参考仪器\t漂移"));
+    EXPECT_TRUE(lines[1].startsWith("2026-04-01T09:03:00.000+08:00\t" + files_[3]));
+    EXPECT_TRUE(lines[1].contains(QStringLiteral("ch1 误差 -0.02 → -0.02")));
+    EXPECT_FALSE(lines[1].contains(QStringLiteral("漂移")));
+}
+
+// Nothing matching is no error; --since takes a day or a time, and a bad one is refused.
+TEST_F(KxctlHistory, SinceAndNothingMatching) {
+    QDir().mkpath(records());
+    fill();
+    struct Case {
+        QStringList args;
+        int exit;
+        int rows;
+    };
+    const std::vector<Case> cases = {
+        {{"--serial", "SN-9"}, 0, 0},
+        {{"--since", "2026-04-01"}, 0, 4},
+        {{"--since", "2026-04-02"}, 0, 0},
+        {{"--since", "2026-04-01T09:02:00+08:00"}, 0, 2},
+        {{"--since", "2026-04-01T01:02:00Z"}, 0, 2},
+        {{"--since", "2026-04-01T09:01:30.500+08:00", "--serial", "SN-2"}, 0, 0},
+        {{"--since", "yesterday"}, 2, 0},
+        {{"--since", "2026-02-30"}, 2, 0},
+        {{"--since", "2026-04-01T25:00"}, 2, 0},
+        {{"--since", ""}, 2, 0},
+        {{"SN-1"}, 2, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const CtlRun r = run(QStringList{"--json", "history"} + c.args);
+        EXPECT_EQ(r.exit, c.exit) << r.err.toStdString();
+        EXPECT_EQ(static_cast<int>(r.objects().size()), c.rows);
+        if (c.exit == 0 && c.rows == 0) {
+            EXPECT_TRUE(r.err.contains(QStringLiteral("没有匹配的记录"))) << r.err.toStdString();
+        }
+        if (c.exit == 2) {
+            EXPECT_TRUE(r.err.startsWith("kx72ctl: ")) << r.err.toStdString();
+        }
+    }
+}
+
+// records verify: nothing to say of a folder as written; each record changed, removed or put in
+// named with its word, and the exit 1; old records are told but are no failure.
+TEST_F(KxctlHistory, RecordsVerifyNamesEachRecordWithItsWord) {
+    QDir().mkpath(records());
+    QFile old(records() + "/20260301-080000-000-TT-101.json");
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write(kRecordJson);  // written before records had a hash
+    old.close();
+    fill();
+    CtlRun r = run({"records", "verify"});
+    EXPECT_EQ(r.exit, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, QStringLiteral("20260301-080000-000-TT-101.json\t未校验 (旧记录)\n"));
+    EXPECT_TRUE(r.err.contains(QStringLiteral("记录链完好: 5 份记录"))) << r.err.toStdString();
+
+    // An operator edited, the newest record removed.
+    QFile edited(records() + "/" + files_[1]);
+    ASSERT_TRUE(edited.open(QIODevice::ReadWrite));
+    QByteArray text = edited.readAll();
+    text.replace("\"tag\": \"TT-102\"", "\"tag\": \"TT-103\"");
+    edited.resize(0);
+    edited.write(text);
+    edited.close();
+    ASSERT_TRUE(QFile::remove(records() + "/" + files_[3]));
+    r = run({"records", "verify", records()});
+    EXPECT_EQ(r.exit, 1) << r.err.toStdString();
+    EXPECT_EQ(r.out, "20260301-080000-000-TT-101.json\t" + QStringLiteral("未校验 (旧记录)\n") +
+                         files_[1] + QStringLiteral("\t已更改\n") + files_[3] +
+                         QStringLiteral("\t已删除\n"));
+    r = run({"--json", "records", "verify"});
+    EXPECT_EQ(r.exit, 1);
+    const std::vector<QJsonObject> found = r.objects();
+    ASSERT_EQ(found.size(), 3u);
+    EXPECT_EQ(found[1], (QJsonObject{{"file", files_[1]}, {"state", "changed"}}));
+    EXPECT_EQ(found[2], (QJsonObject{{"file", files_[3]}, {"state", "removed"}}));
+
+    // History still shows the edited record, with the chain's word.
+    r = run({"history", "--tag", "TT-103"});
+    EXPECT_TRUE(r.out.trimmed().endsWith(QStringLiteral("已更改"))) << r.out.toStdString();
+
+    r = run({"records", "verify", home_.path() + "/nowhere"});
+    EXPECT_EQ(r.exit, 2);
+    EXPECT_TRUE(r.err.contains(home_.path() + "/nowhere")) << r.err.toStdString();
+    for (const QStringList& bad : {QStringList{"records"}, QStringList{"records", "check"},
+                                   QStringList{"records", "verify", "a", "b"}})
+        EXPECT_EQ(run(bad).exit, 2) << bad.join(' ').toStdString();
+}
+
+// In English, the words of the chain and the history.
+TEST_F(KxctlHistory, TheWordsInEnglish) {
+    QDir().mkpath(records());
+    fill();
+    QFile::remove(records() + "/" + files_[1]);  // the other module's
+    env_.insert("LANG", "en_US.UTF-8");
+    env_.insert("LC_ALL", "en_US.UTF-8");
+    CtlRun r = run({"records", "verify"});
+    EXPECT_EQ(r.out, files_[1] + "\tremoved\n") << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("record chain broken")) << r.err.toStdString();
+    r = run({"history", "--tag", "TT-202"});
+    EXPECT_TRUE(r.out.contains("\tdrift")) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains("ch1 error 0.25 → 0.01")) << r.out.toStdString();
 }
 
 }  // namespace
