@@ -106,7 +106,7 @@ void BM_OpenIndexUpToDate(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenIndexUpToDate)->Unit(benchmark::kMillisecond)->MinTime(2);
 
-// The index's part of an opening: its query of every row, up to date, with nothing shown.
+// The index's share of an opening: its query of every row, up to date, with nothing shown.
 void BM_IndexRowsAlone(benchmark::State& state) {
     Open();
     std::size_t rows = 0;
