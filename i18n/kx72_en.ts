@@ -1512,6 +1512,136 @@ Search works with one device on the line only<byte value="xd"/>
     </message>
 </context>
 <context>
+    <name>kx72::RecordHistoryPlot</name>
+    <message>
+        <source>未选择记录</source>
+        <translation>No record chosen</translation>
+    </message>
+    <message>
+        <source>该模块的记录没有调试前误差</source>
+        <translation>No error as found in this module&apos;s records</translation>
+    </message>
+    <message>
+        <source>允差</source>
+        <translation>Tolerance</translation>
+    </message>
+    <message>
+        <source>模块: —</source>
+        <translation>Module: —</translation>
+    </message>
+    <message>
+        <source>模块: %1</source>
+        <translation>Module: %1</translation>
+    </message>
+</context>
+<context>
+    <name>kx72::RecordsDialog</name>
+    <message>
+        <source>调试记录</source>
+        <translation>Records</translation>
+    </message>
+    <message>
+        <source>时间</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>标签</source>
+        <translation>Tag</translation>
+    </message>
+    <message>
+        <source>序列号</source>
+        <translation>Serial no.</translation>
+    </message>
+    <message>
+        <source>操作员</source>
+        <translation>Operator</translation>
+    </message>
+    <message>
+        <source>结果</source>
+        <translation>Result</translation>
+    </message>
+    <message>
+        <source>漂移</source>
+        <translation>Drift</translation>
+    </message>
+    <message>
+        <source>记录文件</source>
+        <translation>Record file</translation>
+    </message>
+    <message>
+        <source>通过</source>
+        <translation>Passed</translation>
+    </message>
+    <message>
+        <source>未通过</source>
+        <translation>Failed</translation>
+    </message>
+    <message>
+        <source>调试前误差比该模块上一条记录的大了其允差的一半以上</source>
+        <translation>The error as found grew by more than half the tolerance since the module&apos;s record before</translation>
+    </message>
+    <message>
+        <source>筛选:</source>
+        <translation>Filter:</translation>
+    </message>
+    <message>
+        <source>标签或序列号</source>
+        <translation>Tag or serial no.</translation>
+    </message>
+    <message>
+        <source>刷新</source>
+        <translation>Refresh</translation>
+    </message>
+    <message>
+        <source>打开 PDF</source>
+        <translation>Open PDF</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>记录文件夹: %1</source>
+        <translation>Records folder: %1</translation>
+    </message>
+    <message>
+        <source>(%1 之前的记录)</source>
+        <translation>(the record before %1)</translation>
+    </message>
+    <message>
+        <source>记录无法读取: %1</source>
+        <translation>The records cannot be read: %1</translation>
+    </message>
+    <message>
+        <source>记录文件夹中还没有记录</source>
+        <translation>No records in the records folder yet</translation>
+    </message>
+    <message>
+        <source>共 %1 条记录</source>
+        <translation>%1 records</translation>
+    </message>
+    <message>
+        <source>, 显示 %1 条</source>
+        <translation>, %1 shown</translation>
+    </message>
+    <message>
+        <source>; %1 条记录被更改、删除或事后放入 (红色)</source>
+        <translation>; %1 records changed, removed or put in afterwards (red)</translation>
+    </message>
+    <message>
+        <source>记录 %1 已不在记录文件夹中</source>
+        <translation>The record %1 is no longer in the records folder</translation>
+    </message>
+    <message>
+        <source>无法生成 PDF %1: %2</source>
+        <translation>Cannot make the PDF %1: %2</translation>
+    </message>
+    <message>
+        <source>无法打开 %1: %2</source>
+        <translation>Cannot open %1: %2</translation>
+    </message>
+</context>
+<context>
     <name>kx72::SeriesDialog</name>
     <message>
         <source>批量调试</source>
@@ -2490,6 +2620,10 @@ Latency timer at %1 ms, above 1 ms: every reply arrives that much later</transla
     <message>
         <source>参考仪器…</source>
         <translation>Reference instruments…</translation>
+    </message>
+    <message>
+        <source>调试记录…</source>
+        <translation>Records…</translation>
     </message>
 </context>
 <context>

@@ -5,6 +5,7 @@
 #include "InstrumentsDialog.h"
 #include "LiveReadingsWindow.h"
 #include "PortLender.h"
+#include "RecordsDialog.h"
 #include "SeriesDialog.h"
 #include "TrimWizard.h"
 
@@ -17,6 +18,8 @@ QWidget* CreateToolWindow(const QString& actionName, PortLender& window) {
         return new SeriesDialog(window);
     if (actionName == QLatin1String("actInstruments"))
         return new InstrumentsDialog(window);
+    if (actionName == QLatin1String("actRecords"))
+        return new RecordsDialog(window);
     if (actionName == QLatin1String("actLiveReadings"))
         return new LiveReadingsWindow(window);
     return nullptr;

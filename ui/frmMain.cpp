@@ -235,6 +235,7 @@ void frmMain::buildMenu() {
     actSeries = action(tools, "actSeries", tr("批量调试…"));
     actInstruments = action(tools, "actInstruments", tr("参考仪器…"));
     tools->addSeparator();
+    actRecords = action(tools, "actRecords", tr("调试记录…"));
     actRecordsFolder = action(tools, "actRecordsFolder", tr("打开记录文件夹"));
     QMenu* help = menuBar->addMenu(tr("帮助(&H)"));
     help->setObjectName(QStringLiteral("menuHelp"));
@@ -244,6 +245,8 @@ void frmMain::buildMenu() {
     // search has the port.
     for (QAction* a : {actLiveReadings, actTrim, actSeries, actInstruments})
         connect(a, &QAction::triggered, this, [this, a] { openTool(a); });
+    // The records need no port: they stay open to use while a tool or a search has it.
+    connect(actRecords, &QAction::triggered, this, [this] { openTool(actRecords); });
     connect(actRecordsFolder, &QAction::triggered, this, &frmMain::openRecordsFolder);
     connect(actGuide, &QAction::triggered, this, [this] { ShowUserGuide(this); });
     connect(actAbout, &QAction::triggered, this, &frmMain::showAbout);

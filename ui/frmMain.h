@@ -221,6 +221,7 @@ private:
     QAction* actTrim = nullptr;
     QAction* actSeries = nullptr;
     QAction* actInstruments = nullptr;
+    QAction* actRecords = nullptr;
     QAction* actRecordsFolder = nullptr;
     QAction* actGuide = nullptr;
     QAction* actAbout = nullptr;

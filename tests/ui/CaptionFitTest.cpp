@@ -7,12 +7,16 @@
 #include "CaptionFit.h"
 #include "EnglishScope.h"
 #include "MainWindowFixture.h"
+#include "RecordsFolderScope.h"
 #include "ToolWindows.h"
 
 namespace kx72::test {
 namespace {
 
-class CaptionFitTest : public MainWindowTest, public ::testing::WithParamInterface<Language> {};
+class CaptionFitTest : public MainWindowTest, public ::testing::WithParamInterface<Language> {
+protected:
+    RecordsFolderScope records{settings};  // the records window's index stays out of the home
+};
 
 // Each page of a stacked widget in turn, since only the shown one is laid out and seen.
 std::vector<CaptionMisfit> MisfitsOnEveryPage(QWidget& window) {
@@ -42,7 +46,8 @@ TEST_P(CaptionFitTest, ToolWindows) {
     ASSERT_TRUE(scope.loaded());
     lib.setOpenable(1);
     load();
-    for (const char* tool : {"actLiveReadings", "actTrim", "actSeries", "actInstruments"}) {
+    for (const char* tool :
+         {"actLiveReadings", "actTrim", "actSeries", "actInstruments", "actRecords"}) {
         QWidget* w = CreateToolWindow(QString::fromLatin1(tool), *window);
         ASSERT_NE(w, nullptr) << tool;
         w->show();

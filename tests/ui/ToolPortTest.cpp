@@ -46,9 +46,9 @@ protected:
 
 TEST_F(ToolPortTest, TheMenuBarHoldsTheToolsAndTheHelp) {
     load();
-    EXPECT_EQ(menuTexts(),
-              (QStringList{"工具(&T)", "  实时数据…", "  偏移校准…", "  批量调试…", "  参考仪器…",
-                           "  打开记录文件夹", "帮助(&H)", "  使用说明…", "  关于…"}));
+    EXPECT_EQ(menuTexts(), (QStringList{"工具(&T)", "  实时数据…", "  偏移校准…", "  批量调试…",
+                                        "  参考仪器…", "  调试记录…", "  打开记录文件夹",
+                                        "帮助(&H)", "  使用说明…", "  关于…"}));
     const std::size_t boxes = time.recordedDialogs().messages.size();  // the load's, if any
     window->findChild<QAction*>("actRecordsFolder")->trigger();
     ASSERT_EQ(time.recordedShell().opens.size(), 1u);
