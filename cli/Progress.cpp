@@ -93,13 +93,13 @@ QString PhaseWord(SettlePhase phase) {
 
 }  // namespace
 
-QString SettleProgress::text(Item channel, SettlePhase phase, const Sample& sample,
+QString SettleProgress::text(Item channel, const QString& stage, const Sample& sample,
                              const SettleWindow& window, const SettleOptions& options) {
     const auto limitMs = static_cast<std::uint64_t>(options.limitS * 1000.0 + 0.5);
     const std::uint64_t leftMs = limitMs > sample.atMs ? limitMs - sample.atMs : 0;
     const auto leftS = static_cast<long long>(std::ceil(static_cast<double>(leftMs) / 1000.0));
     return tr("%1 %2: 读数 %3 ℃, %4 个采样, 波动 %5 ℃ (带宽 ±%6), 剩余 %7 s")
-        .arg(ItemName(channel), PhaseWord(phase))
+        .arg(ItemName(channel), stage)
         .arg(sample.value.number / 10.0, 0, 'f', 1)
         .arg(window.samples)
         .arg(window.spread, 0, 'f', 1)
@@ -109,10 +109,15 @@ QString SettleProgress::text(Item channel, SettlePhase phase, const Sample& samp
 
 void SettleProgress::sampled(Item channel, SettlePhase phase, const Sample& sample,
                              const SettleWindow& window) {
-    if (latest_ && (latest_->channel != channel || latest_->phase != phase ||
+    sampledIn(channel, PhaseWord(phase), sample, window);
+}
+
+void SettleProgress::sampledIn(Item channel, const QString& stage, const Sample& sample,
+                               const SettleWindow& window) {
+    if (latest_ && (latest_->channel != channel || latest_->stage != stage ||
                     sample.atMs < latest_->sample.atMs))
         finish();
-    latest_ = Shown{channel, phase, sample, window};
+    latest_ = Shown{channel, stage, sample, window};
     latestDrawn_ = false;
     // One drawing in each second of the settle: the samples come on a grid, a little after
     // each point (a read takes its time), so that "a second after the last drawing" would miss
@@ -128,6 +133,14 @@ SampledFn SettleProgress::of(Item channel, SettlePhase phase) {
     };
 }
 
+SampledFn SettleProgress::ofPoint(Item channel, int number, int count, double nominal) {
+    const QString stage =
+        tr("点 %1/%2 (%3 ℃)").arg(number).arg(count).arg(QString::number(nominal));
+    return [this, channel, stage](const Sample& sample, const SettleWindow& window) {
+        sampledIn(channel, stage, sample, window);
+    };
+}
+
 void SettleProgress::finish() {
     if (latest_ && !latestDrawn_)
         draw(*latest_);
@@ -138,7 +151,7 @@ void SettleProgress::finish() {
 }
 
 void SettleProgress::draw(const Shown& state) {
-    QString line = text(state.channel, state.phase, state.sample, state.window, options_);
+    QString line = text(state.channel, state.stage, state.sample, state.window, options_);
     if (terminal_) {
         // A line that wrapped could not be drawn over: it is cut to the terminal's width.
         if (const auto columns = TerminalColumns())

@@ -38,12 +38,18 @@ public:
                  const commission::Sample& sample, const commission::SettleWindow& window);
     // For MeasureTrim (BeforeTrim) and WriteTrim (AfterTrim).
     commission::SampledFn of(commission::Item channel, commission::SettlePhase phase);
+    // For the settle of a check's point number (1-based) of count, at its nominal: a phase of
+    // its own, "ch1 点 2/3 (50 ℃)".
+    commission::SampledFn ofPoint(commission::Item channel, int number, int count, double nominal);
     // The settle has ended: its last sample is shown, and a terminal's line ends.
     void finish();
 
 private:
+    // A sample of the settle of channel in the phase that stage words.
+    void sampledIn(commission::Item channel, const QString& stage, const commission::Sample& sample,
+                   const commission::SettleWindow& window);
     // The text of one state of a settle, without a line end.
-    static QString text(commission::Item channel, commission::SettlePhase phase,
+    static QString text(commission::Item channel, const QString& stage,
                         const commission::Sample& sample, const commission::SettleWindow& window,
                         const commission::SettleOptions& options);
     // The columns text takes on a terminal: East Asian characters take two.
@@ -51,7 +57,7 @@ private:
 
     struct Shown {
         commission::Item channel;
-        commission::SettlePhase phase;
+        QString stage;  // the phase in words
         commission::Sample sample;
         commission::SettleWindow window;
     };

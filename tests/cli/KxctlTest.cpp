@@ -33,7 +33,9 @@
 #include <utility>
 #include <vector>
 
+#include "Check.h"
 #include "PdfText.h"
+#include "Record.h"
 #include "SimProcess.h"
 
 namespace kx72::test {
@@ -98,9 +100,26 @@ protected:
     QProcess* start(const QStringList& args) {
         process_ = std::make_unique<QProcess>();
         process_->setProcessEnvironment(env_);
+        errSoFar_.clear();
+        errFound_ = 0;
         process_->start(Program(), args);
         EXPECT_TRUE(process_->waitForStarted(kLimitMs));
         return process_.get();
+    }
+    // Waits until what the program started has written on stderr holds text, at or after the
+    // place the last wait found its text.
+    bool waitForStderr(const QString& text) {
+        qsizetype at = -1;
+        const bool found = QTest::qWaitFor(
+            [&] {
+                errSoFar_ += process_->readAllStandardError();
+                at = QString::fromUtf8(errSoFar_).indexOf(text, errFound_);
+                return at >= 0;
+            },
+            kLimitMs);
+        if (found)
+            errFound_ = at + text.size();
+        return found;
     }
     CtlRun finish() {
         CtlRun r;
@@ -110,7 +129,9 @@ protected:
         }
         r.exit = process_->exitStatus() == QProcess::NormalExit ? process_->exitCode() : -1;
         r.out = QString::fromUtf8(process_->readAllStandardOutput());
-        r.err = QString::fromUtf8(process_->readAllStandardError());
+        r.err = QString::fromUtf8(errSoFar_ + process_->readAllStandardError());
+        errSoFar_.clear();
+        errFound_ = 0;
         return r;
     }
     CtlRun run(const QStringList& args) {
@@ -225,6 +246,8 @@ protected:
     QProcessEnvironment env_;
     std::unique_ptr<SimProcess> sim_;
     std::unique_ptr<QProcess> process_;
+    QByteArray errSoFar_;     // stderr read while waiting on it
+    qsizetype errFound_ = 0;  // where the last text waited for ended in it
 };
 
 TEST_F(Kxctl, ReadAllGivesEveryValueAndTheFaults) {
@@ -354,7 +377,7 @@ TEST_F(Kxctl, UsageErrorsTouchNothing) {
     const CtlRun none = run({"--port", link()});
     EXPECT_EQ(none.exit, 2);
     EXPECT_TRUE(none.err.startsWith(
-        "kx72ctl: 缺少子命令 (ports, search, read, write, apply, watch, trim, report, "
+        "kx72ctl: 缺少子命令 (ports, search, read, write, apply, watch, trim, check, report, "
         "instruments)\n"))
         << none.err.toStdString();
     const CtlRun profile = run({"--port", link(), "apply", badProfile});
@@ -1094,8 +1117,8 @@ TEST_F(Kxctl, ATrimOffsetWriteWithoutAnswerIsRecordedAsFailed) {
 }
 
 TEST_F(Kxctl, EverySubcommandHasItsHelp) {
-    for (const char* sub :
-         {"ports", "search", "read", "write", "apply", "watch", "trim", "report", "instruments"}) {
+    for (const char* sub : {"ports", "search", "read", "write", "apply", "watch", "trim", "check",
+                            "report", "instruments"}) {
         const CtlRun r = run({sub, "--help"});
         EXPECT_EQ(r.exit, 0) << sub;
         EXPECT_TRUE(r.out.startsWith(QStringLiteral("用法: kx72ctl"))) << sub;
@@ -1308,8 +1331,22 @@ TEST_F(KxctlLanguage, MessagesAreEnglishWithTheirValues) {
         {{"--port", link(), "--baud", "19200", "--retries", "0", "trim", "ch1=25"},
          3,
          true,
-         "trim\tch1\tno reply\treference 25\treading —\toffset — -> —\terror — -> —\nrecord\t",
-         "trim\tch1\t无应答\t参考 25\t读数 —\t偏移 — -> —\t误差 — -> —\n记录\t"},
+         "trim\tch1\tno reply\treference 25.00\treading —\toffset — -> —\terror — -> —\nrecord\t",
+         "trim\tch1\t无应答\t参考 25.00\t读数 —\t偏移 — -> —\t误差 — -> —\n记录\t"},
+        // A check of one point: its line, the result, and that it had no instrument.
+        {{"--port", link(), "check", "ch1", "--at", "25.3", "--references", "25.25", "--hold",
+          "0.5"},
+         0,
+         true,
+         "reference instrument\tNo reference instrument\ncheck\tch1\tpoint 1/1\tnominal "
+         "25.30\treference 25.25\treading 25.30\terror 0.05\tpass\nresult\tpass\nrecord\t",
+         "参考仪器\t无参考仪器\ncheck\tch1\t点 1/1\t标称 25.30\t参考 25.25\t读数 25.30\t误差 "
+         "0.05\t合格\n结果\t合格\n记录\t"},
+        {{"--port", link(), "check", "ch1", "--at", "0,50,50"},
+         2,
+         false,
+         "kx72ctl: The points of --at must differ: 0,50,50\n",
+         "kx72ctl: --at 的标称点不得重复: 0,50,50\n"},
         {{"--port", link(), "watch", "ch1", "--time", "bogus"},
          2,
          false,
@@ -1325,8 +1362,8 @@ TEST_F(KxctlLanguage, MessagesAreEnglishWithTheirValues) {
     };
     // Each subcommand's usage; those of search and write give the rates.
     const QString rates = "300, 600, 1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200";
-    for (const QString sub :
-         {"ports", "search", "read", "write", "apply", "watch", "trim", "report"})
+    for (const QString sub : {"ports", "search", "read", "write", "apply", "watch", "trim", "check",
+                              "report", "instruments"})
         cases.push_back({{sub, "--help"},
                          0,
                          true,
@@ -1335,7 +1372,8 @@ TEST_F(KxctlLanguage, MessagesAreEnglishWithTheirValues) {
                          : sub == "ports" ? "Usage: kx72ctl ports [--json]\n"
                          : sub == "report"
                              ? "Usage: kx72ctl report RECORD.json [--pdf FILE] [--json]\n"
-                             : "Usage: kx72ctl --port PORT " + sub + " ",
+                         : sub == "instruments" ? "Usage: kx72ctl instruments [--json]\n"
+                                                : "Usage: kx72ctl --port PORT " + sub + " ",
                          "用法: kx72ctl"});
 
     for (const LanguageChoice& language : {kChinese, kEnglishChoices[0], kEnglishChoices[1]}) {
@@ -1499,12 +1537,17 @@ TEST_F(Kxctl, ATrimDrawsEachSettleOnOneLineOfATerminal) {
             EXPECT_EQ(d.reading, readings[i]);
         }
     }
+    // The settled mean to 0.001, the reference and the errors to 0.01, the offsets in tenths;
+    // the error as found (the trim's error before) on a line of its own.
     const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
-    ASSERT_EQ(lines.size(), 3) << r.out.toStdString();
-    EXPECT_EQ(lines[0], "trim\tch1\t合格\t参考 25\t读数 24\t偏移 0 -> 1\t误差 -1 -> 0");
-    ASSERT_TRUE(lines[1].startsWith("记录\t" + records() + "/")) << lines[1].toStdString();
-    EXPECT_EQ(ReadRecord(lines[1].mid(3)).value("result").toString(), "pass");
-    EXPECT_EQ(lines[2], "CSV 文件\t" + records() + "/records.csv");
+    ASSERT_EQ(lines.size(), 5) << r.out.toStdString();
+    EXPECT_EQ(lines[0], "参考仪器\t无参考仪器");
+    EXPECT_EQ(lines[1],
+              "trim\tch1\t合格\t参考 25.00\t读数 24.000\t偏移 0.0 -> 1.0\t误差 -1.00 -> 0.00");
+    EXPECT_EQ(lines[2], "原始误差 ch1 -1.00");
+    ASSERT_TRUE(lines[3].startsWith("记录\t" + records() + "/")) << lines[3].toStdString();
+    EXPECT_EQ(ReadRecord(lines[3].mid(3)).value("result").toString(), "pass");
+    EXPECT_EQ(lines[4], "CSV 文件\t" + records() + "/records.csv");
 }
 
 // Where stderr is no terminal (a pipe, a log) each drawing is a plain line, at most one a
@@ -1542,11 +1585,12 @@ TEST_F(Kxctl, AnInterruptedTrimTellsWhatItKnowsInText) {
     const CtlRun r = finish();
     EXPECT_EQ(r.exit, 130) << r.err.toStdString();
     const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
-    ASSERT_EQ(lines.size(), 3) << r.out.toStdString();
-    EXPECT_EQ(lines[0], "trim\tch1\t已中断\t参考 25\t读数 25.3\t偏移 0 -> —\t误差 — -> —");
-    ASSERT_TRUE(lines[1].startsWith("记录\t")) << lines[1].toStdString();
-    EXPECT_TRUE(ReadRecord(lines[1].mid(3)).value("interrupted").toBool());
-    EXPECT_EQ(lines[2], "CSV 文件\t" + records() + "/records.csv");
+    ASSERT_EQ(lines.size(), 4) << r.out.toStdString();
+    EXPECT_EQ(lines[0], "参考仪器\t无参考仪器");
+    EXPECT_EQ(lines[1], "trim\tch1\t已中断\t参考 25.00\t读数 25.300\t偏移 0.0 -> —\t误差 — -> —");
+    ASSERT_TRUE(lines[2].startsWith("记录\t")) << lines[2].toStdString();
+    EXPECT_TRUE(ReadRecord(lines[2].mid(3)).value("interrupted").toBool());
+    EXPECT_EQ(lines[3], "CSV 文件\t" + records() + "/records.csv");
     EXPECT_TRUE(r.err.startsWith("ch1 校准前: 读数 25.3 ℃, 1 个采样,")) << r.err.toStdString();
 }
 
@@ -1561,7 +1605,9 @@ TEST_F(Kxctl, TextShowsADashForAValueThatIsNotKnown) {
         {{"read", "ch1", "type1"}, "ch1\t—\ntype1\t—\n"},
         {{"write", "offset1=-1.5"}, "offset1\t跳过\t原值 —\t目标 -1.5\t现值 —\t无应答\n"},
         {{"trim", "ch1=25"},
-         "trim\tch1\t无应答\t参考 25\t读数 —\t偏移 — -> —\t误差 — -> —\n记录\t" + records()},
+         "参考仪器\t无参考仪器\ntrim\tch1\t无应答\t参考 25.00\t读数 —\t偏移 — -> —\t误差 — -> "
+         "—\n记录\t" +
+             records()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
@@ -1580,16 +1626,20 @@ TEST_F(Kxctl, ApplyInTextSaysItsResultAndWhereItsRecordIs) {
     const CtlRun r = run({"--port", link(), "apply", profile, "--tag", "T7"});
     EXPECT_EQ(r.exit, 0) << r.err.toStdString();
     const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
-    ASSERT_EQ(lines.size(), 7) << r.out.toStdString();
-    EXPECT_EQ(lines[0], "type1\t已核实\t原值 PT100\t目标 PT1000\t现值 PT1000");
-    EXPECT_EQ(lines[1],
-              "trim\tch1\t合格\t参考 25.3\t读数 25.3\t偏移 0 -> 0\t误差 0 -> 0\t偏移值无需更改");
-    EXPECT_EQ(lines[2], "结果\t合格");
-    EXPECT_EQ(lines[3], "标签\tT7");
-    EXPECT_EQ(lines[4], "模块波特率\t9600");
-    ASSERT_TRUE(lines[5].startsWith("记录\t" + records() + "/")) << lines[5].toStdString();
-    EXPECT_EQ(ReadRecord(lines[5].mid(3)).value("tag").toString(), "T7");
-    EXPECT_EQ(lines[6], "CSV 文件\t" + records() + "/records.csv");
+    ASSERT_EQ(lines.size(), 9) << r.out.toStdString();
+    EXPECT_EQ(lines[0], "参考仪器\t无参考仪器");
+    EXPECT_EQ(lines[1], "type1\t已核实\t原值 PT100\t目标 PT1000\t现值 PT1000");
+    EXPECT_EQ(lines[2],
+              "trim\tch1\t合格\t参考 25.30\t读数 25.300\t偏移 0.0 -> 0.0\t误差 0.00 -> "
+              "0.00\t偏移值无需更改");
+    // Settled with the module as found, before the type was written.
+    EXPECT_EQ(lines[3], "原始误差 ch1 0.00");
+    EXPECT_EQ(lines[4], "结果\t合格");
+    EXPECT_EQ(lines[5], "标签\tT7");
+    EXPECT_EQ(lines[6], "模块波特率\t9600");
+    ASSERT_TRUE(lines[7].startsWith("记录\t" + records() + "/")) << lines[7].toStdString();
+    EXPECT_EQ(ReadRecord(lines[7].mid(3)).value("tag").toString(), "T7");
+    EXPECT_EQ(lines[8], "CSV 文件\t" + records() + "/records.csv");
     // The type is written before the trim: the reading is settled first as the module was found,
     // then for the trim.
     std::map<QString, std::vector<Drawing>> settles;
@@ -1699,6 +1749,273 @@ TEST_F(Kxctl, WatchUntilSettledSaysWhenTheReadingsSettled) {
     EXPECT_TRUE(
         QRegularExpression(R"(^采样 2 次, 读数未稳定 \(0\.\d s\)\n$)").match(cut.err).hasMatch())
         << cut.err.toStdString();
+}
+
+// Writes a line to kx72sim's control FIFO, as a technician sets the dry block to a new point.
+void Steer(const QString& fifo, const std::string& line) {
+    const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+    ASSERT_GE(fd, 0) << fifo.toStdString();
+    const std::string text = line + "\n";
+    EXPECT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    ::close(fd);
+}
+
+// kx72ctl with stdin and stderr on one pseudo-terminal, as a technician at a terminal runs it,
+// and stdout in a file: the test reads what it asks and types the answers. The terminal reads
+// lines (Ctrl-D ends the input) but neither echoes them nor turns line ends into CR LF, so
+// that what is read is what the program wrote. Ended by its own process id should it hang.
+class TerminalSession {
+public:
+    TerminalSession(const QStringList& args, const QProcessEnvironment& env, const QString& outPath)
+        : outPath_(outPath) {
+        master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
+        if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) {
+            ADD_FAILURE() << "no pseudo-terminal";
+            return;
+        }
+        const int slave = ::open(::ptsname(master_), O_RDWR | O_NOCTTY);
+        termios t{};
+        EXPECT_EQ(::tcgetattr(slave, &t), 0);
+        t.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL);
+        t.c_lflag |= ICANON;
+        t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+        EXPECT_EQ(::tcsetattr(slave, TCSANOW, &t), 0);
+        // Everything the child needs is made before the fork: after it, only exec.
+        std::vector<std::string> strings = {Program().toStdString()};
+        for (const QString& a : args) strings.push_back(a.toStdString());
+        std::vector<std::string> envStrings;
+        for (const QString& e : env.toStringList()) envStrings.push_back(e.toStdString());
+        std::vector<char*> argv, envp;
+        for (std::string& a : strings) argv.push_back(a.data());
+        for (std::string& e : envStrings) envp.push_back(e.data());
+        argv.push_back(nullptr);
+        envp.push_back(nullptr);
+        const int out =
+            ::open(QFile::encodeName(outPath).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::dup2(slave, 0);
+            ::dup2(out, 1);
+            ::dup2(slave, 2);
+            ::execve(argv[0], argv.data(), envp.data());
+            ::_exit(127);
+        }
+        ::close(slave);
+        ::close(out);
+        took_.start();
+    }
+    ~TerminalSession() {
+        if (pid_ > 0 && !ended_) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        if (master_ >= 0)
+            ::close(master_);
+    }
+    TerminalSession(const TerminalSession&) = delete;
+    TerminalSession& operator=(const TerminalSession&) = delete;
+
+    pid_t pid() const { return pid_; }
+    // Reads the terminal until what was written on it holds text after the last text found.
+    bool waitFor(const QString& text) {
+        while (took_.elapsed() < kLimitMs) {
+            const qsizetype at = QString::fromUtf8(screen_).indexOf(text, found_);
+            if (at >= 0) {
+                found_ = at + text.size();
+                return true;
+            }
+            if (!readSome())
+                break;
+        }
+        ADD_FAILURE() << "not on the terminal: " << text.toStdString() << "\n"
+                      << screen_.toStdString();
+        return false;
+    }
+    void type(const QByteArray& keys) {
+        EXPECT_EQ(::write(master_, keys.constData(), keys.size()), keys.size());
+    }
+    // The exit code once the program has ended, what it wrote on the terminal and on stdout.
+    CtlRun finish() {
+        while (readSome()) {
+        }
+        int status = 0;
+        pid_t ended = 0;
+        while ((ended = ::waitpid(pid_, &status, WNOHANG)) == 0 && took_.elapsed() < kLimitMs)
+            ::poll(nullptr, 0, 10);
+        if (ended != pid_) {
+            ADD_FAILURE() << "kx72ctl did not end";
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, &status, 0);
+        }
+        ended_ = true;
+        CtlRun r;
+        r.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        r.err = QString::fromUtf8(screen_);
+        QFile f(outPath_);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        r.out = QString::fromUtf8(f.readAll());
+        return r;
+    }
+
+private:
+    // Whatever comes within a moment; false once the terminal's last writer has gone (EIO)
+    // or the time is up.
+    bool readSome() {
+        if (took_.elapsed() >= kLimitMs)
+            return false;
+        pollfd p{master_, POLLIN, 0};
+        if (::poll(&p, 1, 100) <= 0)
+            return true;
+        char buffer[4096];
+        const ssize_t n = ::read(master_, buffer, sizeof buffer);
+        if (n <= 0)
+            return false;
+        screen_.append(buffer, static_cast<int>(n));
+        return true;
+    }
+
+    QString outPath_;
+    int master_ = -1;
+    pid_t pid_ = -1;
+    bool ended_ = false;
+    QByteArray screen_;
+    qsizetype found_ = 0;
+    QElapsedTimer took_;
+};
+
+std::vector<std::map<QString, QString>> CsvRows(const QString& path) {
+    const auto rows = commission::ReadRecordRows(path);
+    EXPECT_TRUE(rows.has_value()) << path.toStdString();
+    return rows.value_or(std::vector<std::map<QString, QString>>{});
+}
+
+QByteArray FirstLine(const QString& path) {
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+    return f.readLine().trimmed();
+}
+
+// A scripted check at three points against a block moved between them: each point is taken
+// only once the reading has settled near its own nominal (not while it still reads the point
+// before), judged against its reference, and recorded, a row a point in checks.csv; a gain on
+// the channel is a span error, which fails. Nothing is written to the module.
+TEST_F(Kxctl, AScriptedCheckTakesEachPointOnlyWhereTheBlockHasGone) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> gain;
+        bool json;
+        int exit;
+        std::vector<const char*> verdicts;
+        bool spanError;
+    };
+    const Case cases[] = {
+        {"true", {}, true, 0, {"pass", "pass", "pass"}, false},
+        {"a span error", {"--gain1", "1.01"}, false, 1, {"pass", "fail", "fail"}, true},
+    };
+    const double nominals[] = {0, 50, 100};
+    const double references[] = {0.02, 49.97, 100.05};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString fifo = home_.path() + "/block";
+        std::vector<std::string> sim = {"--baud", "115200",    "--ch1",
+                                        "0.0",    "--control", fifo.toStdString()};
+        sim.insert(sim.end(), c.gain.begin(), c.gain.end());
+        startSim(sim);
+        QStringList args = {"--port", link(), "--baud",       "115200",
+                            "check",  "ch1",  "--at",         "0,50,100",
+                            "--hold", "1",    "--references", "0.02,49.97,100.05",
+                            "--tag",  "C1",   "--serial",     "SN-77"};
+        if (c.json)
+            args << "--json";
+        start(args);
+        // Each point settles first where the block still is, and is not taken there; then the
+        // block goes to it.
+        const double gain = c.gain.empty() ? 1.0 : 1.01;
+        const struct {
+            const char* point;
+            double blockAt;
+            const char* steer;
+        } moves[] = {{"点 2/3 (50 ℃)", 0, "ch1 50 0.3"}, {"点 3/3 (100 ℃)", 50, "ch1 100 0.3"}};
+        for (const auto& m : moves) {
+            ASSERT_TRUE(waitForStderr(QStringLiteral("ch1 %1: 读数 %2 ℃, 3 个采样, 波动 0.0 ℃")
+                                          .arg(QString::fromUtf8(m.point))
+                                          .arg(m.blockAt * gain, 0, 'f', 1)));
+            Steer(fifo, m.steer);
+        }
+        const CtlRun r = finish();
+        EXPECT_EQ(r.exit, c.exit) << r.err.toStdString() << r.out.toStdString();
+        QString recordPath;
+        if (c.json) {
+            const auto objects = r.objects();
+            ASSERT_EQ(objects.size(), 1u) << r.out.toStdString();
+            const QJsonObject o = objects[0];
+            EXPECT_EQ(o.value("kind").toString(), "check");
+            EXPECT_EQ(o.value("channel").toString(), "ch1");
+            EXPECT_EQ(o.value("serial").toString(), "SN-77");
+            EXPECT_TRUE(o.value("instrument").isNull());
+            EXPECT_EQ(o.value("span_error").toBool(true), c.spanError);
+            EXPECT_EQ(o.value("result").toString(), c.exit == 0 ? "pass" : "fail");
+            EXPECT_EQ(o.value("csv").toString(), records() + "/checks.csv");
+            recordPath = o.value("record").toString();
+            EXPECT_EQ(o.value("points"), ReadRecord(recordPath).value("points"));
+        } else {
+            const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
+            ASSERT_EQ(lines.size(), 8) << r.out.toStdString();
+            EXPECT_EQ(lines[0], "参考仪器\t无参考仪器");
+            for (int i = 0; i < 3; ++i)
+                EXPECT_TRUE(
+                    lines[1 + i].startsWith(QString("check\tch1\t点 %1/3\t标称 %2\t参考 %3\t读数 ")
+                                                .arg(i + 1)
+                                                .arg(nominals[i], 0, 'f', 2)
+                                                .arg(references[i], 0, 'f', 2)))
+                    << lines[1 + i].toStdString();
+            EXPECT_EQ(lines[4], "结果\t不合格");
+            EXPECT_EQ(lines[5], "警告\t" + commission::SpanErrorWarning());
+            ASSERT_TRUE(lines[6].startsWith("记录\t")) << lines[6].toStdString();
+            recordPath = lines[6].mid(3);
+            EXPECT_EQ(lines[7], "CSV 文件\t" + records() + "/checks.csv");
+        }
+        const QJsonObject record = ReadRecord(recordPath);
+        EXPECT_EQ(record.value("kind").toString(), "check");
+        EXPECT_EQ(record.value("tag").toString(), "C1");
+        EXPECT_EQ(record.value("span_error").toBool(), c.spanError);
+        EXPECT_EQ(record.value("warnings").toArray().contains(commission::SpanErrorWarning()),
+                  c.spanError);
+        EXPECT_TRUE(record.value("warnings").toArray().contains(QStringLiteral("无参考仪器")));
+        EXPECT_EQ(record.value("as_found").toObject().value("ch1").toDouble(-1), 0.0);
+        const QJsonArray points = record.value("points").toArray();
+        ASSERT_EQ(points.size(), 3);
+        const auto rows = CsvRows(records() + "/checks.csv");
+        ASSERT_EQ(rows.size(), 3u);
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            const QJsonObject p = points[i].toObject();
+            EXPECT_EQ(p.value("nominal").toDouble(), nominals[i]);
+            EXPECT_EQ(p.value("reference").toDouble(), references[i]);
+            // Taken where the block had gone, within the band of the hold's last samples.
+            const double reading = p.value("reading").toDouble();
+            EXPECT_NEAR(reading, nominals[i] * gain, 0.1);
+            // Judged from the figures as written.
+            EXPECT_EQ(p.value("error").toDouble(), commission::Hundredths(reading - references[i]));
+            EXPECT_EQ(p.value("verdict").toString(), c.verdicts[i]);
+            EXPECT_EQ(p.value("decision_rule").toString(), "simple");
+            EXPECT_EQ(p.value("tolerance").toDouble(), 0.2);
+            EXPECT_TRUE(p.value("tur").isNull());
+            const std::map<QString, QString>& row = rows[i];
+            EXPECT_EQ(row.at("serial"), "SN-77");
+            EXPECT_EQ(row.at("channel"), "ch1");
+            EXPECT_EQ(row.at("nominal").toDouble(), nominals[i]);
+            EXPECT_EQ(row.at("reading").toDouble(), reading);
+            EXPECT_EQ(row.at("verdict"), c.verdicts[i]);
+            EXPECT_EQ(row.at("json"), QFileInfo(recordPath).fileName());
+        }
+        EXPECT_EQ(FirstLine(records() + "/checks.csv"),
+                  commission::CheckCsvColumns().join(',').toUtf8());
+        EXPECT_TRUE(simLog("RX 00 06").empty());
+        EXPECT_TRUE(simLog("RX 00 10").empty());
+        sim_->stop();
+        QFile::remove(records() + "/checks.csv");
+    }
 }
 
 }  // namespace
