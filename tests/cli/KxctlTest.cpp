@@ -76,6 +76,18 @@ QJsonObject ReadRecord(const QString& path) {
     return QJsonDocument::fromJson(f.readAll()).object();
 }
 
+std::vector<std::map<QString, QString>> CsvRows(const QString& path) {
+    const auto rows = commission::ReadRecordRows(path);
+    EXPECT_TRUE(rows.has_value()) << path.toStdString();
+    return rows.value_or(std::vector<std::map<QString, QString>>{});
+}
+
+QByteArray FirstLine(const QString& path) {
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+    return f.readLine().trimmed();
+}
+
 class Kxctl : public ::testing::Test {
 protected:
     Kxctl() {
@@ -350,6 +362,7 @@ TEST_F(Kxctl, ApplyWritesARecordAndTheNextModuleGetsTheNextAddress) {
 TEST_F(Kxctl, UsageErrorsTouchNothing) {
     startSim({"--baud", "9600"});
     const QString badProfile = file("bad.ini", "[profile]\nbaud = 56000\nadress = 3\n[two]\n");
+    const QString goodProfile = file("good.ini", "[profile]\naddress = 3\n");
     const std::vector<QStringList> cases = {
         {"--port", link(), "frobnicate"},
         {"--port", link(), "read", "temperature"},
@@ -365,6 +378,25 @@ TEST_F(Kxctl, UsageErrorsTouchNothing) {
         {"--port", link(), "--bogus", "read", "ch1"},
         {"--port", link(), "watch", "ch1", "--time", "bogus"},
         {"--port", link(), "watch", "ch1", "--time"},
+        {"--port", link(), "trim", "ch1=25", "--decision-rule", "strict"},
+        {"--port", link(), "trim", "ch1=25", "--tolerance", "0"},
+        {"--port", link(), "apply", goodProfile, "--decision-rule", "bogus"},
+        {"--port", link(), "apply", goodProfile, "--series", "2", "--serial", "SN-1"},
+        // A check: its channel, its points, its references one for each, and someone at a
+        // terminal to ask when there are none (stdin here is a pipe).
+        {"--port", link(), "check", "ch1", "--at", "0,50"},
+        {"--port", link(), "check", "--at", "0,50", "--references", "0,50"},
+        {"--port", link(), "check", "ntc", "--at", "0,50", "--references", "0,50"},
+        {"--port", link(), "check", "ch1", "--references", "0,50"},
+        {"--port", link(), "check", "ch1", "--at", "", "--references", ""},
+        {"--port", link(), "check", "ch1", "--at", "0,,50", "--references", "0,1,50"},
+        {"--port", link(), "check", "ch1", "--at", "0,50,50.001", "--references", "0,50,50"},
+        {"--port", link(), "check", "ch1", "--at", "0,851", "--references", "0,851"},
+        {"--port", link(), "check", "ch1", "--at", "-201", "--references", "-201"},
+        {"--port", link(), "check", "ch1", "--at", "0,50", "--references", "0"},
+        {"--port", link(), "check", "ch1", "--at", "0,50", "--references", "0,x"},
+        {"--port", link(), "check", "ch1", "--at", "0", "--references", "0", "--limit", "-1"},
+        {"--port", link(), "check", "ch1", "--at", "0", "--references", "0", "--decision-rule", ""},
     };
     for (const QStringList& args : cases) {
         SCOPED_TRACE(args.join(' ').toStdString());
@@ -386,6 +418,10 @@ TEST_F(Kxctl, UsageErrorsTouchNothing) {
     EXPECT_TRUE(profile.err.contains("第 4 行"));
     EXPECT_TRUE(simLog("RX").empty());
     EXPECT_FALSE(QDir(records()).exists("records.csv"));
+    EXPECT_FALSE(QDir(records()).exists("checks.csv"));
+    // Without a terminal to ask at, a check says what it needs instead.
+    const CtlRun check = run({"--port", link(), "check", "ch1", "--at", "0,50"});
+    EXPECT_TRUE(check.err.startsWith("kx72ctl: 标准输入不是终端")) << check.err.toStdString();
 }
 
 // A profile that is no regular file is refused at once with its reason, the module untouched:
@@ -997,6 +1033,11 @@ TEST_F(Kxctl, ASeriesOfThreeModulesOneAfterTheOther) {
     putOn();
     const QString profile =
         file("tray.ini", "[profile]\naddress = 40\naddress_step = 1\ntype1 = PT1000\n");
+    // A record file begun by an older version: its header stays, and is told of once.
+    QStringList older = commission::RecordCsvColumns();
+    older = older.mid(0, older.indexOf("json") + 1);
+    QDir().mkpath(records());
+    file("data/kx72/records/records.csv", older.join(',').toUtf8() + "\r\n");
     const QString traffic = home_.path() + "/traffic.log";
     QProcess* p =
         start({"--port", QString::fromStdString(place), "--json", "--log", traffic, "apply",
@@ -1027,6 +1068,9 @@ TEST_F(Kxctl, ASeriesOfThreeModulesOneAfterTheOther) {
     const CtlRun r = finish();
     out += r.out;
     EXPECT_EQ(r.exit, 0) << r.err.toStdString();
+    EXPECT_EQ(r.err.count("的表头为旧版"), 1) << r.err.toStdString();
+    EXPECT_EQ(FirstLine(records() + "/records.csv"), older.join(',').toUtf8());
+    EXPECT_EQ(CsvRows(records() + "/records.csv").size(), 3u);
     int n = 0;
     for (const QString& line : out.split('\n', Qt::SkipEmptyParts)) {
         const QJsonObject o = QJsonDocument::fromJson(line.toUtf8()).object();
@@ -1883,18 +1927,6 @@ private:
     QElapsedTimer took_;
 };
 
-std::vector<std::map<QString, QString>> CsvRows(const QString& path) {
-    const auto rows = commission::ReadRecordRows(path);
-    EXPECT_TRUE(rows.has_value()) << path.toStdString();
-    return rows.value_or(std::vector<std::map<QString, QString>>{});
-}
-
-QByteArray FirstLine(const QString& path) {
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
-    return f.readLine().trimmed();
-}
-
 // A scripted check at three points against a block moved between them: each point is taken
 // only once the reading has settled near its own nominal (not while it still reads the point
 // before), judged against its reference, and recorded, a row a point in checks.csv; a gain on
@@ -2016,6 +2048,267 @@ TEST_F(Kxctl, AScriptedCheckTakesEachPointOnlyWhereTheBlockHasGone) {
         sim_->stop();
         QFile::remove(records() + "/checks.csv");
     }
+}
+
+// At a terminal, without --references: for each point the check asks to bring the reference
+// there and waits for Enter, then asks for the reference's reading (Enter alone takes the
+// nominal, a text that is no temperature is asked again), then settles the module's reading.
+TEST_F(Kxctl, AnInteractiveCheckAsksForEachPointAtTheTerminal) {
+    const QString fifo = home_.path() + "/block";
+    startSim({"--baud", "115200", "--ch1", "0.0", "--control", fifo.toStdString()});
+    TerminalSession t(
+        {"--port", link(), "--baud", "115200", "check", "ch1", "--at", "0,50", "--hold", "1"}, env_,
+        home_.path() + "/stdout");
+    ASSERT_TRUE(t.waitFor("点 1/2: 将参考调到 0 ℃, 好了按 Enter "));
+    t.type("\n");
+    ASSERT_TRUE(t.waitFor("参考仪器的读数 ℃ (直接按 Enter 取 0): "));
+    t.type("abc\n");
+    ASSERT_TRUE(t.waitFor("不是 -200..850 内的温度: abc, 请重新输入\n"));
+    ASSERT_TRUE(t.waitFor("参考仪器的读数 ℃ (直接按 Enter 取 0): "));
+    t.type(" 0.05 \n");
+    ASSERT_TRUE(t.waitFor("ch1 点 1/2 (0 ℃): 读数 0.0 ℃"));
+    ASSERT_TRUE(t.waitFor("点 2/2: 将参考调到 50 ℃, 好了按 Enter "));
+    // The block is set to the point, and Enter says it is there.
+    Steer(fifo, "ch1 50 0.2");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !simLog("NOTE control: ch1 50").empty(); }, kLimitMs));
+    t.type("\n");
+    ASSERT_TRUE(t.waitFor("参考仪器的读数 ℃ (直接按 Enter 取 50): "));
+    t.type("\n");
+    const CtlRun r = t.finish();
+    ASSERT_EQ(r.exit, 0) << r.err.toStdString() << r.out.toStdString();
+    const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 6) << r.out.toStdString();
+    EXPECT_EQ(lines[1], "check\tch1\t点 1/2\t标称 0.00\t参考 0.05\t读数 0.00\t误差 -0.05\t合格");
+    EXPECT_TRUE(lines[2].startsWith("check\tch1\t点 2/2\t标称 50.00\t参考 50.00\t读数 "))
+        << lines[2].toStdString();
+    EXPECT_EQ(lines[3], "结果\t合格");
+    const QJsonObject record = ReadRecord(lines[4].mid(3));
+    const QJsonArray points = record.value("points").toArray();
+    ASSERT_EQ(points.size(), 2);
+    EXPECT_EQ(points[0].toObject().value("reference").toDouble(), 0.05);
+    EXPECT_EQ(points[1].toObject().value("reference").toDouble(), 50.0);
+    EXPECT_NEAR(points[1].toObject().value("reading").toDouble(), 50.0, 0.1);
+    EXPECT_FALSE(record.value("interrupted").toBool(true));
+}
+
+// A check stopped while it waits for Enter, by the end of the input (Ctrl-D) or by a signal,
+// stops there at once with the record of the points it took, marked interrupted.
+TEST_F(Kxctl, AnInteractiveCheckStoppedAtAQuestionKeepsThePointsTaken) {
+    struct Case {
+        const char* name;
+        bool signal;
+        int exit;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"the end of the input", false, 2, "输入已结束: 检查在第 2 点 (共 2 点) 处停止"},
+        {"a signal", true, 130, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startSim({"--baud", "115200", "--ch1", "25.0"});
+        TerminalSession t({"--port", link(), "--baud", "115200", "--json", "check", "ch2", "--at",
+                           "0,50", "--hold", "0.5"},
+                          env_, home_.path() + "/stdout");
+        ASSERT_TRUE(t.waitFor("好了按 Enter "));
+        t.type("\n");
+        ASSERT_TRUE(t.waitFor("(直接按 Enter 取 0): "));
+        t.type("24.8\n");
+        ASSERT_TRUE(t.waitFor("点 2/2: 将参考调到 50 ℃, 好了按 Enter "));
+        const std::size_t requests = simLog("RX ").size();
+        QElapsedTimer took;
+        took.start();
+        if (c.signal)
+            ::kill(t.pid(), SIGTERM);
+        else
+            t.type("\x04");  // Ctrl-D at the start of a line
+        const CtlRun r = t.finish();
+        EXPECT_LT(took.elapsed(), 3000);
+        EXPECT_EQ(r.exit, c.exit) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.says))) << r.err.toStdString();
+        const auto objects = r.objects();
+        ASSERT_EQ(objects.size(), 1u) << r.out.toStdString();
+        EXPECT_EQ(objects[0].value("result").toString(), "fail");
+        EXPECT_TRUE(objects[0].value("interrupted").toBool());
+        const QJsonObject record = ReadRecord(objects[0].value("record").toString());
+        EXPECT_TRUE(record.value("interrupted").toBool());
+        const QJsonArray points = record.value("points").toArray();
+        ASSERT_EQ(points.size(), 1);
+        EXPECT_EQ(points[0].toObject().value("reading").toDouble(), 24.8);
+        EXPECT_EQ(points[0].toObject().value("error").toDouble(), 0.0);
+        // Nothing more than as left once it stopped asking: no settle of the second point.
+        EXPECT_LE(simLog("RX ").size(), requests + 4);
+        sim_->stop();
+    }
+}
+
+// A register with a valid instrument of a small U, one whose U is above the tolerance, and an
+// expired one.
+void WriteReferences(const QString& home) {
+    QDir().mkpath(home + "/data/kx72");
+    QFile f(home + "/data/kx72/references.ini");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(
+        "[TH-01]\ndescription = Pt100 reference thermometer\ncertificate = C-0412\n"
+        "uncertainty = 0.02\nvalid_until = 2999-12-31\n"
+        "[BLOCK-9]\nuncertainty = 0.3\nvalid_until = 2999-12-31\n"
+        "[OLD-3]\nuncertainty = 0.02\nvalid_until = 2001-01-31\n");
+}
+
+// An unknown or expired instrument, or none where the settings require one, is refused with
+// exit 2 before anything is done: nothing reaches the module, no record is filed.
+TEST_F(Kxctl, AnInstrumentThatCannotBeUsedIsRefusedBeforeAnything) {
+    WriteReferences(home_.path());
+    startSim({"--baud", "9600"});
+    const QString withReference = file("r.ini", "[profile]\nreference1 = 25\ninstrument = TH-01\n");
+    const QString expiredInProfile =
+        file("old.ini", "[profile]\nreference1 = 25\ninstrument = OLD-3\n");
+    const QString plain = file("plain.ini", "[profile]\naddress = 1\n");
+    struct Case {
+        QStringList args;
+        bool required;  // Config/RequireInstrument=true
+        QString says;
+    };
+    const QString unknown = "未知的参考仪器 NO-SUCH";
+    const QString expired = "参考仪器 OLD-3 已过期: 有效期至 2001-01-31";
+    const Case cases[] = {
+        {{"trim", "ch1=25", "--instrument", "NO-SUCH"}, false, unknown},
+        {{"trim", "ch1=25", "--instrument", "OLD-3"}, false, expired},
+        {{"check", "ch1", "--at", "25", "--references", "25", "--instrument", "OLD-3"},
+         false,
+         expired},
+        {{"check", "ch1", "--at", "25", "--references", "25", "--instrument", "NO-SUCH"},
+         false,
+         unknown},
+        {{"apply", expiredInProfile}, false, expired},
+        // The option overrides the profile's key.
+        {{"apply", withReference, "--instrument", "OLD-3"}, false, expired},
+        {{"trim", "ch1=25"}, true, "须指定有效的参考仪器"},
+        {{"check", "ch1", "--at", "25", "--references", "25"}, true, "须指定有效的参考仪器"},
+        {{"apply", withReference, "--instrument", ""}, true, "须指定有效的参考仪器"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        QDir().mkpath(home_.path() + "/config/kx72");
+        file("config/kx72/kx72.ini",
+             c.required ? "[Config]\nRequireInstrument=true\n" : "[Config]\n");
+        const CtlRun r = run(QStringList{"--port", link(), "--json"} + c.args);
+        EXPECT_EQ(r.exit, 2) << r.err.toStdString();
+        EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+        EXPECT_TRUE(r.err.startsWith("kx72ctl: " + c.says)) << r.err.toStdString();
+    }
+    EXPECT_TRUE(simLog("RX").empty());
+    EXPECT_FALSE(QDir(records()).exists("records.csv"));
+    EXPECT_FALSE(QDir(records()).exists("checks.csv"));
+    // Only trims are judged against an instrument: a profile without references runs without
+    // one where one is required.
+    const CtlRun r = run({"--port", link(), "--json", "apply", plain});
+    EXPECT_EQ(r.exit, 0) << r.err.toStdString();
+}
+
+// A trim against an instrument: its id, U, the TUR and the rule in the record and in the
+// printed object; a TUR below 4 is told on stderr before the work starts; under the guarded
+// rule an error within the tolerance but not by U is conditional, named as such, and no pass.
+TEST_F(Kxctl, ATrimIsJudgedByItsInstrumentAndRule) {
+    WriteReferences(home_.path());
+    startSim({"--baud", "115200", "--ch1", "24.0"});
+    const QStringList trim = {"--port",          link(),    "--baud",   "115200",       "trim",
+                              "ch1=25",          "--hold",  "0.5",      "--instrument", "BLOCK-9",
+                              "--decision-rule", "GUARDED", "--serial", "SN 0042"};
+    CtlRun r = run(QStringList{"--json"} + trim);
+    EXPECT_EQ(r.exit, 1) << r.err.toStdString();
+    // TUR = 0.2 / 0.3
+    const QString warning = "kx72ctl: TUR 0.67 < 4";  // before anything else
+    EXPECT_TRUE(r.err.startsWith(warning)) << r.err.toStdString();
+    EXPECT_EQ(r.err.count("TUR 0.67"), 1);
+    auto objects = r.objects();
+    ASSERT_EQ(objects.size(), 1u);
+    QJsonObject o = objects[0];
+    EXPECT_EQ(o.value("result").toString(), "fail");
+    EXPECT_EQ(o.value("verdict").toString(), "conditional");
+    EXPECT_EQ(o.value("error_after").toDouble(-1), 0.0);
+    EXPECT_EQ(o.value("uncertainty").toDouble(), 0.3);
+    EXPECT_EQ(o.value("tur").toDouble(), 0.67);
+    EXPECT_EQ(o.value("decision_rule").toString(), "guarded");
+    EXPECT_EQ(o.value("serial").toString(), "SN 0042");
+    EXPECT_EQ(o.value("instrument").toObject().value("id").toString(), "BLOCK-9");
+    EXPECT_EQ(o.value("as_found_error").toObject().value("ch1").toDouble(), -1.0);
+    EXPECT_TRUE(o.value("as_found_error").toObject().value("ch2").isNull());
+    const QJsonObject record = ReadRecord(o.value("record").toString());
+    EXPECT_EQ(record.value("instrument"), o.value("instrument"));
+    EXPECT_EQ(record.value("decision_rule").toString(), "guarded");
+    EXPECT_EQ(record.value("settling").toObject().value("hold").toDouble(), 0.5);
+    const QJsonArray warnings = record.value("warnings").toArray();
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings[0].toString().startsWith("TUR 0.67 < 4: "))
+        << warnings[0].toString().toStdString();
+    EXPECT_TRUE(r.err.startsWith("kx72ctl: " + warnings[0].toString() + "\n"));
+
+    // In text: the instrument, and the conditional as a word of its own.
+    r = run(trim);
+    EXPECT_EQ(r.exit, 1) << r.err.toStdString();
+    const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_GE(lines.size(), 2u) << r.out.toStdString();
+    EXPECT_EQ(lines[0], "参考仪器\tBLOCK-9\tU 0.3 ℃\t有效至 2999-12-31");
+    EXPECT_TRUE(lines[1].startsWith("trim\tch1\t待定\t参考 25.00\t读数 25.000\t"))
+        << lines[1].toStdString();
+    EXPECT_FALSE(r.out.contains("无参考仪器"));
+}
+
+// --serial goes into the record and its CSV row, of apply, trim and check alike, and into the
+// object printed; a series of modules has no one serial.
+TEST_F(Kxctl, TheSerialGoesIntoEveryRecord) {
+    startSim({"--baud", "115200", "--ch1", "25.3"});
+    const QString profile = file("p.ini", "[profile]\naddress = 1\n");
+    struct Case {
+        QStringList args;
+        QString csv;
+    };
+    const Case cases[] = {
+        {{"apply", profile}, "records.csv"},
+        {{"trim", "ch1=25.3", "--hold", "0.5"}, "records.csv"},
+        {{"check", "ch1", "--at", "25.3", "--references", "25.3", "--hold", "0.5"}, "checks.csv"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const CtlRun r = run(QStringList{"--port", link(), "--baud", "115200", "--json"} + c.args +
+                             QStringList{"--serial", "=SN,0042"});
+        EXPECT_EQ(r.exit, 0) << r.err.toStdString();
+        const QJsonObject printed = r.objects().back();
+        EXPECT_EQ(printed.value("serial").toString(), "=SN,0042");
+        EXPECT_EQ(ReadRecord(printed.value("record").toString()).value("serial").toString(),
+                  "=SN,0042");
+        const auto rows = CsvRows(records() + "/" + c.csv);
+        ASSERT_FALSE(rows.empty());
+        EXPECT_EQ(rows.back().at("serial"), "=SN,0042");
+    }
+    const CtlRun series =
+        run({"--port", link(), "apply", profile, "--series", "2", "--serial", "SN-1"});
+    EXPECT_EQ(series.exit, 2);
+    EXPECT_TRUE(series.err.startsWith("kx72ctl: --serial 不能与 --series 同用"))
+        << series.err.toStdString();
+}
+
+// A records CSV begun with an older header keeps it: the new record's row has its columns only
+// (the JSON file holds everything), and stderr says so once.
+TEST_F(Kxctl, ARecordsFileWithAnOlderHeaderKeepsItAndSaysSoOnce) {
+    startSim({"--baud", "115200", "--ch1", "25.3"});
+    QStringList older = commission::RecordCsvColumns();
+    older = older.mid(0, older.indexOf("json") + 1);
+    const QString csv = file("old.csv", older.join(',').toUtf8() + "\r\n");
+    const CtlRun r = run({"--port", link(), "--baud", "115200", "trim", "ch1=25.3", "--hold", "0.5",
+                          "--record", csv, "--serial", "SN-5"});
+    EXPECT_EQ(r.exit, 0) << r.err.toStdString();
+    EXPECT_EQ(FirstLine(csv), older.join(',').toUtf8());
+    const auto rows = CsvRows(csv);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].count("serial"), 0u);
+    EXPECT_EQ(rows[0].at("result"), "pass");
+    const QStringList notes = r.err.split('\n').filter(csv);
+    EXPECT_EQ(notes.size(), 1) << r.err.toStdString();
+    const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(ReadRecord(lines.filter("记录\t").value(0).mid(3)).value("serial").toString(),
+              "SN-5");
 }
 
 }  // namespace
