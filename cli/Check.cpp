@@ -180,6 +180,28 @@ private:
     bool ended_ = false;
 };
 
+// The JSON file name of the last trim of this module's channel in the records file: the trim
+// a check of the same serial follows. "" without a serial, or when the file holds none (a trim
+// that never came to an error after is no trim to follow).
+QString LastTrimOf(const QString& serial, Item channel) {
+    if (serial.isEmpty())
+        return {};
+    const auto rows = ReadRecordRows(DefaultRecordFile());
+    if (!rows)
+        return {};
+    const QString verdict = ItemName(channel) + QStringLiteral("_verdict");
+    QString found;
+    for (const std::map<QString, QString>& row : *rows) {
+        const auto s = row.find(QStringLiteral("serial"));
+        const auto v = row.find(verdict);
+        const auto json = row.find(QStringLiteral("json"));
+        if (s != row.end() && s->second == serial && v != row.end() && !v->second.isEmpty() &&
+            json != row.end())
+            found = json->second;
+    }
+    return found;
+}
+
 // Why the points stopped before the last.
 enum class Stop { None, EndOfInput, Interrupted, NoAnswer };
 
@@ -197,7 +219,8 @@ public:
             "在几个标称点上检查一个通道 (ch1 或 ch2), 不改动模块的任何设置: 每点等读数稳定,\n"
             "其误差 (稳定读数 - 参考读数) 按判定规则对照容差判定; "
             "各点误差之差超过容差为量程误差。\n"
-            "结果记入记录文件 (每点一行), 同一文件夹内另存一个 JSON 文件。\n"
+            "结果记入记录文件 (每点一行), 同一文件夹内另存一个 JSON 文件; 有 --serial 时, 记录\n"
+            "文件夹的 records.csv 中同一序列号该通道的最后一次校准记为其前次校准 (after_trim)。\n"
             "不给 --references 时逐点询问 (须在终端上): 将参考调到该点后按 Enter, 再输入参考仪器\n"
             "的读数 (直接按 Enter 取标称值)。给出 --references 时不询问: 读数稳定在本点标称值\n"
             "附近 (相邻标称点间距的四分之一以内) 才取该点, 以免取到仍在升降的读数。\n"
@@ -334,6 +357,7 @@ int CheckCommand::check(const QStringList& arguments) {
     TakeCheck(record, channel_, points_, options_,
               program_.interrupted() || link.interrupted() || stop_ == Stop::EndOfInput);
     record.instrument = options_.instrument;
+    record.afterTrim = LastTrimOf(record.serial, channel_);
     const RecordWritten written = WriteRecord(record, csv);
     printResult(record, written);
 

@@ -2901,7 +2901,8 @@ Exit codes: 0 passed, 1 check failed, 2 usage or profile error or an instrument 
                                [--operator TEXT] [--tag TEXT] [--serial TEXT]
 在几个标称点上检查一个通道 (ch1 或 ch2), 不改动模块的任何设置: 每点等读数稳定,
 其误差 (稳定读数 - 参考读数) 按判定规则对照容差判定; 各点误差之差超过容差为量程误差。
-结果记入记录文件 (每点一行), 同一文件夹内另存一个 JSON 文件。
+结果记入记录文件 (每点一行), 同一文件夹内另存一个 JSON 文件; 有 --serial 时, 记录
+文件夹的 records.csv 中同一序列号该通道的最后一次校准记为其前次校准 (after_trim)。
 不给 --references 时逐点询问 (须在终端上): 将参考调到该点后按 Enter, 再输入参考仪器
 的读数 (直接按 Enter 取标称值)。给出 --references 时不询问: 读数稳定在本点标称值
 附近 (相邻标称点间距的四分之一以内) 才取该点, 以免取到仍在升降的读数。
@@ -2933,7 +2934,8 @@ Checks one channel (ch1 or ch2) at several nominal points, changing no setting o
 at each point it waits for a settled reading and judges its error (settled reading - reference
 reading) against the tolerance by the decision rule; errors that differ by more than the
 tolerance are a span error. The result goes into the record file (a row a point), with a JSON
-file in the same folder.
+file in the same folder; with --serial, the last trim of the channel of that serial in
+records.csv of the records folder is named as the trim the check follows (after_trim).
 Without --references it asks at each point (at a terminal only): bring the reference to the
 point and press Enter, then type the reference&apos;s reading (Enter alone takes the nominal). With
 --references it asks nothing: a point is taken once the reading has settled near its own

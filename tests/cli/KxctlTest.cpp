@@ -2256,7 +2256,8 @@ TEST_F(Kxctl, ATrimIsJudgedByItsInstrumentAndRule) {
 }
 
 // --serial goes into the record and its CSV row, of apply, trim and check alike, and into the
-// object printed; a series of modules has no one serial.
+// object printed; a check of a serial follows that module's last trim; a series of modules has
+// no one serial.
 TEST_F(Kxctl, TheSerialGoesIntoEveryRecord) {
     startSim({"--baud", "115200", "--ch1", "25.3"});
     const QString profile = file("p.ini", "[profile]\naddress = 1\n");
@@ -2264,6 +2265,7 @@ TEST_F(Kxctl, TheSerialGoesIntoEveryRecord) {
         QStringList args;
         QString csv;
     };
+    std::vector<QString> filed;  // the records' JSON files
     const Case cases[] = {
         {{"apply", profile}, "records.csv"},
         {{"trim", "ch1=25.3", "--hold", "0.5"}, "records.csv"},
@@ -2281,7 +2283,17 @@ TEST_F(Kxctl, TheSerialGoesIntoEveryRecord) {
         const auto rows = CsvRows(records() + "/" + c.csv);
         ASSERT_FALSE(rows.empty());
         EXPECT_EQ(rows.back().at("serial"), "=SN,0042");
+        filed.push_back(printed.value("record").toString());
     }
+    // The check follows the module's last trim of its channel (the apply trimmed nothing); a
+    // module of another serial has none.
+    ASSERT_EQ(filed.size(), 3u);
+    EXPECT_EQ(ReadRecord(filed[2]).value("after_trim").toString(), QFileInfo(filed[1]).fileName());
+    const CtlRun other =
+        run({"--port", link(), "--baud", "115200", "--json", "check", "ch1", "--at", "25.3",
+             "--references", "25.3", "--hold", "0.5", "--serial", "SN-9"});
+    EXPECT_TRUE(
+        ReadRecord(other.objects().back().value("record").toString()).value("after_trim").isNull());
     const CtlRun series =
         run({"--port", link(), "apply", profile, "--series", "2", "--serial", "SN-1"});
     EXPECT_EQ(series.exit, 2);
