@@ -8,6 +8,7 @@
 #include <QtGlobal>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <deque>
 #include <limits>
 #include <memory>

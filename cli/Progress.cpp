@@ -121,10 +121,14 @@ void SettleProgress::sampledIn(Item channel, const QString& stage, const Sample&
     latestDrawn_ = false;
     // One drawing in each second of the settle: the samples come on a grid, a little after
     // each point (a read takes its time), so that "a second after the last drawing" would miss
-    // the sample that comes a millisecond early and wait half a second more. The settled sample
-    // is the settle's last: shown at once.
-    if (!drawnAt_ || sample.atMs / kRedrawMs != *drawnAt_ / kRedrawMs || window.settled)
+    // the sample that comes a millisecond early and wait half a second more. The first settled
+    // sample is shown at once: it is the settle's last, but for a check's point that settled
+    // away from its nominal, whose settled samples after it keep to the second (finish() shows
+    // the last).
+    const bool firstSettled = window.settled && !settledShown_;
+    if (!drawnAt_ || sample.atMs / kRedrawMs != *drawnAt_ / kRedrawMs || firstSettled)
         draw(*latest_);
+    settledShown_ = settledShown_ || window.settled;
 }
 
 SampledFn SettleProgress::of(Item channel, SettlePhase phase) {
@@ -148,6 +152,7 @@ void SettleProgress::finish() {
     latest_.reset();
     latestDrawn_ = false;
     drawnAt_.reset();
+    settledShown_ = false;
 }
 
 void SettleProgress::draw(const Shown& state) {

@@ -69,6 +69,7 @@ private:
     std::optional<Shown> latest_;           // of the settle under way
     bool latestDrawn_ = false;              // latest_ is what was drawn last
     std::optional<std::uint64_t> drawnAt_;  // the sample time of the last drawing
+    bool settledShown_ = false;             // the settle under way has come to a settled window
     int width_ = 0;  // the columns of the line in view on a terminal; 0: none
 };
 

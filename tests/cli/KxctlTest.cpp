@@ -22,6 +22,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
@@ -1963,19 +1964,31 @@ TEST_F(Kxctl, AScriptedCheckTakesEachPointOnlyWhereTheBlockHasGone) {
         // Each point settles first where the block still is, and is not taken there; then the
         // block goes to it.
         const double gain = c.gain.empty() ? 1.0 : 1.01;
+        // Point 2 is passed over where the block still is for three seconds, its settled
+        // windows there drawn once a second as any; point 3 for two.
         const struct {
             const char* point;
             double blockAt;
+            const char* until;
             const char* steer;
-        } moves[] = {{"点 2/3 (50 ℃)", 0, "ch1 50 0.3"}, {"点 3/3 (100 ℃)", 50, "ch1 100 0.3"}};
+        } moves[] = {{"点 2/3 (50 ℃)", 0, "剩余 1797 s", "ch1 50 0.3"},
+                     {"点 3/3 (100 ℃)", 50, "剩余 1798 s", "ch1 100 0.3"}};
         for (const auto& m : moves) {
-            ASSERT_TRUE(waitForStderr(QStringLiteral("ch1 %1: 读数 %2 ℃, 3 个采样, 波动 0.0 ℃")
+            ASSERT_TRUE(waitForStderr(QStringLiteral("ch1 %1: 读数 %2 ℃")
                                           .arg(QString::fromUtf8(m.point))
                                           .arg(m.blockAt * gain, 0, 'f', 1)));
+            ASSERT_TRUE(waitForStderr(QString::fromUtf8(m.until)));
             Steer(fifo, m.steer);
         }
         const CtlRun r = finish();
         EXPECT_EQ(r.exit, c.exit) << r.err.toStdString() << r.out.toStdString();
+        QStringList secondsLeft;
+        for (const QString& line : r.err.split('\n'))
+            if (line.startsWith("ch1 点 2/3 (50 ℃): 读数 0.0 ℃"))
+                secondsLeft << line.section("剩余 ", 1);
+        EXPECT_GE(secondsLeft.size(), 4);
+        EXPECT_EQ(secondsLeft.size(), QSet<QString>(secondsLeft.begin(), secondsLeft.end()).size())
+            << r.err.toStdString();
         QString recordPath;
         if (c.json) {
             const auto objects = r.objects();
