@@ -30,7 +30,7 @@ link="$tmp/ttyKX72" block="$tmp/block" records="$tmp/data/kx72/records"
 mkdir -p "$tmp/data/kx72"
 cat >"$tmp/data/kx72/references.ini" <<INI
 [TH-01]
-description = Pt100 reference thermometer
+description = Pt100 thermometer
 certificate = CAL-2026-0412
 uncertainty = 0.03
 valid_until = $(date -d '+1 year' +%F)
