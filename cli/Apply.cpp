@@ -16,8 +16,9 @@ using namespace commission;
 
 namespace {
 
-constexpr OptionSpec kOptions[] = {
-    {"record", "FILE"}, {"operator", "TEXT"}, {"tag", "TEXT"}, {"series", "N"}, {"wait", "S"}};
+constexpr OptionSpec kOptions[] = {{"record", "FILE"},   {"operator", "TEXT"},  {"tag", "TEXT"},
+                                   {"series", "N"},      {"wait", "S"},         {"serial", "TEXT"},
+                                   {"instrument", "ID"}, {"decision-rule", "R"}};
 
 class ApplyCommand {
     Q_DECLARE_TR_FUNCTIONS(kx72ctl)
@@ -27,6 +28,7 @@ public:
         return tr(
             "用法: kx72ctl --port PORT apply PROFILE [--record FILE] [--operator TEXT] [--tag "
             "TEXT]\n"
+            "                               [--serial TEXT] [--instrument ID] [--decision-rule R]\n"
             "                               [--series N [--wait S]]\n"
             "读取模块原状, 按配置文件写入不同之项并回读核对 (有 reference1/reference2 "
             "时再校准该通道),\n"
@@ -35,6 +37,9 @@ public:
             "  --record FILE    记录 CSV 文件 (默认: 记录文件夹中的 records.csv)\n"
             "  --operator TEXT  操作员\n"
             "  --tag TEXT       模块标签; 可含 {n} (在系列中的序号) 和 {address} (站地址)\n"
+            "  --serial TEXT    模块标签上的序列号, 记入记录; 不能与 --series 同用\n"
+            "  --instrument ID  参考仪器的编号, 代替配置文件的 instrument\n"
+            "  --decision-rule R  判定规则 simple 或 guarded, 代替配置文件的 decision_rule\n"
             "  --series N       依次调试 N 台模块: 每台取下 (两次探测无应答) 并换上下一台\n"
             "                   (连续三次应答) 后开始\n"
             "  --wait S         每次等待模块的最长秒数, 默认 600\n");
@@ -61,6 +66,8 @@ private:
     const QCommandLineParser& parser_;
     // The progress of the profile's trims, when it has references.
     std::optional<SettleProgress> progress_;
+    // What each module is applied with: the record is judged by the same.
+    ApplyOptions options_;
 };
 
 int ApplyCommand::apply(const QString& profilePath) {
@@ -82,6 +89,8 @@ int ApplyCommand::apply(const QString& profilePath) {
     } else if (parser_.isSet(QStringLiteral("wait"))) {
         return program_.usage(tr("--wait 只用于 --series"));
     }
+    if (count > 0 && parser_.isSet(QStringLiteral("serial")))
+        return program_.usage(tr("--serial 不能与 --series 同用: 每台模块的序列号不同"));
     double waitS = 600;
     if (parser_.isSet(QStringLiteral("wait"))) {
         const auto v = ParseDecimal(parser_.value(QStringLiteral("wait")).toStdString());
@@ -91,6 +100,19 @@ int ApplyCommand::apply(const QString& profilePath) {
     }
 
     ApplyOptions options = ProfileApplyOptions(profile);
+    if (const auto failed = program_.takeRule(parser_, options.trim.rule))
+        return *failed;
+    // The instrument before anything is done: a refused one leaves the module untouched. Only
+    // trims are judged against one: a profile without references needs none.
+    const QString instrument = parser_.isSet(QStringLiteral("instrument"))
+                                   ? parser_.value(QStringLiteral("instrument"))
+                                   : profile.instrument;
+    if (!options.trims.empty() || !instrument.isEmpty()) {
+        if (const auto failed = program_.takeInstrument(instrument, options.trim.instrument))
+            return *failed;
+        program_.tellJudging(options.trim.tolerance, options.trim.instrument);
+    }
+    options_ = options;
     if (!options.trims.empty()) {
         progress_.emplace(options.trim.settle, SettleProgress::StderrIsTerminal());
         options.trimSampled = [this](Item channel, SettlePhase phase, const Sample& sample,
@@ -160,11 +182,12 @@ std::optional<int> ApplyCommand::fileRecord(ModuleRecord& record, const ApplyRes
     // The trims' settles are over: their line ends before the module's lines.
     if (progress_)
         progress_->finish();
-    TakeResult(record, result, program_.interrupted());
+    TakeResult(record, result, program_.interrupted(), options_);
     const RecordWritten written = WriteRecord(record, csv);
 
     program_.printSettings(result.settings);
     for (const TrimResult& t : result.trims) program_.printTrim(t, nullptr);
+    program_.printAsFoundErrors(record);
     if (program_.global().json) {
         QJsonObject module;
         module.insert(QStringLiteral("result"),
@@ -176,6 +199,7 @@ std::optional<int> ApplyCommand::fileRecord(ModuleRecord& record, const ApplyRes
                       written.ok ? QJsonValue(written.jsonPath) : QJsonValue());
         module.insert(QStringLiteral("csv"),
                       written.ok ? QJsonValue(written.csvPath) : QJsonValue());
+        Program::putRecordKeys(module, record);
         PrintJson(module);
     } else {
         Out() << tr("结果\t%1\n").arg(Program::verdictWord(record.passed));
@@ -187,6 +211,7 @@ std::optional<int> ApplyCommand::fileRecord(ModuleRecord& record, const ApplyRes
         Out().flush();
     }
     program_.reportUnread(result);
+    Program::noteWritten(written);
     if (!written.ok) {
         Diagnose(written.failureText());
         return kRecordNotWritten;

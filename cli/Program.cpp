@@ -1,10 +1,14 @@
 #include "Program.h"
 
+#include <QDate>
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QObject>
 #include <cstdio>
 
+#include "Calibration.h"
+#include "FrameCodec.h"
+#include "Instruments.h"
 #include "ModuleLink.h"
 #include "Progress.h"
 
@@ -188,31 +192,57 @@ void Program::printSettings(const std::vector<SettingResult>& settings) {
     Out().flush();
 }
 
-void Program::printTrim(const TrimResult& trim, const RecordWritten* written) {
+void Program::printTrim(const TrimResult& trim, const RecordWritten* written,
+                        const ModuleRecord* record) {
     QJsonObject o = trim.json();
     if (written) {
         o.insert(QStringLiteral("record"),
                  written->ok ? QJsonValue(written->jsonPath) : QJsonValue());
         o.insert(QStringLiteral("csv"), written->ok ? QJsonValue(written->csvPath) : QJsonValue());
     }
+    if (record)
+        putRecordKeys(o, *record);
     if (global_.json) {
         PrintJson(o);
         return;
     }
-    const auto text = [&](const char* key) {
+    // The figures as the record writes them: the settled mean an offset is computed from to
+    // 0.001, the reference and the errors to 0.01, the offsets in the module's tenths.
+    const auto text = [&](const char* key, int decimals) {
         const QJsonValue v = o.value(QString::fromLatin1(key));
-        return v.isDouble() ? QString::number(v.toDouble()) : kUnknown;
+        return v.isDouble() ? QString::number(v.toDouble(), 'f', decimals) : kUnknown;
     };
     Out() << tr("trim\t%1\t%2\t参考 %3\t读数 %4\t偏移 %5 -> %6\t误差 %7 -> %8")
-                 .arg(ItemName(trim.channel), trimEndWord(trim.end), text("reference"),
-                      text("reading"), text("offset_old"), text("offset_new"), text("error_before"),
-                      text("error_after"));
+                 .arg(ItemName(trim.channel), trimWord(trim), text("reference", 2),
+                      text("reading", 3), text("offset_old", 1), text("offset_new", 1),
+                      text("error_before", 2), text("error_after", 2));
     if (!trim.detail.isEmpty())
         Out() << '\t' << trim.detail;
     Out() << '\n';
+    if (record)
+        printAsFoundErrors(*record);
     if (written)
         printRecordFiles(*written);
     Out().flush();
+}
+
+void Program::printAsFoundErrors(const ModuleRecord& record) {
+    if (global_.json)
+        return;
+    for (const auto& [channel, error] : record.asFoundError)
+        Out() << tr("原始误差 %1 %2\n").arg(ItemName(channel)).arg(Hundredths(error), 0, 'f', 2);
+    Out().flush();
+}
+
+void Program::putRecordKeys(QJsonObject& object, const ModuleRecord& record) {
+    const QJsonObject json = RecordJson(record);
+    for (const char* key : {"serial", "instrument", "as_found_error"})
+        object.insert(QLatin1String(key), json.value(QLatin1String(key)));
+}
+
+void Program::noteWritten(const RecordWritten& written) {
+    if (const QString note = NoteOncePerFile(written); !note.isEmpty())
+        Diagnose(note);
 }
 
 void Program::printRecordFiles(const RecordWritten& written) {
@@ -278,8 +308,27 @@ QString Program::trimEndWord(TrimEnd end) {
     return tr("已中断");
 }
 
+QString Program::trimWord(const TrimResult& trim) {
+    if (trim.judgement && trim.judgement->verdict == PointVerdict::Conditional)
+        return pointVerdictWord(PointVerdict::Conditional);
+    return trimEndWord(trim.end);
+}
+
 QString Program::verdictWord(bool passed) {
     return passed ? tr("合格") : tr("不合格");
+}
+
+QString Program::pointVerdictWord(PointVerdict verdict) {
+    switch (verdict) {
+        case PointVerdict::Pass:
+            return verdictWord(true);
+        case PointVerdict::Conditional:
+            // As the record's page words it: neither a pass nor a plain fail.
+            return tr("待定");
+        case PointVerdict::Fail:
+            break;
+    }
+    return verdictWord(false);
 }
 
 QString Program::valueText(Item item, const Value& value) {
@@ -295,14 +344,63 @@ std::optional<int> Program::checkRecordFirst(const QString& csv) {
     return kRecordNotWritten;
 }
 
+std::optional<int> Program::takeRule(const QCommandLineParser& parser, DecisionRule& rule) {
+    if (!parser.isSet(QStringLiteral("decision-rule")))
+        return std::nullopt;
+    const QString name = parser.value(QStringLiteral("decision-rule"));
+    const auto named = DecisionRuleFromName(name);
+    if (!named)
+        return usage(tr("--decision-rule 应为 simple 或 guarded: %1").arg(name));
+    rule = *named;
+    return std::nullopt;
+}
+
+std::optional<int> Program::takeInstrument(const QString& id,
+                                           std::optional<Instrument>& instrument) {
+    const InstrumentChoice choice = ChooseInstrument(id, QDate::currentDate());
+    if (!choice.refusal.isEmpty()) {
+        Diagnose(choice.refusal);
+        return kUsage;
+    }
+    instrument = choice.instrument;
+    return std::nullopt;
+}
+
+void Program::tellJudging(double tolerance, const std::optional<Instrument>& instrument) {
+    if (const auto tur = TestUncertaintyRatio(tolerance, instrument);
+        tur && *tur < kTurWarningBelow)
+        Diagnose(TurWarning(*tur));
+    if (global_.json)
+        return;
+    if (instrument)
+        Out() << tr("参考仪器\t%1\tU %2 ℃\t有效至 %3\n")
+                     .arg(instrument->id, QString::number(instrument->uncertainty, 'g', 6),
+                          instrument->validUntil.toString(Qt::ISODate));
+    else
+        Out() << tr("参考仪器\t%1\n").arg(NoInstrumentText());
+    Out().flush();
+}
+
 ModuleRecord Program::newRecord(const QCommandLineParser& parser, const QString& tag) const {
     ModuleRecord record;
     record.time = QDateTime::currentDateTime();
     record.operatorName = parser.value(QStringLiteral("operator"));
+    record.serial = parser.value(QStringLiteral("serial"));
     record.tag = tag;
     record.port = global_.port;
     record.device = port_.device;
     return record;
+}
+
+bool Program::positiveOption(const QCommandLineParser& parser, const char* name, double& into) {
+    const QString option = QString::fromLatin1(name);
+    if (!parser.isSet(option))
+        return true;
+    const auto v = ParseDecimal(parser.value(option).toStdString());
+    if (!v || !(*v > 0) || *v > 100000)
+        return false;
+    into = *v;
+    return true;
 }
 
 QString Program::recordFile(const QCommandLineParser& parser) {

@@ -84,7 +84,7 @@ struct Subcommand {
 };
 
 // The rows, each in its subcommand's file.
-extern const Subcommand kPorts, kSearch, kRead, kWrite, kApply, kWatch, kTrim, kReport,
+extern const Subcommand kPorts, kSearch, kRead, kWrite, kApply, kWatch, kTrim, kCheck, kReport,
     kInstruments, kRecords, kHistory;
 
 #ifndef KX72CTL_REPORT
@@ -139,8 +139,18 @@ public:
     // Says on stderr which values of the work could not be read and why.
     void reportUnread(const ApplyResult& result);
     void printSettings(const std::vector<SettingResult>& settings);
-    // With its record's files when written is given.
-    void printTrim(const TrimResult& trim, const RecordWritten* written);
+    // With its record's files when written is given, and the record's serial, instrument and
+    // errors as found when record is.
+    void printTrim(const TrimResult& trim, const RecordWritten* written,
+                   const ModuleRecord* record = nullptr);
+    // In text, a line for each channel's error as found that the record holds.
+    void printAsFoundErrors(const ModuleRecord& record);
+    // Puts into a printed object the record's "serial", "instrument" and "as_found_error", as
+    // its JSON file has them.
+    static void putRecordKeys(QJsonObject& object, const ModuleRecord& record);
+    // The note of a record written to a CSV file with an older header, once per file, on
+    // stderr.
+    static void noteWritten(const RecordWritten& written);
     // In text, the record's JSON and CSV files, a line each, when it was written.
     static void printRecordFiles(const RecordWritten& written);
 
@@ -149,15 +159,31 @@ public:
     static QString outcomeWord(commission::Outcome outcome);
     static QString reasonWord(commission::Reason reason);  // "" for none
     static QString trimEndWord(commission::TrimEnd end);
+    // A trim's end, or its verdict when that is a conditional: no pass, and no plain fail.
+    static QString trimWord(const TrimResult& trim);
     static QString verdictWord(bool passed);
+    static QString pointVerdictWord(commission::PointVerdict verdict);
     // A value in text output: ValueText, and "—" for one that is not known (not asked for,
     // without an answer, refused).
     static QString valueText(commission::Item item, const commission::Value& value);
 
     // Before any work on a module: its record can be filed at csv; exit 5 when it cannot.
     std::optional<int> checkRecordFirst(const QString& csv);
-    // The record of the work on the module at --port, begun now.
+    // --decision-rule into rule when given (any case); exit 2 for a name that is no rule.
+    std::optional<int> takeRule(const QCommandLineParser& parser, commission::DecisionRule& rule);
+    // The reference instrument id names ("" for none), looked up before anything is done;
+    // exit 2 with the reason when it is unknown or expired, or when none is named and the
+    // settings require one.
+    std::optional<int> takeInstrument(const QString& id,
+                                      std::optional<commission::Instrument>& instrument);
+    // Before the work that judges by them: a TUR below 4 on stderr, and in text the reference
+    // instrument's line (or that there is none), once.
+    void tellJudging(double tolerance, const std::optional<commission::Instrument>& instrument);
+    // The record of the work on the module at --port, begun now, with --operator and --serial.
     ModuleRecord newRecord(const QCommandLineParser& parser, const QString& tag) const;
+    // The option's number into into when it is given: false when it is no number above 0 (or
+    // one beyond reason).
+    static bool positiveOption(const QCommandLineParser& parser, const char* name, double& into);
     // --record, else the default record file.
     static QString recordFile(const QCommandLineParser& parser);
 

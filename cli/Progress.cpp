@@ -93,13 +93,13 @@ QString PhaseWord(SettlePhase phase) {
 
 }  // namespace
 
-QString SettleProgress::text(Item channel, SettlePhase phase, const Sample& sample,
+QString SettleProgress::text(Item channel, const QString& stage, const Sample& sample,
                              const SettleWindow& window, const SettleOptions& options) {
     const auto limitMs = static_cast<std::uint64_t>(options.limitS * 1000.0 + 0.5);
     const std::uint64_t leftMs = limitMs > sample.atMs ? limitMs - sample.atMs : 0;
     const auto leftS = static_cast<long long>(std::ceil(static_cast<double>(leftMs) / 1000.0));
     return tr("%1 %2: 读数 %3 ℃, %4 个采样, 波动 %5 ℃ (带宽 ±%6), 剩余 %7 s")
-        .arg(ItemName(channel), PhaseWord(phase))
+        .arg(ItemName(channel), stage)
         .arg(sample.value.number / 10.0, 0, 'f', 1)
         .arg(window.samples)
         .arg(window.spread, 0, 'f', 1)
@@ -109,22 +109,39 @@ QString SettleProgress::text(Item channel, SettlePhase phase, const Sample& samp
 
 void SettleProgress::sampled(Item channel, SettlePhase phase, const Sample& sample,
                              const SettleWindow& window) {
-    if (latest_ && (latest_->channel != channel || latest_->phase != phase ||
+    sampledIn(channel, PhaseWord(phase), sample, window);
+}
+
+void SettleProgress::sampledIn(Item channel, const QString& stage, const Sample& sample,
+                               const SettleWindow& window) {
+    if (latest_ && (latest_->channel != channel || latest_->stage != stage ||
                     sample.atMs < latest_->sample.atMs))
         finish();
-    latest_ = Shown{channel, phase, sample, window};
+    latest_ = Shown{channel, stage, sample, window};
     latestDrawn_ = false;
     // One drawing in each second of the settle: the samples come on a grid, a little after
     // each point (a read takes its time), so that "a second after the last drawing" would miss
-    // the sample that comes a millisecond early and wait half a second more. The settled sample
-    // is the settle's last: shown at once.
-    if (!drawnAt_ || sample.atMs / kRedrawMs != *drawnAt_ / kRedrawMs || window.settled)
+    // the sample that comes a millisecond early and wait half a second more. The first settled
+    // sample is shown at once: it is the settle's last, but for a check's point that settled
+    // away from its nominal, whose settled samples after it keep to the second (finish() shows
+    // the last).
+    const bool firstSettled = window.settled && !settledShown_;
+    if (!drawnAt_ || sample.atMs / kRedrawMs != *drawnAt_ / kRedrawMs || firstSettled)
         draw(*latest_);
+    settledShown_ = settledShown_ || window.settled;
 }
 
 SampledFn SettleProgress::of(Item channel, SettlePhase phase) {
     return [this, channel, phase](const Sample& sample, const SettleWindow& window) {
         sampled(channel, phase, sample, window);
+    };
+}
+
+SampledFn SettleProgress::ofPoint(Item channel, int number, int count, double nominal) {
+    const QString stage =
+        tr("点 %1/%2 (%3 ℃)").arg(number).arg(count).arg(QString::number(nominal));
+    return [this, channel, stage](const Sample& sample, const SettleWindow& window) {
+        sampledIn(channel, stage, sample, window);
     };
 }
 
@@ -135,10 +152,11 @@ void SettleProgress::finish() {
     latest_.reset();
     latestDrawn_ = false;
     drawnAt_.reset();
+    settledShown_ = false;
 }
 
 void SettleProgress::draw(const Shown& state) {
-    QString line = text(state.channel, state.phase, state.sample, state.window, options_);
+    QString line = text(state.channel, state.stage, state.sample, state.window, options_);
     if (terminal_) {
         // A line that wrapped could not be drawn over: it is cut to the terminal's width.
         if (const auto columns = TerminalColumns())

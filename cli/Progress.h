@@ -38,12 +38,18 @@ public:
                  const commission::Sample& sample, const commission::SettleWindow& window);
     // For MeasureTrim (BeforeTrim) and WriteTrim (AfterTrim).
     commission::SampledFn of(commission::Item channel, commission::SettlePhase phase);
+    // For the settle of a check's point number (1-based) of count, at its nominal: a phase of
+    // its own, "ch1 点 2/3 (50 ℃)".
+    commission::SampledFn ofPoint(commission::Item channel, int number, int count, double nominal);
     // The settle has ended: its last sample is shown, and a terminal's line ends.
     void finish();
 
 private:
+    // A sample of the settle of channel in the phase that stage words.
+    void sampledIn(commission::Item channel, const QString& stage, const commission::Sample& sample,
+                   const commission::SettleWindow& window);
     // The text of one state of a settle, without a line end.
-    static QString text(commission::Item channel, commission::SettlePhase phase,
+    static QString text(commission::Item channel, const QString& stage,
                         const commission::Sample& sample, const commission::SettleWindow& window,
                         const commission::SettleOptions& options);
     // The columns text takes on a terminal: East Asian characters take two.
@@ -51,7 +57,7 @@ private:
 
     struct Shown {
         commission::Item channel;
-        commission::SettlePhase phase;
+        QString stage;  // the phase in words
         commission::Sample sample;
         commission::SettleWindow window;
     };
@@ -63,6 +69,7 @@ private:
     std::optional<Shown> latest_;           // of the settle under way
     bool latestDrawn_ = false;              // latest_ is what was drawn last
     std::optional<std::uint64_t> drawnAt_;  // the sample time of the last drawing
+    bool settledShown_ = false;             // the settle under way has come to a settled window
     int width_ = 0;  // the columns of the line in view on a terminal; 0: none
 };
 

@@ -15,9 +15,10 @@ using namespace commission;
 
 namespace {
 
-constexpr OptionSpec kOptions[] = {{"band", "X"},      {"hold", "S"},      {"limit", "S"},
-                                   {"tolerance", "X"}, {"record", "FILE"}, {"operator", "TEXT"},
-                                   {"tag", "TEXT"}};
+constexpr OptionSpec kOptions[] = {{"band", "X"},         {"hold", "S"},      {"limit", "S"},
+                                   {"tolerance", "X"},    {"record", "FILE"}, {"operator", "TEXT"},
+                                   {"tag", "TEXT"},       {"serial", "TEXT"}, {"instrument", "ID"},
+                                   {"decision-rule", "R"}};
 
 class TrimCommand {
     Q_DECLARE_TR_FUNCTIONS(kx72ctl)
@@ -26,18 +27,24 @@ public:
     static QString help() {
         return tr(
             "用法: kx72ctl --port PORT trim CHANNEL=REFERENCE [--band X] [--hold S] [--limit S]\n"
-            "                               [--tolerance X] [--record FILE] [--operator TEXT] "
-            "[--tag TEXT]\n"
+            "                               [--tolerance X] [--instrument ID] [--decision-rule R]\n"
+            "                               [--record FILE] [--operator TEXT] [--tag TEXT] "
+            "[--serial TEXT]\n"
             "CHANNEL 为 ch1 或 ch2, REFERENCE 为参考温度 (℃), 如 trim ch1=-20.5。等读数稳定后,\n"
             "新偏移值 = 现偏移值 + 参考温度 - 稳定读数 (按 0.1 ℃ 取整, 须在 -12.8..12.7 内),\n"
-            "写入并回读, 再等读数稳定, 其误差在容差内即为通过。结果记入记录文件, "
+            "写入并回读, 再等读数稳定, 按判定规则其误差在容差内即为通过。结果记入记录文件, "
             "最后给出记录文件的路径。\n"
             "等待稳定时标准错误上有一行进度 (--json 时也有): 通道、最新读数、窗口内的采样数、\n"
             "波动与带宽、剩余时间; 在终端上每秒原地刷新, 否则每秒至多一行。\n"
             "  --band X       稳定带宽 ±X ℃, 默认 0.1\n"
             "  --hold S       须保持稳定的秒数, 默认 10\n"
             "  --limit S      等待稳定的最长秒数, 默认 120\n"
-            "  --tolerance X  容差 ℃, 默认 0.2\n");
+            "  --tolerance X  容差 ℃, 默认 0.2\n"
+            "  --instrument ID     参考仪器的编号 (见 kx72ctl instruments); 未知或已过期的不能用\n"
+            "  --decision-rule R   判定规则: simple (|误差| <= 容差, 默认) 或 guarded\n"
+            "                      (|误差| + U <= 容差为合格, |误差| - U > 容差为不合格, "
+            "其间为待定)\n"
+            "  --serial TEXT  模块标签上的序列号, 记入记录\n");
     }
 
     static int run(Program& program, const QCommandLineParser& parser,
@@ -53,17 +60,10 @@ std::optional<TrimOptions> TrimCommand::trimOptions(Program& program,
                                                     const QCommandLineParser& parser) {
     TrimOptions o;
     o.tolerance = 0.2;
-    const auto number = [&](const char* name, double& into) {
-        if (!parser.isSet(QString::fromLatin1(name)))
-            return true;
-        const auto v = ParseDecimal(parser.value(QString::fromLatin1(name)).toStdString());
-        if (!v || !(*v > 0) || *v > 100000)
-            return false;
-        into = *v;
-        return true;
-    };
-    if (!number("band", o.settle.band) || !number("hold", o.settle.holdS) ||
-        !number("limit", o.settle.limitS) || !number("tolerance", o.tolerance)) {
+    if (!Program::positiveOption(parser, "band", o.settle.band) ||
+        !Program::positiveOption(parser, "hold", o.settle.holdS) ||
+        !Program::positiveOption(parser, "limit", o.settle.limitS) ||
+        !Program::positiveOption(parser, "tolerance", o.tolerance)) {
         program.usage(tr("--band, --hold, --limit 和 --tolerance 应为大于 0 的数"));
         return std::nullopt;
     }
@@ -82,9 +82,16 @@ int TrimCommand::run(Program& program, const QCommandLineParser& parser,
         *reference < -200 || *reference > 850)
         return program.usage(
             tr("应写作 ch1=REFERENCE 或 ch2=REFERENCE, 参考温度为 -200..850 ℃: %1").arg(pair));
-    const auto options = trimOptions(program, parser);
+    auto options = trimOptions(program, parser);
     if (!options)
         return kUsage;
+    if (const auto failed = program.takeRule(parser, options->rule))
+        return *failed;
+    // The instrument before anything is done: a refused one leaves the module untouched.
+    if (const auto failed =
+            program.takeInstrument(parser.value(QStringLiteral("instrument")), options->instrument))
+        return *failed;
+    program.tellJudging(options->tolerance, options->instrument);
     const QString csv = Program::recordFile(parser);
     if (const auto failed = program.checkRecordFirst(csv))
         return *failed;
@@ -122,10 +129,11 @@ int TrimCommand::run(Program& program, const QCommandLineParser& parser,
     }
     outcome.interrupted = program.interrupted();
     outcome.linkStopped = link.interrupted();
-    TakeTrims(record, outcome);
+    TakeTrims(record, outcome, *options);
     const TrimResult& t = c.trim;
     const RecordWritten written = WriteRecord(record, csv);
-    program.printTrim(t, &written);
+    program.printTrim(t, &written, &record);
+    Program::noteWritten(written);
     if (!foundRead)
         Diagnose(program.noAnswerText());
     else if (program.lost())

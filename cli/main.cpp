@@ -19,9 +19,9 @@ namespace kx72::cli {
 namespace {
 
 // In the order the usage lists them.
-constexpr std::array<const Subcommand*, 11> kTable = {&kPorts,       &kSearch,  &kRead,   &kWrite,
-                                                      &kApply,       &kWatch,   &kTrim,   &kReport,
-                                                      &kInstruments, &kRecords, &kHistory};
+constexpr std::array<const Subcommand*, 12> kTable = {
+    &kPorts, &kSearch, &kRead,   &kWrite,       &kApply,   &kWatch,
+    &kTrim,  &kCheck,  &kReport, &kInstruments, &kRecords, &kHistory};
 
 // Before the subcommand or after it (-- ends the options).
 constexpr OptionSpec kGlobalOptions[] = {{"port", "PORT"}, {"baud", "RATE"}, {"json"},
@@ -94,12 +94,19 @@ QString CommandLine::generalHelp() {
         "  write NAME=VALUE... [--no-verify]   写入并回读: offset1 offset2 type1 type2 address "
         "baud\n"
         "  apply PROFILE [--record FILE] [--operator TEXT] [--tag TEXT] [--series N [--wait S]]\n"
+        "        [--serial TEXT] [--instrument ID] [--decision-rule R]\n"
         "                               按配置文件调试一台模块, 或依次调试 N 台\n"
         "  watch NAME... [--interval MS] [--count N] [--csv FILE] [--until-settled]\n"
         "        [--time epoch|iso]     按间隔采样, 每次一行: 时间, 然后每个名称一列\n"
         "  trim CHANNEL=REFERENCE [--band X] [--hold S] [--limit S] [--tolerance X] [--record "
         "FILE]\n"
-        "       [--operator TEXT] [--tag TEXT]   对照参考温度校准一个通道的偏移值 (ch1 或 ch2)\n"
+        "       [--operator TEXT] [--tag TEXT] [--serial TEXT] [--instrument ID] [--decision-rule "
+        "R]\n"
+        "                               对照参考温度校准一个通道的偏移值 (ch1 或 ch2)\n"
+        "  check CHANNEL --at 0,50,100 [--references LIST] [--instrument ID] [--tolerance X]\n"
+        "        [--decision-rule R] [--band X] [--hold S] [--limit S] [--record FILE]\n"
+        "        [--operator TEXT] [--tag TEXT] [--serial TEXT]\n"
+        "                               在几个点上对照参考检查一个通道, 不改动模块, 并记录\n"
         "  report RECORD.json [--pdf FILE]   把一个记录的 JSON 文件做成 PDF (默认在它旁边)\n"
         "  instruments                  列出参考仪器及其有效期\n"
         "  records verify [FOLDER]      校验记录链: 哪些记录被更改、删除或事后插入\n"
@@ -117,8 +124,8 @@ QString CommandLine::generalHelp() {
         "                   在线路上的时间及帧间静默 (3.5 个字符, 至少 20 ms)\n"
         "  -h, --help       显示帮助; 子命令后加 --help 显示该子命令的帮助\n"
         "\n"
-        "退出码: 0 通过, 1 检查未通过, 2 用法或配置文件错误 (未做任何操作), 3 无应答,\n"
-        "        4 串口错误, 5 记录未保存, 130 被中断\n");
+        "退出码: 0 通过, 1 检查未通过, 2 用法或配置文件错误、参考仪器不可用 (未做任何操作)\n"
+        "        或 check 的输入已结束, 3 无应答, 4 串口错误, 5 记录未保存, 130 被中断\n");
 }
 
 std::optional<int> CommandLine::takeGlobal(Program& program, const QCommandLineParser& parser) {

@@ -3007,33 +3007,6 @@ Lines of the file that cannot be read go to standard error, and the exit code is
         <translation>The reference instruments file %1 holds no instrument</translation>
     </message>
     <message>
-        <source>用法: kx72ctl --port PORT apply PROFILE [--record FILE] [--operator TEXT] [--tag TEXT]
-                               [--series N [--wait S]]
-读取模块原状, 按配置文件写入不同之项并回读核对 (有 reference1/reference2 时再校准该通道),
-读取最终状态, 并记入记录文件: CSV 文件追加一行, 同一文件夹内另存一个 JSON 文件,
-最后给出这两个文件的路径。校准时标准错误上有一行进度, 同 trim。
-  --record FILE    记录 CSV 文件 (默认: 记录文件夹中的 records.csv)
-  --operator TEXT  操作员
-  --tag TEXT       模块标签; 可含 {n} (在系列中的序号) 和 {address} (站地址)
-  --series N       依次调试 N 台模块: 每台取下 (两次探测无应答) 并换上下一台
-                   (连续三次应答) 后开始
-  --wait S         每次等待模块的最长秒数, 默认 600
-</source>
-        <translation>Usage: kx72ctl --port PORT apply PROFILE [--record FILE] [--operator TEXT] [--tag TEXT]
-                               [--series N [--wait S]]
-Reads the module as found, writes what differs from the profile and reads it back (with
-reference1/reference2 it also trims that channel), reads it as left, and records it: one row
-appended to the CSV file, and a JSON file in the same folder; at the end it gives the paths of
-both files. While a trim settles, a progress line is on standard error, as for trim.
-  --record FILE    record CSV file (default: records.csv in the records folder)
-  --operator TEXT  operator
-  --tag TEXT       module tag; may hold {n} (place in the series) and {address} (station address)
-  --series N       commission N modules in a row: each starts once the last is taken off (two
-                   probes without reply) and the next one put on (three replies in a row)
-  --wait S         longest wait for a module in seconds, default 600
-</translation>
-    </message>
-    <message>
         <source>CSV 文件	%1
 </source>
         <translation>CSV file	%1
@@ -3131,35 +3104,6 @@ channels with a sensor fault), &quot;unread&quot; (each other name whose value i
 invalid, no_answer or exception; {} when everything was read).
 Exit codes: 0 read, 1 the module refused a request (exception reply), 3 no reply (or the port
 was lost), 4 port error.
-</translation>
-    </message>
-    <message>
-        <source>用法: kx72ctl --port PORT trim CHANNEL=REFERENCE [--band X] [--hold S] [--limit S]
-                               [--tolerance X] [--record FILE] [--operator TEXT] [--tag TEXT]
-CHANNEL 为 ch1 或 ch2, REFERENCE 为参考温度 (℃), 如 trim ch1=-20.5。等读数稳定后,
-新偏移值 = 现偏移值 + 参考温度 - 稳定读数 (按 0.1 ℃ 取整, 须在 -12.8..12.7 内),
-写入并回读, 再等读数稳定, 其误差在容差内即为通过。结果记入记录文件, 最后给出记录文件的路径。
-等待稳定时标准错误上有一行进度 (--json 时也有): 通道、最新读数、窗口内的采样数、
-波动与带宽、剩余时间; 在终端上每秒原地刷新, 否则每秒至多一行。
-  --band X       稳定带宽 ±X ℃, 默认 0.1
-  --hold S       须保持稳定的秒数, 默认 10
-  --limit S      等待稳定的最长秒数, 默认 120
-  --tolerance X  容差 ℃, 默认 0.2
-</source>
-        <translation>Usage: kx72ctl --port PORT trim CHANNEL=REFERENCE [--band X] [--hold S] [--limit S]
-                               [--tolerance X] [--record FILE] [--operator TEXT] [--tag TEXT]
-CHANNEL is ch1 or ch2, REFERENCE the reference temperature (°C), such as trim ch1=-20.5. Once
-the reading has settled, new offset = present offset + reference - settled reading (to 0.1 °C,
-within -12.8..12.7), written and read back; then it waits for a second settled reading, and
-passes when its error is within the tolerance. The result goes into the record file, whose
-paths it gives at the end.
-While it waits for a settled reading, a progress line is on standard error (with --json too):
-the channel, the latest reading, the samples in the window, the spread against the band and
-the time left; redrawn in place once a second on a terminal, otherwise a line a second at most.
-  --band X       settle band ±X °C, default 0.1
-  --hold S       seconds the reading must stay settled, default 10
-  --limit S      longest wait to settle in seconds, default 120
-  --tolerance X  tolerance in °C, default 0.2
 </translation>
     </message>
     <message>
@@ -3315,6 +3259,236 @@ or old; a removed record whose name is not known has &quot;file&quot;: null and 
         <translation>Record chain intact: %1 record(s) (%2)</translation>
     </message>
     <message>
+        <source>用法: kx72ctl --port PORT apply PROFILE [--record FILE] [--operator TEXT] [--tag TEXT]
+                               [--serial TEXT] [--instrument ID] [--decision-rule R]
+                               [--series N [--wait S]]
+读取模块原状, 按配置文件写入不同之项并回读核对 (有 reference1/reference2 时再校准该通道),
+读取最终状态, 并记入记录文件: CSV 文件追加一行, 同一文件夹内另存一个 JSON 文件,
+最后给出这两个文件的路径。校准时标准错误上有一行进度, 同 trim。
+  --record FILE    记录 CSV 文件 (默认: 记录文件夹中的 records.csv)
+  --operator TEXT  操作员
+  --tag TEXT       模块标签; 可含 {n} (在系列中的序号) 和 {address} (站地址)
+  --serial TEXT    模块标签上的序列号, 记入记录; 不能与 --series 同用
+  --instrument ID  参考仪器的编号, 代替配置文件的 instrument
+  --decision-rule R  判定规则 simple 或 guarded, 代替配置文件的 decision_rule
+  --series N       依次调试 N 台模块: 每台取下 (两次探测无应答) 并换上下一台
+                   (连续三次应答) 后开始
+  --wait S         每次等待模块的最长秒数, 默认 600
+</source>
+        <translation>Usage: kx72ctl --port PORT apply PROFILE [--record FILE] [--operator TEXT] [--tag TEXT]
+                               [--serial TEXT] [--instrument ID] [--decision-rule R]
+                               [--series N [--wait S]]
+Reads the module as found, writes what differs from the profile and reads it back (with
+reference1/reference2 it also trims that channel), reads it as left, and records it: one row
+appended to the CSV file, and a JSON file in the same folder; at the end it gives the paths of
+both files. While a trim settles, a progress line is on standard error, as for trim.
+  --record FILE    record CSV file (default: records.csv in the records folder)
+  --operator TEXT  operator
+  --tag TEXT       module tag; may hold {n} (place in the series) and {address} (station address)
+  --serial TEXT    the serial number on the module&apos;s label, into the record; not with --series
+  --instrument ID  the reference instrument&apos;s id, instead of the profile&apos;s instrument
+  --decision-rule R  decision rule simple or guarded, instead of the profile&apos;s decision_rule
+  --series N       commission N modules in a row: each starts once the last is taken off (two
+                   probes without reply) and the next one put on (three replies in a row)
+  --wait S         longest wait for a module in seconds, default 600
+</translation>
+    </message>
+    <message>
+        <source>--serial 不能与 --series 同用: 每台模块的序列号不同</source>
+        <translation>--serial cannot go with --series: each module has its own serial</translation>
+    </message>
+    <message>
+        <source>用法: kx72ctl --port PORT check CHANNEL --at 0,50,100 [--references 0.02,49.97,100.05]
+                               [--instrument ID] [--tolerance X] [--decision-rule R]
+                               [--band X] [--hold S] [--limit S] [--record FILE]
+                               [--operator TEXT] [--tag TEXT] [--serial TEXT]
+在几个标称点上检查一个通道 (ch1 或 ch2), 不改动模块的任何设置: 每点等读数稳定,
+其误差 (稳定读数 - 参考读数) 按判定规则对照容差判定; 各点误差之差超过容差为量程误差。
+结果记入记录文件 (每点一行), 同一文件夹内另存一个 JSON 文件; 有 --serial 时, 记录
+文件夹的 records.csv 中同一序列号该通道的最后一次校准记为其前次校准 (after_trim)。
+不给 --references 时逐点询问 (须在终端上): 将参考调到该点后按 Enter, 再输入参考仪器
+的读数 (直接按 Enter 取标称值)。给出 --references 时不询问: 读数稳定在本点标称值
+附近 (相邻标称点间距的四分之一以内) 才取该点, 以免取到仍在升降的读数。
+文本输出每点一行 (标称值、参考读数、稳定读数、误差、判定), 然后是结果、量程误差的警告
+和记录文件的路径。--json 时最后输出一个对象: kind, channel, points (每点的 nominal,
+reference, reading, error, tolerance, uncertainty, tur, decision_rule, verdict),
+span_error, result, interrupted, serial, instrument, tolerance, decision_rule,
+warnings, record, csv。
+退出码: 0 各点合格, 1 有点不合格, 2 用法错误、参考仪器不可用或输入已结束, 3 无应答,
+4 串口错误, 5 记录未保存, 130 被中断。
+  --at LIST          标称点 ℃, 用逗号分隔, -200..850, 不得重复
+  --references LIST  各点参考仪器的读数 ℃, 个数同 --at
+  --instrument ID    参考仪器的编号 (见 kx72ctl instruments); 未知或已过期的不能用
+  --tolerance X      容差 ℃, 默认 0.2
+  --decision-rule R  判定规则: simple (默认) 或 guarded
+  --band X           稳定带宽 ±X ℃, 默认 0.1
+  --hold S           须保持稳定的秒数, 默认 10
+  --limit S          每点等待稳定的最长秒数, 默认 1800
+  --record FILE      记录 CSV 文件 (默认: 记录文件夹中的 checks.csv)
+  --operator TEXT    操作员
+  --tag TEXT         模块标签
+  --serial TEXT      模块标签上的序列号
+</source>
+        <translation>Usage: kx72ctl --port PORT check CHANNEL --at 0,50,100 [--references 0.02,49.97,100.05]
+                               [--instrument ID] [--tolerance X] [--decision-rule R]
+                               [--band X] [--hold S] [--limit S] [--record FILE]
+                               [--operator TEXT] [--tag TEXT] [--serial TEXT]
+Checks one channel (ch1 or ch2) at several nominal points, changing no setting of the module:
+at each point it waits for a settled reading and judges its error (settled reading - reference
+reading) against the tolerance by the decision rule; errors that differ by more than the
+tolerance are a span error. The result goes into the record file (a row a point), with a JSON
+file in the same folder; with --serial, the last trim of the channel of that serial in
+records.csv of the records folder is named as the trim the check follows (after_trim).
+Without --references it asks at each point (at a terminal only): bring the reference to the
+point and press Enter, then type the reference&apos;s reading (Enter alone takes the nominal). With
+--references it asks nothing: a point is taken once the reading has settled near its own
+nominal (within a quarter of the step between nominal points), never while it still moves.
+Text output is a line a point (nominal, reference, settled reading, error, verdict), then the
+result, the warning of a span error and the record&apos;s paths. With --json one object at the end:
+kind, channel, points (each with nominal, reference, reading, error, tolerance, uncertainty,
+tur, decision_rule, verdict), span_error, result, interrupted, serial, instrument, tolerance,
+decision_rule, warnings, record, csv.
+Exit codes: 0 every point passed, 1 a point failed, 2 usage error, an instrument that cannot
+be used or the end of the input, 3 no reply, 4 port error, 5 record not saved, 130 interrupted.
+  --at LIST          nominal points in °C separated by commas, -200..850, each once
+  --references LIST  the reference&apos;s reading at each point in °C, as many as --at
+  --instrument ID    the reference instrument&apos;s id (see kx72ctl instruments); an unknown or
+                     expired one cannot be used
+  --tolerance X      tolerance in °C, default 0.2
+  --decision-rule R  decision rule: simple (the default) or guarded
+  --band X           settle band ±X °C, default 0.1
+  --hold S           seconds the reading must stay settled, default 10
+  --limit S          longest wait to settle at each point in seconds, default 1800
+  --record FILE      record CSV file (default: checks.csv in the records folder)
+  --operator TEXT    operator
+  --tag TEXT         module tag
+  --serial TEXT      the serial number on the module&apos;s label
+</translation>
+    </message>
+    <message>
+        <source>check 需要一个通道: ch1 或 ch2</source>
+        <translation>check needs one channel: ch1 or ch2</translation>
+    </message>
+    <message>
+        <source>check 需要 --at, 如 --at 0,50,100</source>
+        <translation>check needs --at, such as --at 0,50,100</translation>
+    </message>
+    <message>
+        <source>--at 应为用逗号分隔的温度, 每个在 -200..850 ℃ 内: %1</source>
+        <translation>--at must be temperatures separated by commas, each within -200..850 °C: %1</translation>
+    </message>
+    <message>
+        <source>--at 的标称点不得重复: %1</source>
+        <translation>The points of --at must differ: %1</translation>
+    </message>
+    <message>
+        <source>--references 应为 %1 个用逗号分隔的温度 (与 --at 一一对应), 每个在 -200..850 ℃ 内: %2</source>
+        <translation>--references must be %1 temperatures separated by commas (one for each of --at), each within -200..850 °C: %2</translation>
+    </message>
+    <message>
+        <source>标准输入不是终端, 无法逐点询问参考读数: 请用 --references 给出各点的参考读数</source>
+        <translation>Standard input is no terminal, so the reference readings cannot be asked for: give them with --references</translation>
+    </message>
+    <message>
+        <source>输入已结束: 检查在第 %1 点 (共 %2 点) 处停止</source>
+        <translation>Input ended: the check stopped at point %1 of %2</translation>
+    </message>
+    <message>
+        <source>点 %1/%2: 将参考调到 %3 ℃, 好了按 Enter </source>
+        <translation>Point %1/%2: bring the reference to %3 °C, then press Enter </translation>
+    </message>
+    <message>
+        <source>参考仪器的读数 ℃ (直接按 Enter 取 %1): </source>
+        <translation>Reference reading in °C (Enter alone takes %1): </translation>
+    </message>
+    <message>
+        <source>不是 -200..850 内的温度: %1, 请重新输入
+</source>
+        <translation>Not a temperature within -200..850: %1, enter it again
+</translation>
+    </message>
+    <message>
+        <source>check	%1	点 %2/%3	标称 %4	参考 %5	读数 %6	误差 %7	%8</source>
+        <translation>check	%1	point %2/%3	nominal %4	reference %5	reading %6	error %7	%8</translation>
+    </message>
+    <message>
+        <source>警告	%1
+</source>
+        <translation>warning	%1
+</translation>
+    </message>
+    <message>
+        <source>原始误差 %1 %2
+</source>
+        <translation>error as found %1 %2
+</translation>
+    </message>
+    <message>
+        <source>待定</source>
+        <translation>conditional</translation>
+    </message>
+    <message>
+        <source>--decision-rule 应为 simple 或 guarded: %1</source>
+        <translation>--decision-rule must be simple or guarded: %1</translation>
+    </message>
+    <message>
+        <source>参考仪器	%1	U %2 ℃	有效至 %3
+</source>
+        <translation>reference instrument	%1	U %2 °C	valid until %3
+</translation>
+    </message>
+    <message>
+        <source>参考仪器	%1
+</source>
+        <translation>reference instrument	%1
+</translation>
+    </message>
+    <message>
+        <source>点 %1/%2 (%3 ℃)</source>
+        <translation>point %1/%2 (%3 °C)</translation>
+    </message>
+    <message>
+        <source>用法: kx72ctl --port PORT trim CHANNEL=REFERENCE [--band X] [--hold S] [--limit S]
+                               [--tolerance X] [--instrument ID] [--decision-rule R]
+                               [--record FILE] [--operator TEXT] [--tag TEXT] [--serial TEXT]
+CHANNEL 为 ch1 或 ch2, REFERENCE 为参考温度 (℃), 如 trim ch1=-20.5。等读数稳定后,
+新偏移值 = 现偏移值 + 参考温度 - 稳定读数 (按 0.1 ℃ 取整, 须在 -12.8..12.7 内),
+写入并回读, 再等读数稳定, 按判定规则其误差在容差内即为通过。结果记入记录文件, 最后给出记录文件的路径。
+等待稳定时标准错误上有一行进度 (--json 时也有): 通道、最新读数、窗口内的采样数、
+波动与带宽、剩余时间; 在终端上每秒原地刷新, 否则每秒至多一行。
+  --band X       稳定带宽 ±X ℃, 默认 0.1
+  --hold S       须保持稳定的秒数, 默认 10
+  --limit S      等待稳定的最长秒数, 默认 120
+  --tolerance X  容差 ℃, 默认 0.2
+  --instrument ID     参考仪器的编号 (见 kx72ctl instruments); 未知或已过期的不能用
+  --decision-rule R   判定规则: simple (|误差| &lt;= 容差, 默认) 或 guarded
+                      (|误差| + U &lt;= 容差为合格, |误差| - U &gt; 容差为不合格, 其间为待定)
+  --serial TEXT  模块标签上的序列号, 记入记录
+</source>
+        <translation>Usage: kx72ctl --port PORT trim CHANNEL=REFERENCE [--band X] [--hold S] [--limit S]
+                               [--tolerance X] [--instrument ID] [--decision-rule R]
+                               [--record FILE] [--operator TEXT] [--tag TEXT] [--serial TEXT]
+CHANNEL is ch1 or ch2, REFERENCE the reference temperature (°C), such as trim ch1=-20.5. Once
+the reading has settled, new offset = present offset + reference - settled reading (to 0.1 °C,
+within -12.8..12.7), written and read back; then it waits for a second settled reading, and
+passes when its error is within the tolerance by the decision rule. The result goes into the
+record file, whose paths it gives at the end.
+While it waits for a settled reading, a progress line is on standard error (with --json too):
+the channel, the latest reading, the samples in the window, the spread against the band and
+the time left; redrawn in place once a second on a terminal, otherwise a line a second at most.
+  --band X       settle band ±X °C, default 0.1
+  --hold S       seconds the reading must stay settled, default 10
+  --limit S      longest wait to settle in seconds, default 120
+  --tolerance X  tolerance in °C, default 0.2
+  --instrument ID     the reference instrument&apos;s id (see kx72ctl instruments); an unknown or
+                      expired one cannot be used
+  --decision-rule R   decision rule: simple (|error| &lt;= tolerance, the default) or guarded
+                      (pass when |error| + U &lt;= tolerance, fail when |error| - U &gt; tolerance,
+                      conditional between)
+  --serial TEXT  the serial number on the module&apos;s label, into the record
+</translation>
+    </message>
+    <message>
         <source>用法: kx72ctl [全局选项] 子命令 [参数]
 KX72-P 模块的调试: 读取、写入、按配置文件调试并记录。
 
@@ -3324,11 +3498,17 @@ KX72-P 模块的调试: 读取、写入、按配置文件调试并记录。
   read NAME... | read all      读取: ch1 ch2 ntc offset1 offset2 type1 type2 address baud
   write NAME=VALUE... [--no-verify]   写入并回读: offset1 offset2 type1 type2 address baud
   apply PROFILE [--record FILE] [--operator TEXT] [--tag TEXT] [--series N [--wait S]]
+        [--serial TEXT] [--instrument ID] [--decision-rule R]
                                按配置文件调试一台模块, 或依次调试 N 台
   watch NAME... [--interval MS] [--count N] [--csv FILE] [--until-settled]
         [--time epoch|iso]     按间隔采样, 每次一行: 时间, 然后每个名称一列
   trim CHANNEL=REFERENCE [--band X] [--hold S] [--limit S] [--tolerance X] [--record FILE]
-       [--operator TEXT] [--tag TEXT]   对照参考温度校准一个通道的偏移值 (ch1 或 ch2)
+       [--operator TEXT] [--tag TEXT] [--serial TEXT] [--instrument ID] [--decision-rule R]
+                               对照参考温度校准一个通道的偏移值 (ch1 或 ch2)
+  check CHANNEL --at 0,50,100 [--references LIST] [--instrument ID] [--tolerance X]
+        [--decision-rule R] [--band X] [--hold S] [--limit S] [--record FILE]
+        [--operator TEXT] [--tag TEXT] [--serial TEXT]
+                               在几个点上对照参考检查一个通道, 不改动模块, 并记录
   report RECORD.json [--pdf FILE]   把一个记录的 JSON 文件做成 PDF (默认在它旁边)
   instruments                  列出参考仪器及其有效期
   records verify [FOLDER]      校验记录链: 哪些记录被更改、删除或事后插入
@@ -3345,8 +3525,8 @@ KX72-P 模块的调试: 读取、写入、按配置文件调试并记录。
                    在线路上的时间及帧间静默 (3.5 个字符, 至少 20 ms)
   -h, --help       显示帮助; 子命令后加 --help 显示该子命令的帮助
 
-退出码: 0 通过, 1 检查未通过, 2 用法或配置文件错误 (未做任何操作), 3 无应答,
-        4 串口错误, 5 记录未保存, 130 被中断
+退出码: 0 通过, 1 检查未通过, 2 用法或配置文件错误、参考仪器不可用 (未做任何操作)
+        或 check 的输入已结束, 3 无应答, 4 串口错误, 5 记录未保存, 130 被中断
 </source>
         <translation>Usage: kx72ctl [global options] subcommand [arguments]
 Commissioning of KX72-P modules: read, write, commission after a profile and record.
@@ -3358,11 +3538,18 @@ Subcommands:
   read NAME... | read all      read: ch1 ch2 ntc offset1 offset2 type1 type2 address baud
   write NAME=VALUE... [--no-verify]   write and read back: offset1 offset2 type1 type2 address baud
   apply PROFILE [--record FILE] [--operator TEXT] [--tag TEXT] [--series N [--wait S]]
+        [--serial TEXT] [--instrument ID] [--decision-rule R]
                                commission one module after the profile, or N in a row
   watch NAME... [--interval MS] [--count N] [--csv FILE] [--until-settled]
         [--time epoch|iso]     sample at an interval, one line each: the time, then a column a name
   trim CHANNEL=REFERENCE [--band X] [--hold S] [--limit S] [--tolerance X] [--record FILE]
-       [--operator TEXT] [--tag TEXT]   trim a channel&apos;s offset against a reference (ch1 or ch2)
+       [--operator TEXT] [--tag TEXT] [--serial TEXT] [--instrument ID] [--decision-rule R]
+                               trim a channel&apos;s offset against a reference (ch1 or ch2)
+  check CHANNEL --at 0,50,100 [--references LIST] [--instrument ID] [--tolerance X]
+        [--decision-rule R] [--band X] [--hold S] [--limit S] [--record FILE]
+        [--operator TEXT] [--tag TEXT] [--serial TEXT]
+                               check a channel against a reference at several points, changing
+                               nothing, and record it
   report RECORD.json [--pdf FILE]   make a record&apos;s JSON file a PDF (beside it by default)
   instruments                  list the reference instruments and their validity
   records verify [FOLDER]      verify the record chain: which records were changed, removed or inserted
@@ -3380,8 +3567,9 @@ Global options (may also follow the subcommand; -- ends the options):
                    that ends a reply (3.5 characters, at least 20 ms)
   -h, --help       show the help; --help after a subcommand shows that subcommand&apos;s help
 
-Exit codes: 0 passed, 1 check failed, 2 usage or profile error (nothing done), 3 no reply,
-            4 port error, 5 record not saved, 130 interrupted
+Exit codes: 0 passed, 1 check failed, 2 usage or profile error or an instrument that cannot be
+            used (nothing done) or the end of a check&apos;s input, 3 no reply, 4 port error,
+            5 record not saved, 130 interrupted
 </translation>
     </message>
 </context>

@@ -22,6 +22,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
@@ -34,6 +35,7 @@
 #include <utility>
 #include <vector>
 
+#include "Check.h"
 #include "PdfText.h"
 #include "Record.h"
 #include "RecordChain.h"
@@ -77,6 +79,18 @@ QJsonObject ReadRecord(const QString& path) {
     return QJsonDocument::fromJson(f.readAll()).object();
 }
 
+std::vector<std::map<QString, QString>> CsvRows(const QString& path) {
+    const auto rows = commission::ReadRecordRows(path);
+    EXPECT_TRUE(rows.has_value()) << path.toStdString();
+    return rows.value_or(std::vector<std::map<QString, QString>>{});
+}
+
+QByteArray FirstLine(const QString& path) {
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+    return f.readLine().trimmed();
+}
+
 class Kxctl : public ::testing::Test {
 protected:
     Kxctl() {
@@ -103,9 +117,26 @@ protected:
     QProcess* start(const QStringList& args) {
         process_ = std::make_unique<QProcess>();
         process_->setProcessEnvironment(env_);
+        errSoFar_.clear();
+        errFound_ = 0;
         process_->start(Program(), args);
         EXPECT_TRUE(process_->waitForStarted(kLimitMs));
         return process_.get();
+    }
+    // Waits until what the program started has written on stderr holds text, at or after the
+    // place the last wait found its text.
+    bool waitForStderr(const QString& text) {
+        qsizetype at = -1;
+        const bool found = QTest::qWaitFor(
+            [&] {
+                errSoFar_ += process_->readAllStandardError();
+                at = QString::fromUtf8(errSoFar_).indexOf(text, errFound_);
+                return at >= 0;
+            },
+            kLimitMs);
+        if (found)
+            errFound_ = at + text.size();
+        return found;
     }
     CtlRun finish() {
         CtlRun r;
@@ -115,7 +146,9 @@ protected:
         }
         r.exit = process_->exitStatus() == QProcess::NormalExit ? process_->exitCode() : -1;
         r.out = QString::fromUtf8(process_->readAllStandardOutput());
-        r.err = QString::fromUtf8(process_->readAllStandardError());
+        r.err = QString::fromUtf8(errSoFar_ + process_->readAllStandardError());
+        errSoFar_.clear();
+        errFound_ = 0;
         return r;
     }
     CtlRun run(const QStringList& args) {
@@ -230,6 +263,8 @@ protected:
     QProcessEnvironment env_;
     std::unique_ptr<SimProcess> sim_;
     std::unique_ptr<QProcess> process_;
+    QByteArray errSoFar_;     // stderr read while waiting on it
+    qsizetype errFound_ = 0;  // where the last text waited for ended in it
 };
 
 TEST_F(Kxctl, ReadAllGivesEveryValueAndTheFaults) {
@@ -332,6 +367,7 @@ TEST_F(Kxctl, ApplyWritesARecordAndTheNextModuleGetsTheNextAddress) {
 TEST_F(Kxctl, UsageErrorsTouchNothing) {
     startSim({"--baud", "9600"});
     const QString badProfile = file("bad.ini", "[profile]\nbaud = 56000\nadress = 3\n[two]\n");
+    const QString goodProfile = file("good.ini", "[profile]\naddress = 3\n");
     const std::vector<QStringList> cases = {
         {"--port", link(), "frobnicate"},
         {"--port", link(), "read", "temperature"},
@@ -347,6 +383,25 @@ TEST_F(Kxctl, UsageErrorsTouchNothing) {
         {"--port", link(), "--bogus", "read", "ch1"},
         {"--port", link(), "watch", "ch1", "--time", "bogus"},
         {"--port", link(), "watch", "ch1", "--time"},
+        {"--port", link(), "trim", "ch1=25", "--decision-rule", "strict"},
+        {"--port", link(), "trim", "ch1=25", "--tolerance", "0"},
+        {"--port", link(), "apply", goodProfile, "--decision-rule", "bogus"},
+        {"--port", link(), "apply", goodProfile, "--series", "2", "--serial", "SN-1"},
+        // A check: its channel, its points, its references one for each, and someone at a
+        // terminal to ask when there are none (stdin here is a pipe).
+        {"--port", link(), "check", "ch1", "--at", "0,50"},
+        {"--port", link(), "check", "--at", "0,50", "--references", "0,50"},
+        {"--port", link(), "check", "ntc", "--at", "0,50", "--references", "0,50"},
+        {"--port", link(), "check", "ch1", "--references", "0,50"},
+        {"--port", link(), "check", "ch1", "--at", "", "--references", ""},
+        {"--port", link(), "check", "ch1", "--at", "0,,50", "--references", "0,1,50"},
+        {"--port", link(), "check", "ch1", "--at", "0,50,50.001", "--references", "0,50,50"},
+        {"--port", link(), "check", "ch1", "--at", "0,851", "--references", "0,851"},
+        {"--port", link(), "check", "ch1", "--at", "-201", "--references", "-201"},
+        {"--port", link(), "check", "ch1", "--at", "0,50", "--references", "0"},
+        {"--port", link(), "check", "ch1", "--at", "0,50", "--references", "0,x"},
+        {"--port", link(), "check", "ch1", "--at", "0", "--references", "0", "--limit", "-1"},
+        {"--port", link(), "check", "ch1", "--at", "0", "--references", "0", "--decision-rule", ""},
     };
     for (const QStringList& args : cases) {
         SCOPED_TRACE(args.join(' ').toStdString());
@@ -359,7 +414,7 @@ TEST_F(Kxctl, UsageErrorsTouchNothing) {
     const CtlRun none = run({"--port", link()});
     EXPECT_EQ(none.exit, 2);
     EXPECT_TRUE(none.err.startsWith(
-        "kx72ctl: 缺少子命令 (ports, search, read, write, apply, watch, trim, report, "
+        "kx72ctl: 缺少子命令 (ports, search, read, write, apply, watch, trim, check, report, "
         "instruments, records, history)\n"))
         << none.err.toStdString();
     const CtlRun profile = run({"--port", link(), "apply", badProfile});
@@ -368,6 +423,10 @@ TEST_F(Kxctl, UsageErrorsTouchNothing) {
     EXPECT_TRUE(profile.err.contains("第 4 行"));
     EXPECT_TRUE(simLog("RX").empty());
     EXPECT_FALSE(QDir(records()).exists("records.csv"));
+    EXPECT_FALSE(QDir(records()).exists("checks.csv"));
+    // Without a terminal to ask at, a check says what it needs instead.
+    const CtlRun check = run({"--port", link(), "check", "ch1", "--at", "0,50"});
+    EXPECT_TRUE(check.err.startsWith("kx72ctl: 标准输入不是终端")) << check.err.toStdString();
 }
 
 // A profile that is no regular file is refused at once with its reason, the module untouched:
@@ -979,6 +1038,11 @@ TEST_F(Kxctl, ASeriesOfThreeModulesOneAfterTheOther) {
     putOn();
     const QString profile =
         file("tray.ini", "[profile]\naddress = 40\naddress_step = 1\ntype1 = PT1000\n");
+    // A record file begun by an older version: its header stays, and is told of once.
+    QStringList older = commission::RecordCsvColumns();
+    older = older.mid(0, older.indexOf("json") + 1);
+    QDir().mkpath(records());
+    file("data/kx72/records/records.csv", older.join(',').toUtf8() + "\r\n");
     const QString traffic = home_.path() + "/traffic.log";
     QProcess* p =
         start({"--port", QString::fromStdString(place), "--json", "--log", traffic, "apply",
@@ -1009,6 +1073,9 @@ TEST_F(Kxctl, ASeriesOfThreeModulesOneAfterTheOther) {
     const CtlRun r = finish();
     out += r.out;
     EXPECT_EQ(r.exit, 0) << r.err.toStdString();
+    EXPECT_EQ(r.err.count("的表头为旧版"), 1) << r.err.toStdString();
+    EXPECT_EQ(FirstLine(records() + "/records.csv"), older.join(',').toUtf8());
+    EXPECT_EQ(CsvRows(records() + "/records.csv").size(), 3u);
     int n = 0;
     for (const QString& line : out.split('\n', Qt::SkipEmptyParts)) {
         const QJsonObject o = QJsonDocument::fromJson(line.toUtf8()).object();
@@ -1099,8 +1166,8 @@ TEST_F(Kxctl, ATrimOffsetWriteWithoutAnswerIsRecordedAsFailed) {
 }
 
 TEST_F(Kxctl, EverySubcommandHasItsHelp) {
-    for (const char* sub : {"ports", "search", "read", "write", "apply", "watch", "trim", "report",
-                            "instruments", "records", "history"}) {
+    for (const char* sub : {"ports", "search", "read", "write", "apply", "watch", "trim", "check",
+                            "report", "instruments", "records", "history"}) {
         const CtlRun r = run({sub, "--help"});
         EXPECT_EQ(r.exit, 0) << sub;
         EXPECT_TRUE(r.out.startsWith(QStringLiteral("用法: kx72ctl"))) << sub;
@@ -1313,8 +1380,22 @@ TEST_F(KxctlLanguage, MessagesAreEnglishWithTheirValues) {
         {{"--port", link(), "--baud", "19200", "--retries", "0", "trim", "ch1=25"},
          3,
          true,
-         "trim\tch1\tno reply\treference 25\treading —\toffset — -> —\terror — -> —\nrecord\t",
-         "trim\tch1\t无应答\t参考 25\t读数 —\t偏移 — -> —\t误差 — -> —\n记录\t"},
+         "trim\tch1\tno reply\treference 25.00\treading —\toffset — -> —\terror — -> —\nrecord\t",
+         "trim\tch1\t无应答\t参考 25.00\t读数 —\t偏移 — -> —\t误差 — -> —\n记录\t"},
+        // A check of one point: its line, the result, and that it had no instrument.
+        {{"--port", link(), "check", "ch1", "--at", "25.3", "--references", "25.25", "--hold",
+          "0.5"},
+         0,
+         true,
+         "reference instrument\tNo reference instrument\ncheck\tch1\tpoint 1/1\tnominal "
+         "25.30\treference 25.25\treading 25.30\terror 0.05\tpass\nresult\tpass\nrecord\t",
+         "参考仪器\t无参考仪器\ncheck\tch1\t点 1/1\t标称 25.30\t参考 25.25\t读数 25.30\t误差 "
+         "0.05\t合格\n结果\t合格\n记录\t"},
+        {{"--port", link(), "check", "ch1", "--at", "0,50,50"},
+         2,
+         false,
+         "kx72ctl: The points of --at must differ: 0,50,50\n",
+         "kx72ctl: --at 的标称点不得重复: 0,50,50\n"},
         {{"--port", link(), "watch", "ch1", "--time", "bogus"},
          2,
          false,
@@ -1330,8 +1411,8 @@ TEST_F(KxctlLanguage, MessagesAreEnglishWithTheirValues) {
     };
     // Each subcommand's usage; those of search and write give the rates.
     const QString rates = "300, 600, 1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200";
-    for (const QString sub :
-         {"ports", "search", "read", "write", "apply", "watch", "trim", "report"})
+    for (const QString sub : {"ports", "search", "read", "write", "apply", "watch", "trim", "check",
+                              "report", "instruments"})
         cases.push_back({{sub, "--help"},
                          0,
                          true,
@@ -1340,7 +1421,8 @@ TEST_F(KxctlLanguage, MessagesAreEnglishWithTheirValues) {
                          : sub == "ports" ? "Usage: kx72ctl ports [--json]\n"
                          : sub == "report"
                              ? "Usage: kx72ctl report RECORD.json [--pdf FILE] [--json]\n"
-                             : "Usage: kx72ctl --port PORT " + sub + " ",
+                         : sub == "instruments" ? "Usage: kx72ctl instruments [--json]\n"
+                                                : "Usage: kx72ctl --port PORT " + sub + " ",
                          "用法: kx72ctl"});
 
     for (const LanguageChoice& language : {kChinese, kEnglishChoices[0], kEnglishChoices[1]}) {
@@ -1504,12 +1586,17 @@ TEST_F(Kxctl, ATrimDrawsEachSettleOnOneLineOfATerminal) {
             EXPECT_EQ(d.reading, readings[i]);
         }
     }
+    // The settled mean to 0.001, the reference and the errors to 0.01, the offsets in tenths;
+    // the error as found (the trim's error before) on a line of its own.
     const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
-    ASSERT_EQ(lines.size(), 3) << r.out.toStdString();
-    EXPECT_EQ(lines[0], "trim\tch1\t合格\t参考 25\t读数 24\t偏移 0 -> 1\t误差 -1 -> 0");
-    ASSERT_TRUE(lines[1].startsWith("记录\t" + records() + "/")) << lines[1].toStdString();
-    EXPECT_EQ(ReadRecord(lines[1].mid(3)).value("result").toString(), "pass");
-    EXPECT_EQ(lines[2], "CSV 文件\t" + records() + "/records.csv");
+    ASSERT_EQ(lines.size(), 5) << r.out.toStdString();
+    EXPECT_EQ(lines[0], "参考仪器\t无参考仪器");
+    EXPECT_EQ(lines[1],
+              "trim\tch1\t合格\t参考 25.00\t读数 24.000\t偏移 0.0 -> 1.0\t误差 -1.00 -> 0.00");
+    EXPECT_EQ(lines[2], "原始误差 ch1 -1.00");
+    ASSERT_TRUE(lines[3].startsWith("记录\t" + records() + "/")) << lines[3].toStdString();
+    EXPECT_EQ(ReadRecord(lines[3].mid(3)).value("result").toString(), "pass");
+    EXPECT_EQ(lines[4], "CSV 文件\t" + records() + "/records.csv");
 }
 
 // Where stderr is no terminal (a pipe, a log) each drawing is a plain line, at most one a
@@ -1547,11 +1634,12 @@ TEST_F(Kxctl, AnInterruptedTrimTellsWhatItKnowsInText) {
     const CtlRun r = finish();
     EXPECT_EQ(r.exit, 130) << r.err.toStdString();
     const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
-    ASSERT_EQ(lines.size(), 3) << r.out.toStdString();
-    EXPECT_EQ(lines[0], "trim\tch1\t已中断\t参考 25\t读数 25.3\t偏移 0 -> —\t误差 — -> —");
-    ASSERT_TRUE(lines[1].startsWith("记录\t")) << lines[1].toStdString();
-    EXPECT_TRUE(ReadRecord(lines[1].mid(3)).value("interrupted").toBool());
-    EXPECT_EQ(lines[2], "CSV 文件\t" + records() + "/records.csv");
+    ASSERT_EQ(lines.size(), 4) << r.out.toStdString();
+    EXPECT_EQ(lines[0], "参考仪器\t无参考仪器");
+    EXPECT_EQ(lines[1], "trim\tch1\t已中断\t参考 25.00\t读数 25.300\t偏移 0.0 -> —\t误差 — -> —");
+    ASSERT_TRUE(lines[2].startsWith("记录\t")) << lines[2].toStdString();
+    EXPECT_TRUE(ReadRecord(lines[2].mid(3)).value("interrupted").toBool());
+    EXPECT_EQ(lines[3], "CSV 文件\t" + records() + "/records.csv");
     EXPECT_TRUE(r.err.startsWith("ch1 校准前: 读数 25.3 ℃, 1 个采样,")) << r.err.toStdString();
 }
 
@@ -1566,7 +1654,9 @@ TEST_F(Kxctl, TextShowsADashForAValueThatIsNotKnown) {
         {{"read", "ch1", "type1"}, "ch1\t—\ntype1\t—\n"},
         {{"write", "offset1=-1.5"}, "offset1\t跳过\t原值 —\t目标 -1.5\t现值 —\t无应答\n"},
         {{"trim", "ch1=25"},
-         "trim\tch1\t无应答\t参考 25\t读数 —\t偏移 — -> —\t误差 — -> —\n记录\t" + records()},
+         "参考仪器\t无参考仪器\ntrim\tch1\t无应答\t参考 25.00\t读数 —\t偏移 — -> —\t误差 — -> "
+         "—\n记录\t" +
+             records()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
@@ -1585,16 +1675,20 @@ TEST_F(Kxctl, ApplyInTextSaysItsResultAndWhereItsRecordIs) {
     const CtlRun r = run({"--port", link(), "apply", profile, "--tag", "T7"});
     EXPECT_EQ(r.exit, 0) << r.err.toStdString();
     const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
-    ASSERT_EQ(lines.size(), 7) << r.out.toStdString();
-    EXPECT_EQ(lines[0], "type1\t已核实\t原值 PT100\t目标 PT1000\t现值 PT1000");
-    EXPECT_EQ(lines[1],
-              "trim\tch1\t合格\t参考 25.3\t读数 25.3\t偏移 0 -> 0\t误差 0 -> 0\t偏移值无需更改");
-    EXPECT_EQ(lines[2], "结果\t合格");
-    EXPECT_EQ(lines[3], "标签\tT7");
-    EXPECT_EQ(lines[4], "模块波特率\t9600");
-    ASSERT_TRUE(lines[5].startsWith("记录\t" + records() + "/")) << lines[5].toStdString();
-    EXPECT_EQ(ReadRecord(lines[5].mid(3)).value("tag").toString(), "T7");
-    EXPECT_EQ(lines[6], "CSV 文件\t" + records() + "/records.csv");
+    ASSERT_EQ(lines.size(), 9) << r.out.toStdString();
+    EXPECT_EQ(lines[0], "参考仪器\t无参考仪器");
+    EXPECT_EQ(lines[1], "type1\t已核实\t原值 PT100\t目标 PT1000\t现值 PT1000");
+    EXPECT_EQ(lines[2],
+              "trim\tch1\t合格\t参考 25.30\t读数 25.300\t偏移 0.0 -> 0.0\t误差 0.00 -> "
+              "0.00\t偏移值无需更改");
+    // Settled with the module as found, before the type was written.
+    EXPECT_EQ(lines[3], "原始误差 ch1 0.00");
+    EXPECT_EQ(lines[4], "结果\t合格");
+    EXPECT_EQ(lines[5], "标签\tT7");
+    EXPECT_EQ(lines[6], "模块波特率\t9600");
+    ASSERT_TRUE(lines[7].startsWith("记录\t" + records() + "/")) << lines[7].toStdString();
+    EXPECT_EQ(ReadRecord(lines[7].mid(3)).value("tag").toString(), "T7");
+    EXPECT_EQ(lines[8], "CSV 文件\t" + records() + "/records.csv");
     // The type is written before the trim: the reading is settled first as the module was found,
     // then for the trim.
     std::map<QString, std::vector<Drawing>> settles;
@@ -1886,6 +1980,546 @@ TEST_F(KxctlHistory, TheWordsInEnglish) {
     r = run({"history", "--tag", "TT-202"});
     EXPECT_TRUE(r.out.contains("\tdrift")) << r.out.toStdString();
     EXPECT_TRUE(r.out.contains("ch1 error 0.25 → 0.01")) << r.out.toStdString();
+}
+
+// Writes a line to kx72sim's control FIFO, as a technician sets the dry block to a new point.
+void Steer(const QString& fifo, const std::string& line) {
+    const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+    ASSERT_GE(fd, 0) << fifo.toStdString();
+    const std::string text = line + "\n";
+    EXPECT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    ::close(fd);
+}
+
+// kx72ctl with stdin and stderr on one pseudo-terminal, as a technician at a terminal runs it,
+// and stdout in a file: the test reads what it asks and types the answers. The terminal reads
+// lines (Ctrl-D ends the input) but neither echoes them nor turns line ends into CR LF, so
+// that what is read is what the program wrote. Ended by its own process id should it hang.
+class TerminalSession {
+public:
+    TerminalSession(const QStringList& args, const QProcessEnvironment& env, const QString& outPath)
+        : outPath_(outPath) {
+        master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
+        if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) {
+            ADD_FAILURE() << "no pseudo-terminal";
+            return;
+        }
+        const int slave = ::open(::ptsname(master_), O_RDWR | O_NOCTTY);
+        termios t{};
+        EXPECT_EQ(::tcgetattr(slave, &t), 0);
+        t.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL);
+        t.c_lflag |= ICANON;
+        t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+        EXPECT_EQ(::tcsetattr(slave, TCSANOW, &t), 0);
+        // Everything the child needs is made before the fork: after it, only exec.
+        std::vector<std::string> strings = {Program().toStdString()};
+        for (const QString& a : args) strings.push_back(a.toStdString());
+        std::vector<std::string> envStrings;
+        for (const QString& e : env.toStringList()) envStrings.push_back(e.toStdString());
+        std::vector<char*> argv, envp;
+        for (std::string& a : strings) argv.push_back(a.data());
+        for (std::string& e : envStrings) envp.push_back(e.data());
+        argv.push_back(nullptr);
+        envp.push_back(nullptr);
+        const int out =
+            ::open(QFile::encodeName(outPath).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::dup2(slave, 0);
+            ::dup2(out, 1);
+            ::dup2(slave, 2);
+            ::execve(argv[0], argv.data(), envp.data());
+            ::_exit(127);
+        }
+        ::close(slave);
+        ::close(out);
+        took_.start();
+    }
+    ~TerminalSession() {
+        if (pid_ > 0 && !ended_) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        if (master_ >= 0)
+            ::close(master_);
+    }
+    TerminalSession(const TerminalSession&) = delete;
+    TerminalSession& operator=(const TerminalSession&) = delete;
+
+    pid_t pid() const { return pid_; }
+    // Reads the terminal until what was written on it holds text after the last text found.
+    bool waitFor(const QString& text) {
+        while (took_.elapsed() < kLimitMs) {
+            const qsizetype at = QString::fromUtf8(screen_).indexOf(text, found_);
+            if (at >= 0) {
+                found_ = at + text.size();
+                return true;
+            }
+            if (!readSome())
+                break;
+        }
+        ADD_FAILURE() << "not on the terminal: " << text.toStdString() << "\n"
+                      << screen_.toStdString();
+        return false;
+    }
+    void type(const QByteArray& keys) {
+        EXPECT_EQ(::write(master_, keys.constData(), keys.size()), keys.size());
+    }
+    // The exit code once the program has ended, what it wrote on the terminal and on stdout.
+    CtlRun finish() {
+        while (readSome()) {
+        }
+        int status = 0;
+        pid_t ended = 0;
+        while ((ended = ::waitpid(pid_, &status, WNOHANG)) == 0 && took_.elapsed() < kLimitMs)
+            ::poll(nullptr, 0, 10);
+        if (ended != pid_) {
+            ADD_FAILURE() << "kx72ctl did not end";
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, &status, 0);
+        }
+        ended_ = true;
+        CtlRun r;
+        r.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        r.err = QString::fromUtf8(screen_);
+        QFile f(outPath_);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        r.out = QString::fromUtf8(f.readAll());
+        return r;
+    }
+
+private:
+    // Whatever comes within a moment; false once the terminal's last writer has gone (EIO)
+    // or the time is up.
+    bool readSome() {
+        if (took_.elapsed() >= kLimitMs)
+            return false;
+        pollfd p{master_, POLLIN, 0};
+        if (::poll(&p, 1, 100) <= 0)
+            return true;
+        char buffer[4096];
+        const ssize_t n = ::read(master_, buffer, sizeof buffer);
+        if (n <= 0)
+            return false;
+        screen_.append(buffer, static_cast<int>(n));
+        return true;
+    }
+
+    QString outPath_;
+    int master_ = -1;
+    pid_t pid_ = -1;
+    bool ended_ = false;
+    QByteArray screen_;
+    qsizetype found_ = 0;
+    QElapsedTimer took_;
+};
+
+// A scripted check at three points against a block moved between them: each point is taken
+// only once the reading has settled near its own nominal (not while it still reads the point
+// before), judged against its reference, and recorded, a row a point in checks.csv; a gain on
+// the channel is a span error, which fails. Nothing is written to the module.
+TEST_F(Kxctl, AScriptedCheckTakesEachPointOnlyWhereTheBlockHasGone) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> gain;
+        bool json;
+        int exit;
+        std::vector<const char*> verdicts;
+        bool spanError;
+    };
+    const Case cases[] = {
+        {"true", {}, true, 0, {"pass", "pass", "pass"}, false},
+        {"a span error", {"--gain1", "1.01"}, false, 1, {"pass", "fail", "fail"}, true},
+    };
+    const double nominals[] = {0, 50, 100};
+    const double references[] = {0.02, 49.97, 100.05};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString fifo = home_.path() + "/block";
+        std::vector<std::string> sim = {"--baud", "115200",    "--ch1",
+                                        "0.0",    "--control", fifo.toStdString()};
+        sim.insert(sim.end(), c.gain.begin(), c.gain.end());
+        startSim(sim);
+        QStringList args = {"--port", link(), "--baud",       "115200",
+                            "check",  "ch1",  "--at",         "0,50,100",
+                            "--hold", "1",    "--references", "0.02,49.97,100.05",
+                            "--tag",  "C1",   "--serial",     "SN-77"};
+        if (c.json)
+            args << "--json";
+        start(args);
+        // Each point settles first where the block still is, and is not taken there; then the
+        // block goes to it.
+        const double gain = c.gain.empty() ? 1.0 : 1.01;
+        // Point 2 is passed over where the block still is for three seconds, its settled
+        // windows there drawn once a second as any; point 3 for two.
+        const struct {
+            const char* point;
+            double blockAt;
+            const char* until;
+            const char* steer;
+        } moves[] = {{"点 2/3 (50 ℃)", 0, "剩余 1797 s", "ch1 50 0.3"},
+                     {"点 3/3 (100 ℃)", 50, "剩余 1798 s", "ch1 100 0.3"}};
+        for (const auto& m : moves) {
+            ASSERT_TRUE(waitForStderr(QStringLiteral("ch1 %1: 读数 %2 ℃")
+                                          .arg(QString::fromUtf8(m.point))
+                                          .arg(m.blockAt * gain, 0, 'f', 1)));
+            ASSERT_TRUE(waitForStderr(QString::fromUtf8(m.until)));
+            Steer(fifo, m.steer);
+        }
+        const CtlRun r = finish();
+        EXPECT_EQ(r.exit, c.exit) << r.err.toStdString() << r.out.toStdString();
+        QStringList secondsLeft;
+        for (const QString& line : r.err.split('\n'))
+            if (line.startsWith("ch1 点 2/3 (50 ℃): 读数 0.0 ℃"))
+                secondsLeft << line.section("剩余 ", 1);
+        EXPECT_GE(secondsLeft.size(), 4);
+        EXPECT_EQ(secondsLeft.size(), QSet<QString>(secondsLeft.begin(), secondsLeft.end()).size())
+            << r.err.toStdString();
+        QString recordPath;
+        if (c.json) {
+            const auto objects = r.objects();
+            ASSERT_EQ(objects.size(), 1u) << r.out.toStdString();
+            const QJsonObject o = objects[0];
+            EXPECT_EQ(o.value("kind").toString(), "check");
+            EXPECT_EQ(o.value("channel").toString(), "ch1");
+            EXPECT_EQ(o.value("serial").toString(), "SN-77");
+            EXPECT_TRUE(o.value("instrument").isNull());
+            EXPECT_EQ(o.value("span_error").toBool(true), c.spanError);
+            EXPECT_EQ(o.value("result").toString(), c.exit == 0 ? "pass" : "fail");
+            EXPECT_EQ(o.value("csv").toString(), records() + "/checks.csv");
+            recordPath = o.value("record").toString();
+            EXPECT_EQ(o.value("points"), ReadRecord(recordPath).value("points"));
+        } else {
+            const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
+            ASSERT_EQ(lines.size(), 8) << r.out.toStdString();
+            EXPECT_EQ(lines[0], "参考仪器\t无参考仪器");
+            for (int i = 0; i < 3; ++i)
+                EXPECT_TRUE(
+                    lines[1 + i].startsWith(QString("check\tch1\t点 %1/3\t标称 %2\t参考 %3\t读数 ")
+                                                .arg(i + 1)
+                                                .arg(nominals[i], 0, 'f', 2)
+                                                .arg(references[i], 0, 'f', 2)))
+                    << lines[1 + i].toStdString();
+            EXPECT_EQ(lines[4], "结果\t不合格");
+            EXPECT_EQ(lines[5], "警告\t" + commission::SpanErrorWarning());
+            ASSERT_TRUE(lines[6].startsWith("记录\t")) << lines[6].toStdString();
+            recordPath = lines[6].mid(3);
+            EXPECT_EQ(lines[7], "CSV 文件\t" + records() + "/checks.csv");
+        }
+        const QJsonObject record = ReadRecord(recordPath);
+        EXPECT_EQ(record.value("kind").toString(), "check");
+        EXPECT_EQ(record.value("tag").toString(), "C1");
+        EXPECT_EQ(record.value("span_error").toBool(), c.spanError);
+        EXPECT_EQ(record.value("warnings").toArray().contains(commission::SpanErrorWarning()),
+                  c.spanError);
+        EXPECT_TRUE(record.value("warnings").toArray().contains(QStringLiteral("无参考仪器")));
+        EXPECT_EQ(record.value("as_found").toObject().value("ch1").toDouble(-1), 0.0);
+        const QJsonArray points = record.value("points").toArray();
+        ASSERT_EQ(points.size(), 3);
+        const auto rows = CsvRows(records() + "/checks.csv");
+        ASSERT_EQ(rows.size(), 3u);
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            const QJsonObject p = points[i].toObject();
+            EXPECT_EQ(p.value("nominal").toDouble(), nominals[i]);
+            EXPECT_EQ(p.value("reference").toDouble(), references[i]);
+            // Taken where the block had gone, within the band of the hold's last samples.
+            const double reading = p.value("reading").toDouble();
+            EXPECT_NEAR(reading, nominals[i] * gain, 0.1);
+            // Judged from the figures as written.
+            EXPECT_EQ(p.value("error").toDouble(), commission::Hundredths(reading - references[i]));
+            EXPECT_EQ(p.value("verdict").toString(), c.verdicts[i]);
+            EXPECT_EQ(p.value("decision_rule").toString(), "simple");
+            EXPECT_EQ(p.value("tolerance").toDouble(), 0.2);
+            EXPECT_TRUE(p.value("tur").isNull());
+            const std::map<QString, QString>& row = rows[i];
+            EXPECT_EQ(row.at("serial"), "SN-77");
+            EXPECT_EQ(row.at("channel"), "ch1");
+            EXPECT_EQ(row.at("nominal").toDouble(), nominals[i]);
+            EXPECT_EQ(row.at("reading").toDouble(), reading);
+            EXPECT_EQ(row.at("verdict"), c.verdicts[i]);
+            EXPECT_EQ(row.at("json"), QFileInfo(recordPath).fileName());
+        }
+        EXPECT_EQ(FirstLine(records() + "/checks.csv"),
+                  commission::CheckCsvColumns().join(',').toUtf8());
+        EXPECT_TRUE(simLog("RX 00 06").empty());
+        EXPECT_TRUE(simLog("RX 00 10").empty());
+        sim_->stop();
+        QFile::remove(records() + "/checks.csv");
+    }
+}
+
+// At a terminal, without --references: for each point the check asks to bring the reference
+// there and waits for Enter, then asks for the reference's reading (Enter alone takes the
+// nominal, a text that is no temperature is asked again), then settles the module's reading.
+TEST_F(Kxctl, AnInteractiveCheckAsksForEachPointAtTheTerminal) {
+    const QString fifo = home_.path() + "/block";
+    startSim({"--baud", "115200", "--ch1", "0.0", "--control", fifo.toStdString()});
+    TerminalSession t(
+        {"--port", link(), "--baud", "115200", "check", "ch1", "--at", "0,50", "--hold", "1"}, env_,
+        home_.path() + "/stdout");
+    ASSERT_TRUE(t.waitFor("点 1/2: 将参考调到 0 ℃, 好了按 Enter "));
+    t.type("\n");
+    ASSERT_TRUE(t.waitFor("参考仪器的读数 ℃ (直接按 Enter 取 0): "));
+    t.type("abc\n");
+    ASSERT_TRUE(t.waitFor("不是 -200..850 内的温度: abc, 请重新输入\n"));
+    ASSERT_TRUE(t.waitFor("参考仪器的读数 ℃ (直接按 Enter 取 0): "));
+    t.type(" 0.05 \n");
+    ASSERT_TRUE(t.waitFor("ch1 点 1/2 (0 ℃): 读数 0.0 ℃"));
+    ASSERT_TRUE(t.waitFor("点 2/2: 将参考调到 50 ℃, 好了按 Enter "));
+    // The block is set to the point, and Enter says it is there.
+    Steer(fifo, "ch1 50 0.2");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !simLog("NOTE control: ch1 50").empty(); }, kLimitMs));
+    t.type("\n");
+    ASSERT_TRUE(t.waitFor("参考仪器的读数 ℃ (直接按 Enter 取 50): "));
+    t.type("\n");
+    const CtlRun r = t.finish();
+    ASSERT_EQ(r.exit, 0) << r.err.toStdString() << r.out.toStdString();
+    const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 6) << r.out.toStdString();
+    EXPECT_EQ(lines[1], "check\tch1\t点 1/2\t标称 0.00\t参考 0.05\t读数 0.00\t误差 -0.05\t合格");
+    EXPECT_TRUE(lines[2].startsWith("check\tch1\t点 2/2\t标称 50.00\t参考 50.00\t读数 "))
+        << lines[2].toStdString();
+    EXPECT_EQ(lines[3], "结果\t合格");
+    const QJsonObject record = ReadRecord(lines[4].mid(3));
+    const QJsonArray points = record.value("points").toArray();
+    ASSERT_EQ(points.size(), 2);
+    EXPECT_EQ(points[0].toObject().value("reference").toDouble(), 0.05);
+    EXPECT_EQ(points[1].toObject().value("reference").toDouble(), 50.0);
+    EXPECT_NEAR(points[1].toObject().value("reading").toDouble(), 50.0, 0.1);
+    EXPECT_FALSE(record.value("interrupted").toBool(true));
+}
+
+// A check stopped while it waits for Enter, by the end of the input (Ctrl-D) or by a signal,
+// stops there at once with the record of the points it took, marked interrupted.
+TEST_F(Kxctl, AnInteractiveCheckStoppedAtAQuestionKeepsThePointsTaken) {
+    struct Case {
+        const char* name;
+        bool signal;
+        int exit;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"the end of the input", false, 2, "输入已结束: 检查在第 2 点 (共 2 点) 处停止"},
+        {"a signal", true, 130, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startSim({"--baud", "115200", "--ch1", "25.0"});
+        TerminalSession t({"--port", link(), "--baud", "115200", "--json", "check", "ch2", "--at",
+                           "0,50", "--hold", "0.5"},
+                          env_, home_.path() + "/stdout");
+        ASSERT_TRUE(t.waitFor("好了按 Enter "));
+        t.type("\n");
+        ASSERT_TRUE(t.waitFor("(直接按 Enter 取 0): "));
+        t.type("24.8\n");
+        ASSERT_TRUE(t.waitFor("点 2/2: 将参考调到 50 ℃, 好了按 Enter "));
+        const std::size_t requests = simLog("RX ").size();
+        QElapsedTimer took;
+        took.start();
+        if (c.signal)
+            ::kill(t.pid(), SIGTERM);
+        else
+            t.type("\x04");  // Ctrl-D at the start of a line
+        const CtlRun r = t.finish();
+        EXPECT_LT(took.elapsed(), 3000);
+        EXPECT_EQ(r.exit, c.exit) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.says))) << r.err.toStdString();
+        const auto objects = r.objects();
+        ASSERT_EQ(objects.size(), 1u) << r.out.toStdString();
+        EXPECT_EQ(objects[0].value("result").toString(), "fail");
+        EXPECT_TRUE(objects[0].value("interrupted").toBool());
+        const QJsonObject record = ReadRecord(objects[0].value("record").toString());
+        EXPECT_TRUE(record.value("interrupted").toBool());
+        const QJsonArray points = record.value("points").toArray();
+        ASSERT_EQ(points.size(), 1);
+        EXPECT_EQ(points[0].toObject().value("reading").toDouble(), 24.8);
+        EXPECT_EQ(points[0].toObject().value("error").toDouble(), 0.0);
+        // Nothing more than as left once it stopped asking: no settle of the second point.
+        EXPECT_LE(simLog("RX ").size(), requests + 4);
+        sim_->stop();
+    }
+}
+
+// A register with a valid instrument of a small U, one whose U is above the tolerance, and an
+// expired one.
+void WriteReferences(const QString& home) {
+    QDir().mkpath(home + "/data/kx72");
+    QFile f(home + "/data/kx72/references.ini");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(
+        "[TH-01]\ndescription = Pt100 reference thermometer\ncertificate = C-0412\n"
+        "uncertainty = 0.02\nvalid_until = 2999-12-31\n"
+        "[BLOCK-9]\nuncertainty = 0.3\nvalid_until = 2999-12-31\n"
+        "[OLD-3]\nuncertainty = 0.02\nvalid_until = 2001-01-31\n");
+}
+
+// An unknown or expired instrument, or none where the settings require one, is refused with
+// exit 2 before anything is done: nothing reaches the module, no record is filed.
+TEST_F(Kxctl, AnInstrumentThatCannotBeUsedIsRefusedBeforeAnything) {
+    WriteReferences(home_.path());
+    startSim({"--baud", "9600"});
+    const QString withReference = file("r.ini", "[profile]\nreference1 = 25\ninstrument = TH-01\n");
+    const QString expiredInProfile =
+        file("old.ini", "[profile]\nreference1 = 25\ninstrument = OLD-3\n");
+    const QString plain = file("plain.ini", "[profile]\naddress = 1\n");
+    struct Case {
+        QStringList args;
+        bool required;  // Config/RequireInstrument=true
+        QString says;
+    };
+    const QString unknown = "未知的参考仪器 NO-SUCH";
+    const QString expired = "参考仪器 OLD-3 已过期: 有效期至 2001-01-31";
+    const Case cases[] = {
+        {{"trim", "ch1=25", "--instrument", "NO-SUCH"}, false, unknown},
+        {{"trim", "ch1=25", "--instrument", "OLD-3"}, false, expired},
+        {{"check", "ch1", "--at", "25", "--references", "25", "--instrument", "OLD-3"},
+         false,
+         expired},
+        {{"check", "ch1", "--at", "25", "--references", "25", "--instrument", "NO-SUCH"},
+         false,
+         unknown},
+        {{"apply", expiredInProfile}, false, expired},
+        // The option overrides the profile's key.
+        {{"apply", withReference, "--instrument", "OLD-3"}, false, expired},
+        {{"trim", "ch1=25"}, true, "须指定有效的参考仪器"},
+        {{"check", "ch1", "--at", "25", "--references", "25"}, true, "须指定有效的参考仪器"},
+        {{"apply", withReference, "--instrument", ""}, true, "须指定有效的参考仪器"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        QDir().mkpath(home_.path() + "/config/kx72");
+        file("config/kx72/kx72.ini",
+             c.required ? "[Config]\nRequireInstrument=true\n" : "[Config]\n");
+        const CtlRun r = run(QStringList{"--port", link(), "--json"} + c.args);
+        EXPECT_EQ(r.exit, 2) << r.err.toStdString();
+        EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+        EXPECT_TRUE(r.err.startsWith("kx72ctl: " + c.says)) << r.err.toStdString();
+    }
+    EXPECT_TRUE(simLog("RX").empty());
+    EXPECT_FALSE(QDir(records()).exists("records.csv"));
+    EXPECT_FALSE(QDir(records()).exists("checks.csv"));
+    // Only trims are judged against an instrument: a profile without references runs without
+    // one where one is required.
+    const CtlRun r = run({"--port", link(), "--json", "apply", plain});
+    EXPECT_EQ(r.exit, 0) << r.err.toStdString();
+}
+
+// A trim against an instrument: its id, U, the TUR and the rule in the record and in the
+// printed object; a TUR below 4 is told on stderr before the work starts; under the guarded
+// rule an error within the tolerance but not by U is conditional, named as such, and no pass.
+TEST_F(Kxctl, ATrimIsJudgedByItsInstrumentAndRule) {
+    WriteReferences(home_.path());
+    startSim({"--baud", "115200", "--ch1", "24.0"});
+    const QStringList trim = {"--port",          link(),    "--baud",   "115200",       "trim",
+                              "ch1=25",          "--hold",  "0.5",      "--instrument", "BLOCK-9",
+                              "--decision-rule", "GUARDED", "--serial", "SN 0042"};
+    CtlRun r = run(QStringList{"--json"} + trim);
+    EXPECT_EQ(r.exit, 1) << r.err.toStdString();
+    // TUR = 0.2 / 0.3
+    const QString warning = "kx72ctl: TUR 0.67 < 4";  // before anything else
+    EXPECT_TRUE(r.err.startsWith(warning)) << r.err.toStdString();
+    EXPECT_EQ(r.err.count("TUR 0.67"), 1);
+    auto objects = r.objects();
+    ASSERT_EQ(objects.size(), 1u);
+    QJsonObject o = objects[0];
+    EXPECT_EQ(o.value("result").toString(), "fail");
+    EXPECT_EQ(o.value("verdict").toString(), "conditional");
+    EXPECT_EQ(o.value("error_after").toDouble(-1), 0.0);
+    EXPECT_EQ(o.value("uncertainty").toDouble(), 0.3);
+    EXPECT_EQ(o.value("tur").toDouble(), 0.67);
+    EXPECT_EQ(o.value("decision_rule").toString(), "guarded");
+    EXPECT_EQ(o.value("serial").toString(), "SN 0042");
+    EXPECT_EQ(o.value("instrument").toObject().value("id").toString(), "BLOCK-9");
+    EXPECT_EQ(o.value("as_found_error").toObject().value("ch1").toDouble(), -1.0);
+    EXPECT_TRUE(o.value("as_found_error").toObject().value("ch2").isNull());
+    const QJsonObject record = ReadRecord(o.value("record").toString());
+    EXPECT_EQ(record.value("instrument"), o.value("instrument"));
+    EXPECT_EQ(record.value("decision_rule").toString(), "guarded");
+    EXPECT_EQ(record.value("settling").toObject().value("hold").toDouble(), 0.5);
+    const QJsonArray warnings = record.value("warnings").toArray();
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings[0].toString().startsWith("TUR 0.67 < 4: "))
+        << warnings[0].toString().toStdString();
+    EXPECT_TRUE(r.err.startsWith("kx72ctl: " + warnings[0].toString() + "\n"));
+
+    // In text: the instrument, and the conditional as a word of its own.
+    r = run(trim);
+    EXPECT_EQ(r.exit, 1) << r.err.toStdString();
+    const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_GE(lines.size(), 2u) << r.out.toStdString();
+    EXPECT_EQ(lines[0], "参考仪器\tBLOCK-9\tU 0.3 ℃\t有效至 2999-12-31");
+    EXPECT_TRUE(lines[1].startsWith("trim\tch1\t待定\t参考 25.00\t读数 25.000\t"))
+        << lines[1].toStdString();
+    EXPECT_FALSE(r.out.contains("无参考仪器"));
+}
+
+// --serial goes into the record and its CSV row, of apply, trim and check alike, and into the
+// object printed; a check of a serial follows that module's last trim; a series of modules has
+// no one serial.
+TEST_F(Kxctl, TheSerialGoesIntoEveryRecord) {
+    startSim({"--baud", "115200", "--ch1", "25.3"});
+    const QString profile = file("p.ini", "[profile]\naddress = 1\n");
+    struct Case {
+        QStringList args;
+        QString csv;
+    };
+    std::vector<QString> filed;  // the records' JSON files
+    const Case cases[] = {
+        {{"apply", profile}, "records.csv"},
+        {{"trim", "ch1=25.3", "--hold", "0.5"}, "records.csv"},
+        {{"check", "ch1", "--at", "25.3", "--references", "25.3", "--hold", "0.5"}, "checks.csv"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const CtlRun r = run(QStringList{"--port", link(), "--baud", "115200", "--json"} + c.args +
+                             QStringList{"--serial", "=SN,0042"});
+        EXPECT_EQ(r.exit, 0) << r.err.toStdString();
+        const QJsonObject printed = r.objects().back();
+        EXPECT_EQ(printed.value("serial").toString(), "=SN,0042");
+        EXPECT_EQ(ReadRecord(printed.value("record").toString()).value("serial").toString(),
+                  "=SN,0042");
+        const auto rows = CsvRows(records() + "/" + c.csv);
+        ASSERT_FALSE(rows.empty());
+        EXPECT_EQ(rows.back().at("serial"), "=SN,0042");
+        filed.push_back(printed.value("record").toString());
+    }
+    // The check follows the module's last trim of its channel (the apply trimmed nothing); a
+    // module of another serial has none.
+    ASSERT_EQ(filed.size(), 3u);
+    EXPECT_EQ(ReadRecord(filed[2]).value("after_trim").toString(), QFileInfo(filed[1]).fileName());
+    const CtlRun other =
+        run({"--port", link(), "--baud", "115200", "--json", "check", "ch1", "--at", "25.3",
+             "--references", "25.3", "--hold", "0.5", "--serial", "SN-9"});
+    EXPECT_TRUE(
+        ReadRecord(other.objects().back().value("record").toString()).value("after_trim").isNull());
+    const CtlRun series =
+        run({"--port", link(), "apply", profile, "--series", "2", "--serial", "SN-1"});
+    EXPECT_EQ(series.exit, 2);
+    EXPECT_TRUE(series.err.startsWith("kx72ctl: --serial 不能与 --series 同用"))
+        << series.err.toStdString();
+}
+
+// A records CSV begun with an older header keeps it: the new record's row has its columns only
+// (the JSON file holds everything), and stderr says so once.
+TEST_F(Kxctl, ARecordsFileWithAnOlderHeaderKeepsItAndSaysSoOnce) {
+    startSim({"--baud", "115200", "--ch1", "25.3"});
+    QStringList older = commission::RecordCsvColumns();
+    older = older.mid(0, older.indexOf("json") + 1);
+    const QString csv = file("old.csv", older.join(',').toUtf8() + "\r\n");
+    const CtlRun r = run({"--port", link(), "--baud", "115200", "trim", "ch1=25.3", "--hold", "0.5",
+                          "--record", csv, "--serial", "SN-5"});
+    EXPECT_EQ(r.exit, 0) << r.err.toStdString();
+    EXPECT_EQ(FirstLine(csv), older.join(',').toUtf8());
+    const auto rows = CsvRows(csv);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].count("serial"), 0u);
+    EXPECT_EQ(rows[0].at("result"), "pass");
+    const QStringList notes = r.err.split('\n').filter(csv);
+    EXPECT_EQ(notes.size(), 1) << r.err.toStdString();
+    const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(ReadRecord(lines.filter("记录\t").value(0).mid(3)).value("serial").toString(),
+              "SN-5");
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ grep -q -- '--link' <<<"$help" || problem "installed kx72sim --help does not lis
 # usage it names every option the manual page must describe.
 general=$("$prefix/bin/kx72ctl" --help) || problem "installed kx72ctl --help failed"
 ctl_help=$general
-ctl_subcommands="ports search read write apply watch trim report records history"
+ctl_subcommands="ports search read write apply watch trim check report instruments records history"
 for sub in $ctl_subcommands; do
   grep -qE "^ +$sub( |\$)" <<<"$general" || problem "installed kx72ctl --help does not list $sub"
   sub_help=$("$prefix/bin/kx72ctl" "$sub" --help) || problem "installed kx72ctl $sub --help failed"
