@@ -2,7 +2,7 @@
 # Pictures for the README, made by the real programs against a simulated KX72-P:
 #   docs/record-report.png  the PDF page of the record that `kx72ctl apply` filed for a module
 #   docs/live-readings.png  the tool's window 实时数据 on a virtual screen, cropped to it
-#   docs/trim-wizard.png    偏移校准 at its confirmation, channel 1 settled against 25.0 °C
+#   docs/trim-wizard.png    偏移校准 at its result, channel 1 trimmed against 25.0 °C with TH-01
 #   docs/series-dialog.png  批量调试 with a profile and a module read as found
 #   docs/records-dialog.png 调试记录 over records that kx72ctl filed, a drifting module chosen
 #   docs/instruments-dialog.png  参考仪器 with a register of two instruments, one expired
@@ -132,16 +132,31 @@ open_tool() {
   xdotool key Return
 }
 
+# The first page filled as a technician does: the reference, TH-01 from the register, the
+# serial, operator and tag; then the result, judged with the instrument's TUR and the rule.
 trim_wizard() {
   local out=docs/trim-wizard.png
+  write_register "$tmp/data"
   start_window --ch1 24.6
   open_tool 2
   local wizard
   wizard=$(wait_window '^偏移校准' 10) || fail "no window 偏移校准"
   sleep 0.5
-  # The reference has the focus; Enter starts. The default hold is 10 s.
+  # The reference has the focus; the instrument list comes next, then the tolerance, the rule,
+  # the serial, the operator and the tag.
   xdotool type --window "$wizard" "25.0"
+  xdotool key --window "$wizard" Tab Down Tab Tab Tab Tab
+  xdotool type --window "$wizard" "王工"
+  xdotool key --window "$wizard" Tab
+  xdotool type --window "$wizard" "A-0017"
+  xdotool key --window "$wizard" shift+Tab shift+Tab
+  xdotool type --window "$wizard" "SN-2417-0032"
+  # Enter in the serial starts. The default hold is 10 s; then 写入 has the focus.
   xdotool key --window "$wizard" Return
+  sleep 14
+  kill -0 "$tool_pid" 2>/dev/null || fail "the tool ended during the trim"
+  xdotool key --window "$wizard" space
+  # The offset read back, and a second settled reading.
   sleep 14
   kill -0 "$tool_pid" 2>/dev/null || fail "the tool ended during the trim"
   import -window "$(printf '0x%x' "$wizard")" "$out"
