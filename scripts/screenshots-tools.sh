@@ -277,6 +277,7 @@ INI
 # any hold kx72ctl takes; one below 0.0005 s would settle on a single sample.
 file_trim() {
   local link="$tmp/ttyTrim"
+  stop_pid "$sim_pid"
   start_sim "$build/sim/kx72sim" "$link" "$tmp/sim-trim.out" --ch1 "$3" ||
     fail "no simulated module"
   XDG_CONFIG_HOME="$tmp/config" XDG_DATA_HOME="$1" faketime "$(date -d "$2" '+%F %T')" \
