@@ -20,8 +20,9 @@ namespace kx72 {
 namespace {
 
 // The application's style, with the frame of a group box drawn from the style's own frame
-// picture, read once. It is drawn as the style draws it; whether that gives the very pixels
-// is checked once, against the style itself, and where it does not the style draws as before.
+// picture, read once; the style then draws the rest (its title) as before. Whether that gives
+// the very pixels is checked once against the style itself, by drawing a frame both ways; where
+// it does not, the style draws the whole box as before.
 class FrameCachingStyle : public QProxyStyle {
 public:
     explicit FrameCachingStyle(const QString& base)
@@ -29,67 +30,73 @@ public:
           picture_(QPixmap::fromImage(QImage(
               QStringLiteral(":/qt-project.org/styles/commonstyle/images/fusion_groupbox.png")))) {}
 
-    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
-                       const QWidget* widget) const override {
-        if (element == PE_FrameGroupBox && option && drawsAsTheStyle(widget)) {
-            drawFrame(option, painter, widget);
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
+                            QPainter* painter, const QWidget* widget) const override {
+        const auto* box = qstyleoption_cast<const QStyleOptionGroupBox*>(option);
+        if (control != CC_GroupBox || !box || !(box->subControls & SC_GroupBoxFrame) ||
+            !drawsAsTheStyle()) {
+            QProxyStyle::drawComplexControl(control, option, painter, widget);
             return;
         }
-        QProxyStyle::drawPrimitive(element, option, painter, widget);
+        drawFrame(*box, painter, widget);
+        QStyleOptionGroupBox rest(*box);
+        rest.subControls &= ~SC_GroupBoxFrame;
+        QProxyStyle::drawComplexControl(control, &rest, painter, widget);
     }
+
+    bool drawsFromThePicture() const { return drawsAsTheStyle(); }
 
 private:
-    // The frame starts below the title, as the style's does.
-    void drawFrame(const QStyleOption* option, QPainter* painter, const QWidget* widget) const {
+    // Where the style puts the frame, drawn as the style draws it: below the title.
+    void drawFrame(const QStyleOptionGroupBox& box, QPainter* painter,
+                   const QWidget* widget) const {
         constexpr int kTopMargin = 3;
-        const auto* box = qobject_cast<const QGroupBox*>(widget);
-        const int top = box && !box->isCheckable() && box->title().isEmpty()
+        const QRect rect = subControlRect(CC_GroupBox, &box, SC_GroupBoxFrame, widget);
+        const bool checkable = box.subControls & SC_GroupBoxCheckBox;
+        const int top = !checkable && box.text.isEmpty()
                             ? kTopMargin
-                            : std::max(pixelMetric(PM_ExclusiveIndicatorHeight, option, widget),
-                                       option->fontMetrics.height()) +
+                            : std::max(pixelMetric(PM_ExclusiveIndicatorHeight, &box, widget),
+                                       box.fontMetrics.height()) +
                                   kTopMargin;
-        qDrawBorderPixmap(painter, option->rect.adjusted(0, top, 0, 0), QMargins(6, 6, 6, 6),
-                          picture_);
+        qDrawBorderPixmap(painter, rect.adjusted(0, top, 0, 0), QMargins(6, 6, 6, 6), picture_);
     }
 
-    // Once: a frame with a title and one without, drawn both ways over the window's colour.
-    bool drawsAsTheStyle(const QWidget* widget) const {
-        if (checked_ < 0) {
-            checked_ = 0;
-            if (picture_.isNull() || name().compare(QStringLiteral("fusion"), Qt::CaseInsensitive))
-                return false;
-            bool same = true;
-            for (const QString& title : {QStringLiteral("偏移值设置"), QString()}) {
+    // Once: a box with a title and one without, drawn both ways over the window's colour.
+    bool drawsAsTheStyle() const {
+        if (checked_ >= 0)
+            return checked_ == 1 || checking_;
+        checked_ = 0;
+        if (picture_.isNull() || !baseStyle())
+            return false;
+        checking_ = true;
+        bool same = true;
+        for (const QString& title : {QStringLiteral("偏移值设置 Reset"), QString()}) {
+            QImage drawn[2];
+            for (int way = 0; way < 2; ++way) {
                 QGroupBox probe(title);
-                probe.setFont(widget ? widget->font() : probe.font());
+                probe.setStyle(way == 0 ? baseStyle() : const_cast<FrameCachingStyle*>(this));
                 probe.resize(209, 117);
-                QStyleOptionGroupBox option;
-                option.initFrom(&probe);
-                option.rect = QRect(0, 0, 209, 100);
-                QImage a(probe.size(), QImage::Format_RGB32), b(probe.size(), QImage::Format_RGB32);
-                a.fill(probe.palette().window().color());
-                b.fill(probe.palette().window().color());
-                QPainter pa(&a);
-                QProxyStyle::drawPrimitive(PE_FrameGroupBox, &option, &pa, &probe);
-                pa.end();
-                QPainter pb(&b);
-                drawFrame(&option, &pb, &probe);
-                pb.end();
-                same = same && a == b;
+                drawn[way] = QImage(probe.size(), QImage::Format_RGB32);
+                drawn[way].fill(probe.palette().window().color());
+                probe.render(&drawn[way], QPoint(), QRegion(), QWidget::DrawChildren);
             }
-            checked_ = same ? 1 : 0;
+            same = same && drawn[0] == drawn[1];
         }
-        return checked_ == 1;
+        checking_ = false;
+        checked_ = same ? 1 : 0;
+        return same;
     }
 
     QPixmap picture_;
     mutable int checked_ = -1;
+    mutable bool checking_ = false;
 };
 
-// How far inside its edge a framed text box of the style paints every pixel itself: found
-// once by drawing one over two backgrounds. -1 when it never does.
-int OpaqueInset() {
-    static const int inset = [] {
+// How large the corners are that a framed text box of the style leaves to what is behind it
+// (rounded ones); every other pixel of it the text box paints itself. Found once by drawing
+// one over two backgrounds; -1 when it leaves more than corners.
+int OpenCorner() {
+    static const int corner = [] {
         QLineEdit probe;
         probe.setText(QStringLiteral("25.3"));
         probe.resize(113, 25);
@@ -98,21 +105,35 @@ int OpaqueInset() {
         b.fill(Qt::green);
         probe.render(&a, QPoint(), QRegion(), QWidget::DrawChildren);
         probe.render(&b, QPoint(), QRegion(), QWidget::DrawChildren);
-        for (int inset = 0; inset <= 4; ++inset) {
+        const int w = a.width(), h = a.height();
+        for (int c = 0; c <= 6; ++c) {
             bool same = true;
-            for (int y = inset; y < a.height() - inset && same; ++y)
-                for (int x = inset; x < a.width() - inset && same; ++x)
-                    same = a.pixel(x, y) == b.pixel(x, y);
+            for (int y = 0; y < h && same; ++y)
+                for (int x = 0; x < w && same; ++x) {
+                    const bool inCorner = (x < c || x >= w - c) && (y < c || y >= h - c);
+                    same = inCorner || a.pixel(x, y) == b.pixel(x, y);
+                }
             if (same)
-                return inset + 1;  // and a pixel to spare
+                return c + 1;  // and a pixel to spare
         }
         return -1;
     }();
-    return inset;
+    return corner;
 }
 
-// Drops a frame's paint that falls wholly inside the opaque inside of one of its text boxes:
-// the text box paints every pixel of it over whatever the frame would have drawn.
+// The part of a text box that it paints itself, in its parent's coordinates.
+QRegion PaintedByItself(const QLineEdit& edit, int corner) {
+    const QRect r = edit.geometry();
+    QRegion region(r);
+    for (const QPoint& at : {r.topLeft(), QPoint(r.right() - corner + 1, r.top()),
+                             QPoint(r.left(), r.bottom() - corner + 1),
+                             QPoint(r.right() - corner + 1, r.bottom() - corner + 1)})
+        region -= QRect(at, QSize(corner, corner));
+    return region;
+}
+
+// Drops a frame's paint that falls wholly on what one of its text boxes paints itself: the
+// text box paints every pixel of it over whatever the frame would have drawn.
 class CoveredPaintFilter : public QObject {
 public:
     using QObject::QObject;
@@ -120,16 +141,15 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() != QEvent::Paint)
             return false;
-        auto* box = static_cast<QWidget*>(watched);
-        const QRect dirty = static_cast<QPaintEvent*>(event)->region().boundingRect();
-        const int inset = OpaqueInset();
-        if (inset < 0)
+        const int corner = OpenCorner();
+        if (corner < 0)
             return false;
-        for (QObject* child : box->children()) {
+        const QRegion& dirty = static_cast<QPaintEvent*>(event)->region();
+        for (QObject* child : watched->children()) {
             auto* edit = qobject_cast<QLineEdit*>(child);
             if (edit && edit->isVisible() && edit->hasFrame() && edit->styleSheet().isEmpty() &&
                 !edit->testAttribute(Qt::WA_TranslucentBackground) &&
-                edit->geometry().adjusted(inset, inset, -inset, -inset).contains(dirty))
+                PaintedByItself(*edit, corner).intersected(dirty) == dirty)
                 return true;
         }
         return false;
@@ -138,8 +158,16 @@ public:
 
 }  // namespace
 
+namespace {
+QPointer<FrameCachingStyle> theStyle;
+}  // namespace
+
+bool GroupBoxFramesFromTheirPicture() {
+    return theStyle && theStyle->drawsFromThePicture();
+}
+
 void LightenGroupBoxPaint(QGroupBox* box) {
-    static QPointer<QStyle> style;
+    QPointer<FrameCachingStyle>& style = theStyle;
     static QPointer<CoveredPaintFilter> filter;
     if (!style) {
         QStyle* base = QApplication::style();

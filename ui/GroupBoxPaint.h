@@ -11,5 +11,8 @@ namespace kx72 {
 
 // For a frame of the window; its children keep their own style.
 void LightenGroupBoxPaint(QGroupBox* box);
+// Whether the frames are drawn from the picture read once (false before the first frame, or
+// where the style draws its frames otherwise and so draws them itself).
+bool GroupBoxFramesFromTheirPicture();
 
 }  // namespace kx72

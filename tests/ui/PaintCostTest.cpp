@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPaintEvent>
+#include <QStyle>
 #include <QTest>
 
 #include "Fonts.h"
@@ -63,6 +64,11 @@ TEST(GroupBoxPaint, LooksAsTheStyleDrawsIt) {
             light.box->setEnabled(enabled);
             EXPECT_EQ(light.picture(), plain.picture()) << title.toStdString() << enabled;
         }
+    // The style of these tests draws its frames from that picture: they are not the style's
+    // own paint passing for it.
+    if (QApplication::style()->name().compare(QStringLiteral("fusion"), Qt::CaseInsensitive) == 0) {
+        EXPECT_TRUE(GroupBoxFramesFromTheirPicture());
+    }
 }
 
 // A caret's blink, inside the text box, is the text box's alone; a change of the whole text box
