@@ -70,7 +70,9 @@ private:
             return false;
         checking_ = true;
         bool same = true;
-        for (const QString& title : {QStringLiteral("偏移值设置 Reset"), QString()}) {
+        for (const QString& title :
+             {QStringLiteral("\u504f\u79fb Reset") /* a title with a CJK glyph, for the probe */,
+              QString()}) {
             QImage drawn[2];
             for (int way = 0; way < 2; ++way) {
                 QGroupBox probe(title);
