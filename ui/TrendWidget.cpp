@@ -62,6 +62,52 @@ std::uint64_t TrendWidget::bucketMs() const {
     return std::max<std::uint64_t>(1, spanMs_ / kBuckets);
 }
 
+TrendWidget::View TrendWidget::currentView() const {
+    return View{size(),           edgeMs(), shownSpanMs(),       valueRange(false),
+                valueRange(true), hidden_,  palette().cacheKey()};
+}
+
+void TrendWidget::updateChanged(std::size_t droppedPoints) {
+    if (!painted_ || !isVisible() || count_ == 0 || !(*painted_ == currentView())) {
+        update();
+        return;
+    }
+    const QRectF plot = plotArea();
+    const double edge = edgeMs();
+    const auto column = [&](std::size_t i) {
+        return static_cast<int>(std::lround(xIn(plot, edge, timeAt(i))));
+    };
+    // From the newest point's column back two columns: the line between the newest and the
+    // one before it changed, and so did the end of the line before that (it was the last, with
+    // its cap, and is now joined). A lone dot reaches a little further.
+    const std::size_t newest = count_ - 1;
+    std::size_t before = newest;
+    for (int columns = 0; columns < 2; ++columns) {
+        const int from = column(before);
+        while (before > 0 && column(before) == from) --before;
+    }
+    constexpr int kReach = 3;
+    const int top = static_cast<int>(std::floor(plot.top())) - 1;
+    const int bottom = static_cast<int>(std::ceil(plot.bottom())) + 1;
+    QRegion dirty(
+        QRect(QPoint(column(before) - kReach, top), QPoint(column(newest) + kReach, bottom)));
+    // Points gone at the left edge took the line that came in from outside with them.
+    if (droppedPoints > 0 && count_ > 1)
+        dirty += QRect(QPoint(static_cast<int>(std::floor(plot.left())) - kReach, top),
+                       QPoint(column(1) + kReach, bottom));
+    update(dirty);
+}
+
+void TrendWidget::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange)
+        legendAdvance_.clear();
+    // The next paint is a whole one.
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange ||
+        event->type() == QEvent::PaletteChange)
+        painted_.reset();
+    QWidget::changeEvent(event);
+}
+
 void TrendWidget::setSpanMs(std::uint64_t ms) {
     spanMs_ = std::max<std::uint64_t>(ms, 1000);
     lastBucket_.reset();
@@ -103,8 +149,19 @@ void TrendWidget::addSample(std::uint64_t atMs, const std::vector<std::optional<
         cell.hi = cell.value ? std::max(cell.hi, f) : f;
         cell.value = true;
     }
+    const std::size_t before = count_;
     dropOld();
-    update();
+    updateChanged(before - count_);
+}
+
+double TrendWidget::edgeMs() const {
+    const std::uint64_t left = leftMs();
+    if (left == 0)
+        return 0;
+    // On the nearest column's boundary: the newest point stays within half a column of the
+    // right edge, and the plot moves only by whole columns.
+    const double perColumn = static_cast<double>(shownSpanMs()) / plotArea().width();
+    return std::round(static_cast<double>(left) / perColumn) * perColumn;
 }
 
 std::uint64_t TrendWidget::leftMs() const {
@@ -159,10 +216,14 @@ void TrendWidget::setSeriesHidden(std::size_t series, bool hidden) {
 }
 
 QRectF TrendWidget::legendRect(std::size_t series) const {
-    const QFontMetrics metrics = fontMetrics();
+    if (legendAdvance_.size() != series_.size()) {
+        const QFontMetrics metrics = fontMetrics();
+        legendAdvance_.clear();
+        for (const Series& s : series_) legendAdvance_.push_back(metrics.horizontalAdvance(s.name));
+    }
     double x = kLeftMargin;
     for (std::size_t s = 0; s < series_.size(); ++s) {
-        const int advance = metrics.horizontalAdvance(series_[s].name);
+        const int advance = legendAdvance_[s];
         if (s == series)
             return QRectF(x, 0, 18 + advance + 4, kTopMargin - 2);
         x += 22 + advance + 12;
@@ -208,15 +269,20 @@ QRectF TrendWidget::plotArea() const {
 }
 
 double TrendWidget::xOf(std::uint64_t atMs) const {
-    return xIn(plotArea(), leftMs(), atMs);
+    return xIn(plotArea(), edgeMs(), atMs);
 }
 
-double TrendWidget::xIn(const QRectF& plot, std::uint64_t edgeMs, std::uint64_t atMs) const {
-    return plot.left() + (static_cast<double>(atMs) - static_cast<double>(edgeMs)) * plot.width() /
-                             static_cast<double>(shownSpanMs());
+double TrendWidget::xIn(const QRectF& plot, double edgeMs, std::uint64_t atMs) const {
+    return plot.left() +
+           (static_cast<double>(atMs) - edgeMs) * plot.width() / static_cast<double>(shownSpanMs());
 }
 
-void TrendWidget::paintEvent(QPaintEvent*) {
+void TrendWidget::paintEvent(QPaintEvent* event) {
+    // A paint of the whole trend is the picture a later sample's columns are painted into.
+    if ((QRegion(rect()) - event->region()).isEmpty())
+        painted_ = currentView();
+    else if (!painted_ || !(*painted_ == currentView()))
+        painted_.reset();
     QPainter p(this);
     p.fillRect(rect(), palette().base());
     const QRectF plot = plotArea();
@@ -239,11 +305,14 @@ void TrendWidget::paintEvent(QPaintEvent*) {
     }
 
     // Time axis: time since the start.
-    const std::uint64_t left = leftMs();
+    const double left = edgeMs();
     const std::uint64_t shown = shownSpanMs();
     const std::uint64_t step = TimeStep(shown);
     p.setPen(QPen(grid, 1, Qt::DotLine));
-    for (std::uint64_t t = (left + step - 1) / step * step; t <= left + shown; t += step) {
+    const auto firstTick =
+        static_cast<std::uint64_t>(std::ceil(left / static_cast<double>(step))) * step;
+    for (std::uint64_t t = firstTick; static_cast<double>(t) <= left + static_cast<double>(shown);
+         t += step) {
         const double x = xIn(plot, left, t);
         p.setPen(QPen(grid, 1, Qt::DotLine));
         p.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));

@@ -7,11 +7,16 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPaintEvent>
+#include <QScreen>
 #include <QStyle>
 #include <QTest>
+#include <functional>
+#include <optional>
+#include <vector>
 
 #include "Fonts.h"
 #include "GroupBoxPaint.h"
+#include "TrendWidget.h"
 
 namespace kx72::test {
 namespace {
@@ -98,6 +103,133 @@ TEST(GroupBoxPaint, ABlinkInsideATextBoxLeavesTheFrameAlone) {
     frame.box->repaint(QRect(150, 60, 20, 20));  // beside the text box
     EXPECT_GT(frame.counter.paints, paints);
     EXPECT_EQ(frame.picture(), before);
+}
+
+// What the window shows, as painted bit by bit, against a paint of the whole trend now.
+struct ShownTrend {
+    TrendWidget trend{{{QStringLiteral("CH1"), QColor(0xd0, 0x30, 0x30)},
+                       {QStringLiteral("CH2"), QColor(0x20, 0x60, 0xd0)},
+                       {QStringLiteral("NTC"), QColor(0x30, 0x90, 0x30), true}}};
+    PaintCounter counter;
+    int partial = 0, whole = 0;
+    ShownTrend() {
+        trend.resize(778, 325);
+        trend.installEventFilter(&counter);
+    }
+    void paintNow() {
+        const int before = counter.paints;
+        QCoreApplication::processEvents();
+        if (counter.paints > before)
+            ++((QRegion(trend.rect()) - counter.last).isEmpty() ? whole : partial);
+    }
+    QImage onScreen() {
+        return trend.screen()
+            ->grabWindow(trend.winId())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    }
+    QImage wholePaint() { return trend.grab().toImage().convertToFormat(QImage::Format_RGB32); }
+};
+
+// Values that wander inside the range the first samples set, a gap now and then, a lone value
+// between gaps, two samples in one bucket: once the run fills the span, most samples repaint a few
+// columns, and what the window shows is a paint of the whole trend, pixel for pixel, at every step.
+TEST(TrendPaint, ASampleRepaintsItsColumnsAndTheResultIsTheWholePicture) {
+    ShownTrend t;
+    const auto sample = [](std::uint64_t ms) -> std::vector<std::optional<double>> {
+        // A gap, a lone value (a dot) and a gap again for CH1, a gap in the others.
+        if (ms % 7300 < 100 || (ms % 7300 >= 1000 && ms % 7300 < 1100))
+            return {std::nullopt, 24.9, std::nullopt};
+        if (ms % 7300 < 1000)
+            return {25.2, 24.85, std::nullopt};
+        const double wave = static_cast<double>(ms / 100 % 37) / 37.0;
+        return {25.0 + 0.4 * wave, 24.8 + 0.2 * wave, 31.0 + wave};
+    };
+    // Extremes first, so that the axes stay; the span filled before the window shows.
+    t.trend.addSample(0, {24.0, 24.0, 30.0});
+    t.trend.addSample(50, {26.0, 26.0, 33.0});
+    std::uint64_t ms = 100;
+    for (; ms <= 600000; ms += 100) t.trend.addSample(ms, sample(ms));
+    t.trend.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&t.trend));
+    t.paintNow();
+    for (int i = 0; i < 400; ++i, ms += 100) {
+        t.trend.addSample(ms, sample(ms));
+        if (i % 50 == 7)
+            t.trend.addSample(ms + 1, {25.1, 24.85, 31.2});  // the same bucket
+        t.paintNow();
+        ASSERT_EQ(t.onScreen(), t.wholePaint()) << "after " << ms << " ms";
+    }
+    // A column is some 1.03 s at ten minutes over the plot: nine samples in ten paint columns.
+    EXPECT_GT(t.partial, 300);
+    EXPECT_LT(t.whole, 60);
+}
+
+// A change of what the whole trend looks like, between two samples that would repaint a few
+// columns, is painted whole: the window shows the new picture, not a mix of the old and new.
+TEST(TrendPaint, AChangeOfTheViewBetweenSamplesIsPaintedWhole) {
+    struct Case {
+        const char* what;
+        std::function<void(TrendWidget&)> change;
+    };
+    const std::vector<Case> cases = {
+        {"a series hidden", [](TrendWidget& w) { w.setSeriesHidden(1, true); }},
+        {"resized", [](TrendWidget& w) { w.resize(700, 300); }},
+        {"a shorter span", [](TrendWidget& w) { w.setSpanMs(30000); }},
+        {"another palette",
+         [](TrendWidget& w) {
+             QPalette palette = w.palette();
+             palette.setColor(QPalette::Base, QColor(0xf0, 0xf0, 0xe0));
+             w.setPalette(palette);
+         }},
+        {"another font", [](TrendWidget& w) { w.setFont(SongFont(12)); }},
+    };
+    for (const Case& c : cases) {
+        ShownTrend t;
+        std::uint64_t ms = 0;
+        const auto sample = [&] {
+            t.trend.addSample(ms, {25.0 + static_cast<double>(ms / 100 % 9) / 10, 24.8, 31.0});
+            ms += 100;
+        };
+        while (ms <= 610000) sample();
+        t.trend.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&t.trend));
+        t.paintNow();
+        for (int i = 0; i < 5; ++i) {
+            sample();
+            t.paintNow();
+        }
+        ASSERT_GT(t.partial, 0) << c.what;
+        c.change(t.trend);
+        t.paintNow();
+        for (int i = 0; i < 5; ++i) {
+            sample();
+            t.paintNow();
+            ASSERT_EQ(t.onScreen(), t.wholePaint()) << c.what << ", sample " << i;
+        }
+    }
+}
+
+// Until the run fills the span the time axis spans the run (ten seconds at least): in the first
+// ten seconds a sample that keeps the value axis repaints its columns, after them every sample
+// moves every point and the whole trend is painted. The picture is the whole one at every step.
+TEST(TrendPaint, WhileTheRunIsShorterThanTheSpanTheWholeTrendIsPainted) {
+    ShownTrend t;
+    t.trend.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&t.trend));
+    int partialInTheFirstTenSeconds = 0;
+    for (std::uint64_t ms = 0; ms < 30000; ms += 100) {
+        t.trend.addSample(ms, {25.0 + static_cast<double>(ms % 900) / 1000.0, 24.8, 31.0});
+        t.paintNow();
+        if (ms == 10000)
+            partialInTheFirstTenSeconds = t.partial;
+        if (ms % 1300 == 0) {
+            ASSERT_EQ(t.onScreen(), t.wholePaint()) << "after " << ms << " ms";
+        }
+    }
+    EXPECT_GT(partialInTheFirstTenSeconds, 50);
+    EXPECT_EQ(t.partial, partialInTheFirstTenSeconds);
+    EXPECT_EQ(t.onScreen(), t.wholePaint());
 }
 
 }  // namespace
