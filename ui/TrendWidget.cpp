@@ -286,6 +286,13 @@ void TrendWidget::paintEvent(QPaintEvent* event) {
     QPainter p(this);
     p.fillRect(rect(), palette().base());
     const QRectF plot = plotArea();
+    // A text outside what is painted would only be shaped to be cut away (a sample's paint
+    // covers a few columns of the plot, none of the labels). A few pixels of room for glyphs
+    // that reach past their box.
+    const QRegion& painted = event->region();
+    const auto shows = [&](const QRectF& box) {
+        return painted.intersects(box.toAlignedRect().adjusted(-4, -4, 4, 4));
+    };
     const QColor grid = palette().mid().color();
     const QColor text = palette().text().color();
 
@@ -298,8 +305,9 @@ void TrendWidget::paintEvent(QPaintEvent* event) {
         p.setFont(font);
         p.setPen(hidden_[s] ? grid : text);
         // As wide as the name: a longer one (another language) is not cut off.
-        p.drawText(QRectF(entry.left() + 18, 0, entry.width(), kTopMargin - 2),
-                   Qt::AlignLeft | Qt::AlignVCenter, series_[s].name);
+        const QRectF nameBox(entry.left() + 18, 0, entry.width(), kTopMargin - 2);
+        if (shows(nameBox))
+            p.drawText(nameBox, Qt::AlignLeft | Qt::AlignVCenter, series_[s].name);
         font.setStrikeOut(false);
         p.setFont(font);
     }
@@ -319,8 +327,9 @@ void TrendWidget::paintEvent(QPaintEvent* event) {
         p.setPen(text);
         // Centred under its line, but inside the widget at either end.
         const double labelX = std::max(0.0, std::min(x - 40, width() - 80.0));
-        p.drawText(QRectF(labelX, plot.bottom() + 2, 80, kBottomMargin - 2), Qt::AlignCenter,
-                   ElapsedText(t));
+        const QRectF labelBox(labelX, plot.bottom() + 2, 80, kBottomMargin - 2);
+        if (shows(labelBox))
+            p.drawText(labelBox, Qt::AlignCenter, ElapsedText(t));
     }
 
     const std::array<std::optional<std::pair<double, double>>, 2> ranges = {valueRange(false),
@@ -356,8 +365,9 @@ void TrendWidget::paintEvent(QPaintEvent* event) {
             const double shownValue = std::abs(v) < valueStep / 1000 ? 0.0 : v;
             const QRectF label = right ? QRectF(plot.right() + 4, y - 8, kRightAxisMargin - 4, 16)
                                        : QRectF(0, y - 8, kLeftMargin - 4, 16);
-            p.drawText(label, (right ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter,
-                       QString::number(shownValue, 'f', decimals));
+            if (shows(label))
+                p.drawText(label, (right ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter,
+                           QString::number(shownValue, 'f', decimals));
         }
     }
     p.setPen(QPen(grid));

@@ -210,6 +210,36 @@ TEST(TrendPaint, AChangeOfTheViewBetweenSamplesIsPaintedWhole) {
     }
 }
 
+// A paint of a part of the trend (an expose, a sample's columns) draws in that part what the
+// whole paint draws there, the labels it cuts through too: texts outside it are left out.
+TEST(TrendPaint, APartPaintedIsThatPartOfTheWholePicture) {
+    ShownTrend t;
+    for (std::uint64_t ms = 0; ms <= 120000; ms += 100)
+        t.trend.addSample(ms, {25.0 + static_cast<double>(ms / 100 % 9) / 10, 24.8, 31.0});
+    const QImage whole = t.wholePaint();
+    const QRectF plot = t.trend.plotArea();
+    const int bottom = static_cast<int>(plot.bottom());
+    const int right = static_cast<int>(plot.right());
+    struct Case {
+        const char* what;
+        QRect part;
+    };
+    for (const Case& c : {Case{"the left labels, cut in half", QRect(20, 0, 12, 325)},
+                          Case{"a corner of the legend", QRect(60, 3, 9, 9)},
+                          Case{"one time label's edge", QRect(0, bottom + 6, 778, 3)},
+                          Case{"the right labels' first pixels", QRect(right + 3, 0, 4, 325)},
+                          Case{"a sample's columns", QRect(right - 20, 19, 18, 290)},
+                          Case{"the bottom right corner", QRect(700, 290, 78, 35)}}) {
+        QImage part(whole.size(), QImage::Format_RGB32);
+        part.fill(Qt::magenta);
+        // The part where it is in the widget (render puts it at the offset given).
+        t.trend.render(&part, c.part.topLeft(), QRegion(c.part));
+        for (int y = c.part.top(); y <= c.part.bottom(); ++y)
+            for (int x = c.part.left(); x <= c.part.right(); ++x)
+                ASSERT_EQ(part.pixel(x, y), whole.pixel(x, y)) << c.what << " at " << x << "," << y;
+    }
+}
+
 // Until the run fills the span the time axis spans the run (ten seconds at least): in the first
 // ten seconds a sample that keeps the value axis repaints its columns, after them every sample
 // moves every point and the whole trend is painted. The picture is the whole one at every step.
