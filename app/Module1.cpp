@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "Assets.h"
+#include "CaretBlink.h"
 #include "Fonts.h"
 #include "MemoryRelease.h"
 #include "PortMap.h"
@@ -98,6 +99,7 @@ int main(int argc, char** argv) {
     kx72::RegisterSongFontSubstitutions();
 
     kx72::QtHost host;
+    kx72::CaretBlinkTimeout caretBlink(host);
     kx72::LateSerialLibrary library;
     kx72::QuitOnTerminationSignals([] { return kx72::theMainWindow.data(); });
     kx72::Main(host, library, picture);
