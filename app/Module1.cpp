@@ -8,6 +8,9 @@
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
+#if defined(KX72_HAVE_FONTCONFIG)
+#include <fontconfig/fontconfig.h>
+#endif
 #include <future>
 #include <memory>
 
@@ -82,7 +85,15 @@ void ReleaseWindows() {
 }  // namespace kx72
 
 int main(int argc, char** argv) {
+#if defined(KX72_HAVE_FONTCONFIG)
+    // Qt reads the font configuration (some forty files) at the splash's first text; here it is
+    // read on a thread while the application connects to the display.
+    std::future<void> fontConfiguration = std::async(std::launch::async, [] { FcInit(); });
+#endif
     QApplication app(argc, argv);
+#if defined(KX72_HAVE_FONTCONFIG)
+    fontConfiguration.wait();
+#endif
     QApplication::setApplicationName(QStringLiteral("kx72"));
     QApplication::setOrganizationName(QStringLiteral("kx72"));
     // Every text in the program's language, Qt's own too (the message boxes' buttons, the
