@@ -4,9 +4,9 @@
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOption>
-#include <QTextLayout>
-#include <QTextOption>
 #include <algorithm>
+
+#include "LaidOutText.h"
 
 namespace kx72 {
 
@@ -71,18 +71,14 @@ bool ReadingLabel::drawnHere() const {
     const QString t = text();
     if (t.isEmpty() || !isEnabled() || !pixmap().isNull() || movie() || wordWrap() ||
         frameWidth() != 0 || margin() != 0 || indent() > 0 || !styleSheet().isEmpty() ||
-        style()->inherits("QStyleSheetStyle") || t.isRightToLeft())
+        style()->inherits("QStyleSheetStyle"))
         return false;
     if (textFormat() == Qt::RichText || textFormat() == Qt::MarkdownText ||
         (textFormat() == Qt::AutoText && Qt::mightBeRichText(t)))
         return false;
     if (textInteractionFlags() & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard))
         return false;
-    // One line, no mnemonic, no tab, no variants: what QPainter::drawText lays out as it stands.
-    return std::none_of(t.begin(), t.end(), [](QChar c) {
-        return c == u'&' || c == u'\n' || c == u'\r' || c == u'\t' || c == QChar(0x9c) ||
-               c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
-    });
+    return LaidOutText::Plain(t);
 }
 
 void ReadingLabel::paintEvent(QPaintEvent* event) {
@@ -99,39 +95,9 @@ void ReadingLabel::paintEvent(QPaintEvent* event) {
     Kept& k = kept(text());
     if (!k.layout) {
         ++layoutsMade_;
-        // As QPainter::drawText lays out a line of text in a rectangle: left to right, aligned
-        // by position (not by the layout), as wide as it comes.
-        k.layout = std::make_unique<QTextLayout>(k.text, painter.font(), this);
-        QTextOption textOption;
-        textOption.setTextDirection(Qt::LeftToRight);
-        textOption.setAlignment(Qt::AlignLeft);
-        k.layout->setTextOption(textOption);
-        k.layout->setCacheEnabled(true);
-        k.layout->beginLayout();
-        QTextLine line = k.layout->createLine();
-        line.setLineWidth(0x01000000);
-        line.setPosition(QPointF(0, 0));
-        k.layout->endLayout();
+        k.layout = std::make_unique<LaidOutText>(k.text, painter.font(), this);
     }
-    const QTextLine line = k.layout->lineAt(0);
-    const QRectF r(contentsRect());
-    const Qt::Alignment align = QStyle::visualAlignment(Qt::LeftToRight, alignment());
-    const qreal height = line.ascent() + line.descent();
-    const qreal width = line.naturalTextWidth();
-    const qreal yoff = (align & Qt::AlignBottom)    ? r.height() - height
-                       : (align & Qt::AlignVCenter) ? (r.height() - height) / 2
-                                                    : 0;
-    const qreal boundsX = (align & Qt::AlignRight)     ? r.width() - width
-                          : (align & Qt::AlignHCenter) ? (r.width() - width) / 2
-                                                       : 0;
-    // A text wider or higher than the label is cut at its edge, as QPainter cuts it.
-    if (!r.contains(QRectF(r.x() + boundsX, r.y() + yoff, width, height)))
-        painter.setClipRect(r, Qt::IntersectClip);
-    const qreal advance = line.horizontalAdvance();
-    const qreal xoff = (align & Qt::AlignRight)     ? r.width() - advance
-                       : (align & Qt::AlignHCenter) ? (r.width() - advance) / 2
-                                                    : 0;
-    line.draw(&painter, QPointF(r.x() + xoff, r.y() + yoff));
+    k.layout->draw(painter, QRectF(contentsRect()), alignment());
 }
 
 }  // namespace kx72

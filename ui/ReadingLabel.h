@@ -14,9 +14,9 @@
 #include <optional>
 #include <vector>
 
-class QTextLayout;
-
 namespace kx72 {
+
+class LaidOutText;
 
 class ReadingLabel : public QLabel {
     Q_OBJECT
@@ -41,7 +41,7 @@ protected:
 private:
     struct Kept {
         QString text;
-        std::unique_ptr<QTextLayout> layout;  // at its first paint
+        std::unique_ptr<LaidOutText> layout;  // at its first paint
         std::optional<QSize> hint, minimumHint;
     };
     // What the sizes and the layout of a text follow besides the text; a change lets go of

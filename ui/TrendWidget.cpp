@@ -98,9 +98,31 @@ void TrendWidget::updateChanged(std::size_t droppedPoints) {
     update(dirty);
 }
 
+void TrendWidget::drawLabel(QPainter& painter, const QRectF& box, Qt::Alignment alignment,
+                            const QString& text) {
+    const QFont& font = painter.font();
+    if (!LaidOutText::Plain(text) || font.underline() || font.strikeOut() || font.overline()) {
+        painter.drawText(box, alignment, text);
+        return;
+    }
+    auto found = std::find_if(labels_.begin(), labels_.end(), [&](const LaidOutText& l) {
+        return l.text() == text && l.font() == font;
+    });
+    if (found == labels_.end()) {
+        // The times go on with the run: the oldest go all at once now and then.
+        if (labels_.size() == kMostLabels)
+            labels_.clear();
+        labels_.emplace_back(text, font, this);
+        found = labels_.end() - 1;
+    }
+    found->draw(painter, box, alignment);
+}
+
 void TrendWidget::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::FontChange)
+    if (event->type() == QEvent::FontChange) {
         legendAdvance_.clear();
+        labels_.clear();
+    }
     // The next paint is a whole one.
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange ||
         event->type() == QEvent::PaletteChange)
@@ -307,7 +329,7 @@ void TrendWidget::paintEvent(QPaintEvent* event) {
         // As wide as the name: a longer one (another language) is not cut off.
         const QRectF nameBox(entry.left() + 18, 0, entry.width(), kTopMargin - 2);
         if (shows(nameBox))
-            p.drawText(nameBox, Qt::AlignLeft | Qt::AlignVCenter, series_[s].name);
+            drawLabel(p, nameBox, Qt::AlignLeft | Qt::AlignVCenter, series_[s].name);
         font.setStrikeOut(false);
         p.setFont(font);
     }
@@ -329,7 +351,7 @@ void TrendWidget::paintEvent(QPaintEvent* event) {
         const double labelX = std::max(0.0, std::min(x - 40, width() - 80.0));
         const QRectF labelBox(labelX, plot.bottom() + 2, 80, kBottomMargin - 2);
         if (shows(labelBox))
-            p.drawText(labelBox, Qt::AlignCenter, ElapsedText(t));
+            drawLabel(p, labelBox, Qt::AlignCenter, ElapsedText(t));
     }
 
     const std::array<std::optional<std::pair<double, double>>, 2> ranges = {valueRange(false),
@@ -338,7 +360,7 @@ void TrendWidget::paintEvent(QPaintEvent* event) {
         p.setPen(QPen(grid));
         p.drawRect(plot);
         p.setPen(text);
-        p.drawText(plot, Qt::AlignCenter, tr("无数据"));
+        drawLabel(p, plot, Qt::AlignCenter, tr("无数据"));
         return;
     }
     const auto yIn = [&](bool right, double v) {
@@ -366,8 +388,8 @@ void TrendWidget::paintEvent(QPaintEvent* event) {
             const QRectF label = right ? QRectF(plot.right() + 4, y - 8, kRightAxisMargin - 4, 16)
                                        : QRectF(0, y - 8, kLeftMargin - 4, 16);
             if (shows(label))
-                p.drawText(label, (right ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter,
-                           QString::number(shownValue, 'f', decimals));
+                drawLabel(p, label, (right ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter,
+                          QString::number(shownValue, 'f', decimals));
         }
     }
     p.setPen(QPen(grid));

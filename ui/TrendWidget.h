@@ -21,6 +21,10 @@
 #include <utility>
 #include <vector>
 
+#include "LaidOutText.h"
+
+class QPainter;
+
 namespace kx72 {
 
 class TrendWidget : public QWidget {
@@ -121,6 +125,12 @@ private:
     std::optional<View> painted_;
     // The legend's name widths in the font they were measured in.
     mutable std::vector<int> legendAdvance_;
+    // The texts the paints draw (names, times, values), each shaped once in the font it is
+    // drawn in; a paint draws them as QPainter::drawText does.
+    void drawLabel(QPainter& painter, const QRectF& box, Qt::Alignment alignment,
+                   const QString& text);
+    static constexpr std::size_t kMostLabels = 64;
+    std::vector<LaidOutText> labels_;
 
     bool anyRightAxis() const;
 

@@ -6,12 +6,15 @@
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QTest>
 #include <QVBoxLayout>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "Fonts.h"
+#include "LaidOutText.h"
 #include "ReadingLabel.h"
 
 namespace kx72::test {
@@ -164,6 +167,58 @@ TEST(ReadingLabel, ATextSeenLatelyIsNotLaidOutAgain) {
     label->setStyleSheet(QString());
     label->repaint();
     EXPECT_EQ(label->layoutsMade(), before + 2);
+}
+
+// A line laid out once draws what QPainter::drawText draws, in rectangles off the pixel grid
+// (the trend's labels sit on its grid lines), in every alignment, wider and narrower than the
+// text, and again after the first time.
+TEST(LaidOutText, DrawsAsQPainterDrawsText) {
+    RegisterSongFontSubstitutions();
+    struct Box {
+        QRectF rect;
+        Qt::Alignment alignment;
+    };
+    const std::vector<Box> boxes = {
+        {QRectF(0, 37.62, 48, 16), Qt::AlignRight | Qt::AlignVCenter},
+        {QRectF(736.4, 101.3, 42, 16), Qt::AlignLeft | Qt::AlignVCenter},
+        {QRectF(313.25, 305, 80, 20), Qt::AlignCenter},
+        {QRectF(70, 0, 24, 18), Qt::AlignLeft | Qt::AlignVCenter},  // narrower than the text
+        {QRectF(10.5, 3.5, 200, 40), Qt::AlignTrailing | Qt::AlignBottom},
+        {QRectF(0, 0, 300, 8), Qt::AlignHCenter | Qt::AlignTop},  // lower than the text
+    };
+    const std::vector<QString> texts = {QStringLiteral("25.4"),    QStringLiteral("-0.0"),
+                                        QStringLiteral("1:04:30"), QStringLiteral("模块温度"),
+                                        QStringLiteral("无数据"),  QStringLiteral("CH1")};
+    const std::vector<QFont> fonts = {SongFont(9), QFont(QStringLiteral("DejaVu Sans"), 8),
+                                      SongFont(10.5, true)};
+    QImage plain(800, 340, QImage::Format_RGB32), laid(800, 340, QImage::Format_RGB32);
+    for (const QFont& font : fonts)
+        for (const QString& text : texts)
+            for (const Box& box : boxes) {
+                plain.fill(Qt::white);
+                {
+                    QPainter p(&plain);
+                    p.setFont(font);
+                    p.setPen(QColor(0x30, 0x90, 0x30));
+                    p.drawText(box.rect, box.alignment, text);
+                }
+                std::unique_ptr<LaidOutText> line;
+                for (int again = 0; again < 2; ++again) {
+                    laid.fill(Qt::white);
+                    QPainter p(&laid);
+                    p.setFont(font);
+                    p.setPen(QColor(0x30, 0x90, 0x30));
+                    if (!line)
+                        line = std::make_unique<LaidOutText>(text, p.font(), &laid);
+                    line->draw(p, box.rect, box.alignment);
+                    // The painter as it was: a cut text leaves no clip behind.
+                    EXPECT_FALSE(p.hasClipping());
+                    p.end();
+                    ASSERT_EQ(laid, plain)
+                        << text.toStdString() << " in " << font.family().toStdString() << " at "
+                        << box.rect.x() << "," << box.rect.y() << (again ? ", again" : "");
+                }
+            }
 }
 
 }  // namespace
