@@ -139,6 +139,7 @@ void TrendWidget::setSpanMs(std::uint64_t ms) {
 
 void TrendWidget::clear() {
     first_ = count_ = 0;
+    extremes_ = {};
     latestMs_ = 0;
     lastBucket_.reset();
     update();
@@ -150,10 +151,8 @@ void TrendWidget::addSample(std::uint64_t atMs, const std::vector<std::optional<
     const std::uint64_t bucket = atMs / bucketMs();
     const bool merge = count_ > 0 && lastBucket_ == bucket;
     if (!merge) {
-        if (count_ == capacity()) {
-            first_ = (first_ + 1) % capacity();
-            --count_;
-        }
+        if (count_ == capacity())
+            dropFirst();
         ++count_;
         times_[slot(count_ - 1)] = atMs;
         for (std::size_t s = 0; s < series_.size(); ++s) cellAt(count_ - 1, s) = Cell{};
@@ -162,7 +161,11 @@ void TrendWidget::addSample(std::uint64_t atMs, const std::vector<std::optional<
     for (std::size_t s = 0; s < series_.size(); ++s) {
         Cell& cell = cellAt(count_ - 1, s);
         const std::optional<double> v = s < values.size() ? values[s] : std::nullopt;
+        Extremes& e = extremes_[series_[s].rightAxis ? 1 : 0];
         if (!v) {
+            // A gap wins over the value the point had: an extreme may go with it.
+            if (cell.value && !cell.gap)
+                e.known = false;
             cell.gap = true;
             continue;
         }
@@ -170,6 +173,8 @@ void TrendWidget::addSample(std::uint64_t atMs, const std::vector<std::optional<
         cell.lo = cell.value ? std::min(cell.lo, f) : f;
         cell.hi = cell.value ? std::max(cell.hi, f) : f;
         cell.value = true;
+        if (e.known && counts(s, series_[s].rightAxis))
+            take(e, cell);
     }
     const std::size_t before = count_;
     dropOld();
@@ -194,10 +199,7 @@ std::uint64_t TrendWidget::leftMs() const {
 void TrendWidget::dropOld() {
     // One point before the left edge stays, so that a line comes in from the edge.
     const std::uint64_t left = leftMs();
-    while (count_ > 1 && timeAt(1) <= left) {
-        first_ = (first_ + 1) % capacity();
-        --count_;
-    }
+    while (count_ > 1 && timeAt(1) <= left) dropFirst();
 }
 
 std::vector<TrendWidget::Run> TrendWidget::runs(std::size_t series) const {
@@ -234,6 +236,7 @@ void TrendWidget::setSeriesHidden(std::size_t series, bool hidden) {
     if (series >= hidden_.size() || hidden_[series] == hidden)
         return;
     hidden_[series] = hidden;
+    extremes_ = {};
     update();
 }
 
@@ -262,25 +265,49 @@ void TrendWidget::mousePressEvent(QMouseEvent* event) {
     QWidget::mousePressEvent(event);
 }
 
-std::optional<std::pair<double, double>> TrendWidget::valueRange(bool right) const {
-    std::optional<std::pair<double, double>> range;
+const TrendWidget::Extremes& TrendWidget::extremes(bool right) const {
+    Extremes& e = extremes_[right ? 1 : 0];
+    if (e.known)
+        return e;
+    e = Extremes{true, false, 0, 0};
     for (std::size_t i = 0; i < count_; ++i)
-        for (std::size_t s = 0; s < series_.size(); ++s) {
-            if (hidden_[s] || series_[s].rightAxis != right)
-                continue;
-            const Cell& c = cellAt(i, s);
-            if (c.gap || !c.value)
-                continue;
-            if (!range)
-                range = std::make_pair<double, double>(c.lo, c.hi);
-            range->first = std::min<double>(range->first, c.lo);
-            range->second = std::max<double>(range->second, c.hi);
-        }
-    if (!range)
-        return range;
+        for (std::size_t s = 0; s < series_.size(); ++s)
+            if (counts(s, right))
+                take(e, cellAt(i, s));
+    return e;
+}
+
+bool TrendWidget::counts(std::size_t series, bool right) const {
+    return !hidden_[series] && series_[series].rightAxis == right;
+}
+
+void TrendWidget::take(Extremes& e, const Cell& c) {
+    if (c.gap || !c.value)
+        return;
+    e.lo = e.any ? std::min<double>(e.lo, c.lo) : c.lo;
+    e.hi = e.any ? std::max<double>(e.hi, c.hi) : c.hi;
+    e.any = true;
+}
+
+void TrendWidget::dropFirst() {
+    // A point that held an extreme takes it along: the extremes are worked out again.
+    for (std::size_t s = 0; s < series_.size(); ++s) {
+        const Cell& c = cellAt(0, s);
+        Extremes& e = extremes_[series_[s].rightAxis ? 1 : 0];
+        if (e.known && e.any && !hidden_[s] && c.value && !c.gap && (c.lo <= e.lo || c.hi >= e.hi))
+            e.known = false;
+    }
+    first_ = (first_ + 1) % capacity();
+    --count_;
+}
+
+std::optional<std::pair<double, double>> TrendWidget::valueRange(bool right) const {
+    const Extremes& e = extremes(right);
+    if (!e.any)
+        return std::nullopt;
     // At least a degree, and a little room above and below.
-    const double middle = (range->first + range->second) / 2;
-    const double half = std::max(0.5, (range->second - range->first) / 2) * 1.08;
+    const double middle = (e.lo + e.hi) / 2;
+    const double half = std::max(0.5, (e.hi - e.lo) / 2) * 1.08;
     return std::make_pair(middle - half, middle + half);
 }
 
@@ -397,63 +424,104 @@ void TrendWidget::paintEvent(QPaintEvent* event) {
 
     // The curves, one column of the plot at a time: the lowest and highest value of the
     // points that fall into it, so that drawing costs the plot's width, not the points kept.
-    p.setClipRect(plot);
     p.setRenderHint(QPainter::Antialiasing);
+    const auto columnOf = [&](std::size_t i) {
+        return static_cast<int>(std::lround(xIn(plot, left, timeAt(i))));
+    };
+    // A part paint draws, for each rectangle of it on its own (a sample's columns, the points
+    // gone at the left), the points from a column before it to a column after it: whole
+    // columns, and a line's ends outside it. The pixels inside are those of the whole paint.
+    const auto firstAtOrAfter = [&](double x) {
+        std::size_t lo = 0, hi = count_;
+        while (lo < hi) {
+            const std::size_t mid = (lo + hi) / 2;
+            if (columnOf(mid) < x)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        return lo;
+    };
+    constexpr int kLead = 4;  // past a line's cap and a dot
+    std::vector<std::pair<QRectF, std::pair<std::size_t, std::size_t>>> parts;
+    if ((QRegion(rect()) - painted).isEmpty()) {
+        parts.push_back({plot, {0, count_}});
+    } else {
+        for (const QRect& r : painted) {
+            const QRectF clip = plot & QRectF(r);
+            if (clip.isEmpty())
+                continue;
+            std::size_t from = firstAtOrAfter(r.left() - kLead);
+            if (from > 0) {
+                const int before = columnOf(from - 1);
+                while (from > 0 && columnOf(from - 1) == before) --from;
+            }
+            std::size_t to = firstAtOrAfter(r.right() + kLead + 1);
+            if (to < count_) {
+                const int after = columnOf(to);
+                while (to < count_ && columnOf(to) == after) ++to;
+            }
+            parts.push_back({clip, {from, to}});
+        }
+    }
     QPolygonF line;
     line.reserve(static_cast<int>(2 * plot.width()) + 4);
-    for (std::size_t s = 0; s < series_.size(); ++s) {
-        if (hidden_[s] || !ranges[series_[s].rightAxis ? 1 : 0])
-            continue;
-        const bool right = series_[s].rightAxis;
-        const auto yOf = [&](double v) { return yIn(right, v); };
-        // A one-pixel cosmetic pen: a wider one goes through the stroker, some 50 ms a paint
-        // for ten minutes of 100 ms samples, against 1 ms.
-        QPen pen(series_[s].color, 1);
-        pen.setCosmetic(true);
-        p.setPen(pen);
-        line.clear();
-        int column = INT_MIN;
-        double columnLo = 0, columnHi = 0;
-        const auto flushColumn = [&] {
-            if (column == INT_MIN)
-                return;
-            line << QPointF(column, yOf(columnLo));
-            if (columnHi != columnLo)
-                line << QPointF(column, yOf(columnHi));
-            column = INT_MIN;
-        };
-        const auto flushLine = [&] {
-            flushColumn();
-            if (line.size() == 1) {
-                // A value alone between gaps: a dot.
-                p.setBrush(series_[s].color);
-                p.drawEllipse(line.front(), 1.8, 1.8);
-                p.setBrush(Qt::NoBrush);
-            } else if (line.size() > 1) {
-                p.drawPolyline(line);
-            }
+    for (const auto& [clip, points] : parts) {
+        p.setClipRect(clip);
+        for (std::size_t s = 0; s < series_.size(); ++s) {
+            if (hidden_[s] || !ranges[series_[s].rightAxis ? 1 : 0])
+                continue;
+            const bool right = series_[s].rightAxis;
+            const auto yOf = [&](double v) { return yIn(right, v); };
+            // A one-pixel cosmetic pen: a wider one goes through the stroker, some 50 ms a
+            // paint for ten minutes of 100 ms samples, against 1 ms.
+            QPen pen(series_[s].color, 1);
+            pen.setCosmetic(true);
+            p.setPen(pen);
             line.clear();
-        };
-        for (std::size_t i = 0; i < count_; ++i) {
-            const Cell& c = cellAt(i, s);
-            if (c.gap) {
-                flushLine();
-                continue;
-            }
-            if (!c.value)
-                continue;
-            const int x = static_cast<int>(std::lround(xIn(plot, left, timeAt(i))));
-            if (x != column) {
+            int column = INT_MIN;
+            double columnLo = 0, columnHi = 0;
+            const auto flushColumn = [&] {
+                if (column == INT_MIN)
+                    return;
+                line << QPointF(column, yOf(columnLo));
+                if (columnHi != columnLo)
+                    line << QPointF(column, yOf(columnHi));
+                column = INT_MIN;
+            };
+            const auto flushLine = [&] {
                 flushColumn();
-                column = x;
-                columnLo = c.lo;
-                columnHi = c.hi;
-            } else {
-                columnLo = std::min<double>(columnLo, c.lo);
-                columnHi = std::max<double>(columnHi, c.hi);
+                if (line.size() == 1) {
+                    // A value alone between gaps: a dot.
+                    p.setBrush(series_[s].color);
+                    p.drawEllipse(line.front(), 1.8, 1.8);
+                    p.setBrush(Qt::NoBrush);
+                } else if (line.size() > 1) {
+                    p.drawPolyline(line);
+                }
+                line.clear();
+            };
+            for (std::size_t i = points.first; i < points.second; ++i) {
+                const Cell& c = cellAt(i, s);
+                if (c.gap) {
+                    flushLine();
+                    continue;
+                }
+                if (!c.value)
+                    continue;
+                const int x = columnOf(i);
+                if (x != column) {
+                    flushColumn();
+                    column = x;
+                    columnLo = c.lo;
+                    columnHi = c.hi;
+                } else {
+                    columnLo = std::min<double>(columnLo, c.lo);
+                    columnHi = std::max<double>(columnHi, c.hi);
+                }
             }
+            flushLine();
         }
-        flushLine();
     }
 }
 

@@ -16,6 +16,7 @@
 #include <QRectF>
 #include <QString>
 #include <QWidget>
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -104,6 +105,19 @@ private:
         return cells_[slot(i) * series_.size() + series];
     }
     void dropOld();
+    void dropFirst();  // the oldest point goes
+
+    // The lowest and highest value of the shown series on one side, kept as points come and
+    // go: every point is looked at again only when one that held an extreme has gone.
+    struct Extremes {
+        bool known = false;  // else to be worked out
+        bool any = false;    // a value at all
+        double lo = 0, hi = 0;
+    };
+    const Extremes& extremes(bool right) const;
+    bool counts(std::size_t series, bool right) const;
+    static void take(Extremes& e, const Cell& c);
+    mutable std::array<Extremes, 2> extremes_;
     std::uint64_t leftMs() const;  // the oldest moment the span reaches
     // xOf with the plot and its left edge worked out once, for a paint's every point.
     double xIn(const QRectF& plot, double edgeMs, std::uint64_t atMs) const;

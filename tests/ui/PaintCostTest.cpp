@@ -240,6 +240,54 @@ TEST(TrendPaint, APartPaintedIsThatPartOfTheWholePicture) {
     }
 }
 
+// The value axes follow the points kept as they come and go (an extreme that leaves at the
+// left edge, a gap that takes a bucket's value, a series hidden and shown), as worked out
+// afresh from the runs of every shown series at each step.
+TEST(TrendPaint, TheAxesFollowThePointsKept) {
+    TrendWidget trend({{QStringLiteral("CH1"), Qt::red},
+                       {QStringLiteral("CH2"), Qt::blue},
+                       {QStringLiteral("NTC"), Qt::green, true}});
+    trend.setSpanMs(20000);
+    const auto afresh = [&](bool right) -> std::optional<std::pair<double, double>> {
+        std::optional<std::pair<double, double>> raw;
+        for (std::size_t s = 0; s < 3; ++s) {
+            if ((s == 2) != right || trend.seriesHidden(s))
+                continue;
+            for (const TrendWidget::Run& r : trend.runs(s))
+                raw = raw ? std::make_pair(std::min(raw->first, r.lo), std::max(raw->second, r.hi))
+                          : std::make_pair(r.lo, r.hi);
+        }
+        if (!raw)
+            return raw;
+        const double middle = (raw->first + raw->second) / 2;
+        const double half = std::max(0.5, (raw->second - raw->first) / 2) * 1.08;
+        return std::make_pair(middle - half, middle + half);
+    };
+    int steps = 0;
+    for (std::uint64_t ms = 0; ms < 90000; ms += 50, ++steps) {
+        // A peak now and then that leaves at the left edge a span later; a higher one that a
+        // gap in its bucket takes at once; CH2 hidden for a while.
+        const double ch1 = ms % 37000 == 0       ? 30.0
+                           : ms % 37000 == 18500 ? 31.0
+                                                 : 25.0 + static_cast<double>(ms % 700) / 1000;
+        std::optional<double> ch2 = 24.0 - static_cast<double>(ms % 1100) / 500;
+        if (ms % 4100 == 50)
+            ch2.reset();
+        trend.addSample(ms, {ch1, ch2, 31.0 + static_cast<double>(ms % 17000) / 4000});
+        if (ms % 2300 == 0 || ms % 37000 == 18500)  // the same bucket: CH1's value goes
+            trend.addSample(ms + 1, {std::nullopt, 27.0, 30.0});
+        if (ms == 30000)
+            trend.setSeriesHidden(1, true);
+        if (ms == 50000)
+            trend.setSeriesHidden(1, false);
+        if (ms == 70000)
+            trend.setSeriesHidden(2, true);
+        for (const bool right : {false, true})
+            ASSERT_EQ(trend.valueRange(right), afresh(right)) << ms << (right ? " right" : " left");
+    }
+    EXPECT_EQ(steps, 1800);
+}
+
 // Until the run fills the span the time axis spans the run (ten seconds at least): in the first
 // ten seconds a sample that keeps the value axis repaints its columns, after them every sample
 // moves every point and the whole trend is painted. The picture is the whole one at every step.
