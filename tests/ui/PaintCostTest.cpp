@@ -212,7 +212,7 @@ TEST(TrendPaint, AChangeOfTheViewBetweenSamplesIsPaintedWhole) {
 
 // A paint of a part of the trend (an expose, a sample's columns) draws in that part what the
 // whole paint draws there, the labels it cuts through too: texts outside it are left out.
-TEST(TrendPaint, APartPaintedIsThatPartOfTheWholePicture) {
+TEST(TrendPaint, APaintOfAPieceIsThatPieceOfTheWholePicture) {
     ShownTrend t;
     for (std::uint64_t ms = 0; ms <= 120000; ms += 100)
         t.trend.addSample(ms, {25.0 + static_cast<double>(ms / 100 % 9) / 10, 24.8, 31.0});
