@@ -5,6 +5,7 @@
 // use them.
 
 #include <QIcon>
+#include <QImage>
 #include <QPixmap>
 
 #include "Language.h"
@@ -17,10 +18,15 @@ void RegisterAssets();
 
 // The splash picture, 800 x 641 in the window's pixels, with the texts drawn into it in the
 // language; on a screen whose device pixels are more than the window's (a scale of 2), the
-// form with twice the pixels, so that it is drawn sharp.
+// form with twice the pixels, so that it is drawn sharp. Decoded for the caller alone: no
+// cache keeps a copy, so the picture is gone once its last holder lets it go. The image form
+// may be decoded on another thread.
+QImage SplashImage(Language language = Language::Chinese, qreal devicePixelRatio = 1);
 QPixmap SplashPicture(Language language = Language::Chinese, qreal devicePixelRatio = 1);
 
-// The program's icon in all its sizes.
+// The program's icon in all its sizes. The small ones (up to 64 px) stay decoded once asked
+// for; a larger one is decoded whenever it is asked for and kept by nobody, as the window
+// system copies what it is given.
 QIcon ProgramIcon();
 
 }  // namespace kx72

@@ -1,5 +1,6 @@
 #include "frmSplash.h"
 
+#include <QCloseEvent>
 #include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
@@ -49,7 +50,6 @@ frmSplash::frmSplash(Host& host, MainWindowFactory createMainWindow, QWidget* pa
     setFixedSize(px(12015), px(10680));
     setFont(SongFont(9));
 
-    picture_ = SplashPicture(ProgramLanguage(), devicePixelRatioF());
     buildControls();
 
     Timer1 = host_.createTimer();
@@ -160,6 +160,8 @@ bool frmSplash::event(QEvent* e) {
 }
 
 void frmSplash::showEvent(QShowEvent* e) {
+    if (picture_.isNull())
+        picture_ = SplashPicture(ProgramLanguage(), devicePixelRatioF());
     QWidget::showEvent(e);
     // The first showing is the first activation. Some desktops never hand the focus to a new
     // window; the count must not wait for them. A later activation finds the timer running
@@ -173,6 +175,17 @@ void frmSplash::showEvent(QShowEvent* e) {
 void frmSplash::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.drawPixmap(0, 0, picture_);
+    if (!paintedOnce_) {
+        paintedOnce_ = true;
+        // The window is flushed to the screen when this paint returns; after that.
+        QMetaObject::invokeMethod(this, &frmSplash::Shown, Qt::QueuedConnection);
+    }
+}
+
+void frmSplash::closeEvent(QCloseEvent* e) {
+    QWidget::closeEvent(e);
+    if (e->isAccepted())
+        picture_ = QPixmap();
 }
 
 // A click is a left press and release on the picture itself; the bottom strip and its

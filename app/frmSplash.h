@@ -33,6 +33,18 @@ public:
     // The main window once the splash has shown it (null before, or once it is gone).
     QWidget* mainWindow() const { return mainWindow_; }
 
+    // The picture, decoded elsewhere (on another thread while the controls were made) for the
+    // screen's pixel ratio. Without one the splash decodes its own when it is first shown.
+    // Either way it is let go when the splash closes.
+    void setPicture(QPixmap picture) { picture_ = std::move(picture); }
+    bool holdsPicture() const { return !picture_.isNull(); }
+
+signals:
+    // The first picture of the splash is on the screen: what the splash does not need can
+    // start now. Queued after the first paint.
+    void Shown();
+
+public:
     // Tick count of Timer1; it keeps its value between ticks and goes back to 0 at the 20th.
     std::int32_t SplashTicks = 0;
 
@@ -54,6 +66,7 @@ protected:
     bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -68,6 +81,7 @@ private:
     QPixmap picture_;
     bool handedOver_ = false;  // the main window has been shown once
     bool shownOnce_ = false;
+    bool paintedOnce_ = false;
     bool pressedOnPicture_ = false;
     bool pressedOnAddress_ = false;
 };

@@ -23,6 +23,7 @@
 #include "MakerInfo.h"
 #include "ModuleLink.h"
 #include "PortLender.h"
+#include "ReadingLabel.h"
 #include "Record.h"
 #include "RequestQueue.h"
 #include "Timer.h"
@@ -143,7 +144,8 @@ void LiveReadingsWindow::buildControls() {
         auto* caption = new QLabel(ReadingCaption(r.item) + QStringLiteral(" (℃)"), this);
         caption->setAlignment(Qt::AlignCenter);
         values->addWidget(caption, 0, col);
-        r.value = new QLabel(QStringLiteral("--"), this);
+        // With every sample: labels that shape a text once, not at every paint.
+        r.value = new ReadingLabel(QStringLiteral("--"), this);
         r.value->setObjectName(name + QStringLiteral("Value"));
         r.value->setFont(big);
         r.value->setAlignment(Qt::AlignCenter);
@@ -154,7 +156,7 @@ void LiveReadingsWindow::buildControls() {
         r.stable->setAlignment(Qt::AlignCenter);
         values->addWidget(r.stable, 2, col);
         const auto stat = [&](const char* suffix, int row) {
-            auto* label = new QLabel(QStringLiteral("--"), this);
+            auto* label = new ReadingLabel(QStringLiteral("--"), this);
             label->setObjectName(name + QString::fromLatin1(suffix));
             label->setAlignment(Qt::AlignCenter);
             values->addWidget(label, row, col);

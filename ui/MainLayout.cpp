@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "Fonts.h"
+#include "GroupBoxPaint.h"
 #include "PortList.h"
 
 namespace kx72 {
@@ -274,6 +275,8 @@ std::map<QString, QWidget*> ApplyMainLayout(QWidget& window) {
         }
         if (row.notes & OnTop)
             control->raise();
+        if (auto* frame = qobject_cast<QGroupBox*>(control))
+            LightenGroupBoxPaint(frame);
         controls[control->objectName()] = control;
     }
 

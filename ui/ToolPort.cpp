@@ -8,17 +8,21 @@
 #include "Host.h"
 #include "MakerInfo.h"
 #include "ModuleLink.h"
+#include "PortLender.h"
 #include "Record.h"
 #include "ReplyCheck.h"
 #include "RequestQueue.h"
 #include "SerialLibrary.h"
 #include "Timer.h"
 #include "cComm.h"
-#include "PortLender.h"
 
 namespace kx72 {
 
-ToolPort::ToolPort(PortLender& window) : window_(window), releaseTimer_(window.host().createTimer()) {
+ToolPort::ToolPort(PortLender& window)
+    : window_(window), log_(window.host()), releaseTimer_(window.host().createTimer()) {
+    // A log that could not take what waited at a flush stops the tool as one that failed a
+    // line does; the link finds out at its next line, and that is the same failure.
+    connect(&log_, &TrafficLogFile::Failed, this, &ToolPort::logFailed);
     releaseTimer_->setEnabled(false);
     releaseTimer_->setInterval(1);
     connect(releaseTimer_.get(), &Timer::Tick, this, [this] {
@@ -56,9 +60,9 @@ commission::ModuleLink* ToolPort::acquire(const QString& tool, QWidget* window) 
         if (port.isEmpty())
             return refuse(tr("串口未打开!"));
         // Opening the port the window shows is what the operator came for: 是 is the default.
-        if (!dialogs.AskYesFirst(
-                tr("串口未打开。打开 %1 (%2 bit/s)?").arg(port, QString::number(window_.shownRate())),
-                title))
+        if (!dialogs.AskYesFirst(tr("串口未打开。打开 %1 (%2 bit/s)?")
+                                     .arg(port, QString::number(window_.shownRate())),
+                                 title))
             return nullptr;
         window_.openShownPort();
         if (!window_.lentPort()->PortOpen())
@@ -80,6 +84,7 @@ commission::ModuleLink* ToolPort::acquire(const QString& tool, QWidget* window) 
     log_.setFileName(folder + QStringLiteral("/%1-%2.log")
                                   .arg(fileTool, QDateTime::currentDateTime().toString(
                                                      QStringLiteral("yyyyMMdd-HHmmss-zzz"))));
+    logFailed_ = false;
     if (log_.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
         link_->setTrafficLog(&log_);
 
@@ -88,8 +93,8 @@ commission::ModuleLink* ToolPort::acquire(const QString& tool, QWidget* window) 
             [this](const ByteArray& block, const BlockJudgement& j, const Request*) {
                 if (j.kind == BlockKind::Exception) {
                     window_.tellMonitor(holder_ + QStringLiteral(": ") +
-                                          QString::fromStdString(
-                                              ExceptionText(j.exceptionFunction, j.exceptionCode)));
+                                        QString::fromStdString(
+                                            ExceptionText(j.exceptionFunction, j.exceptionCode)));
                 } else if (!j.answered() && j.kind != BlockKind::Unrequested) {
                     window_.tellMonitor(
                         holder_ + QStringLiteral(": ") + QString::fromStdString(BlockHead(j.kind)) +
@@ -97,15 +102,10 @@ commission::ModuleLink* ToolPort::acquire(const QString& tool, QWidget* window) 
                 }
             });
     // A traffic log that cannot be written stops the tool: its work would have no trace.
-    connect(link_.get(), &commission::ModuleLink::TrafficLogFailed, this,
-            [this](const QString& reason) {
-                window_.tellMonitor(holder_ + QStringLiteral(": ") +
-                                      tr("通讯记录写入失败: %1: %2").arg(log_.fileName(), reason));
-                stop();
-            });
+    connect(link_.get(), &commission::ModuleLink::TrafficLogFailed, this, &ToolPort::logFailed);
     connect(link_.get(), &commission::ModuleLink::BytesDropped, this, [this](qint64 count) {
         window_.tellMonitor(holder_ + QStringLiteral(": ") +
-                              tr("丢弃 %1 字节(接收缓冲区已满)").arg(count));
+                            tr("丢弃 %1 字节(接收缓冲区已满)").arg(count));
     });
     connect(link_.get(), &commission::ModuleLink::Finished, this,
             [this](const Request&, const RequestResult& result) {
@@ -118,8 +118,18 @@ commission::ModuleLink* ToolPort::acquire(const QString& tool, QWidget* window) 
     return link_.get();
 }
 
+void ToolPort::logFailed(const QString& reason) {
+    if (logFailed_ || !held())
+        return;
+    logFailed_ = true;
+    window_.tellMonitor(holder_ + QStringLiteral(": ") +
+                        tr("通讯记录写入失败: %1: %2").arg(log_.fileName(), reason));
+    stop();
+}
+
 QString ToolPort::portName() const {
-    return window_.lentPort() ? QStringLiteral("COM%1").arg(window_.lentPort()->CurPort()) : QString();
+    return window_.lentPort() ? QStringLiteral("COM%1").arg(window_.lentPort()->CurPort())
+                              : QString();
 }
 
 QString ToolPort::deviceName() const {
@@ -165,7 +175,8 @@ void ToolPort::finishRelease() {
         return;
     releasing_ = false;
     const QString tool = holder_;
-    link_.reset();  // the window's poll runs again
+    log_.flushNow();  // a last failure is still the tool's, told under its name
+    link_.reset();    // the window's poll runs again
     log_.close();
     holder_.clear();
     holderWindow_.clear();

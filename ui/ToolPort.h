@@ -5,12 +5,13 @@
 // failures under its name; its frames go to a traffic log of its own. When the tool gives the
 // port back, the port runs again at the rate the window shows.
 
-#include <QFile>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <memory>
+
+#include "TrafficLogFile.h"
 
 namespace kx72 {
 
@@ -67,7 +68,9 @@ private:
     std::unique_ptr<commission::ModuleLink> link_;
     QString holder_;
     QPointer<QWidget> holderWindow_;
-    QFile log_;
+    TrafficLogFile log_;
+    bool logFailed_ = false;
+    void logFailed(const QString& reason);
     bool stopping_ = false;
     bool releasing_ = false;
     // Ends a release outside the link's own event, which must not delete the link.

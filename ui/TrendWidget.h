@@ -6,15 +6,25 @@
 // fills the span, the time axis spans the run so far. A series may have an axis of its own on
 // the right (the module's temperature beside two channels half a degree apart), and a click on
 // a series' legend entry hides it and shows it again.
+//
+// A sample repaints only what it changed where it can: once the run fills the span the plot
+// moves by whole columns (its left edge on a column's boundary), so that between two moves a
+// sample changes the newest columns alone; a change of the axes, the span shown or the size
+// repaints the whole trend.
 
 #include <QColor>
 #include <QRectF>
 #include <QString>
 #include <QWidget>
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <utility>
 #include <vector>
+
+#include "LaidOutText.h"
+
+class QPainter;
 
 namespace kx72 {
 
@@ -68,6 +78,9 @@ public:
     // Where the curves are drawn, and the column of a moment in it.
     QRectF plotArea() const;
     double xOf(std::uint64_t atMs) const;
+    // The moment at the plot's left edge as drawn: the run's start until the run fills the
+    // span, then the oldest moment shown, on a column's boundary.
+    double edgeMs() const;
 
     QSize sizeHint() const override { return {640, 260}; }
     QSize minimumSizeHint() const override { return {320, 160}; }
@@ -75,6 +88,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     struct Cell {
@@ -91,9 +105,46 @@ private:
         return cells_[slot(i) * series_.size() + series];
     }
     void dropOld();
-    std::uint64_t leftMs() const;  // the moment at the plot's left edge
+    void dropFirst();  // the oldest point goes
+
+    // The lowest and highest value of the shown series on one side, kept as points come and
+    // go: every point is looked at again only when one that held an extreme has gone.
+    struct Extremes {
+        bool known = false;  // else to be worked out
+        bool any = false;    // a value at all
+        double lo = 0, hi = 0;
+    };
+    const Extremes& extremes(bool right) const;
+    bool counts(std::size_t series, bool right) const;
+    static void take(Extremes& e, const Cell& c);
+    mutable std::array<Extremes, 2> extremes_;
+    std::uint64_t leftMs() const;  // the oldest moment the span reaches
     // xOf with the plot and its left edge worked out once, for a paint's every point.
-    double xIn(const QRectF& plot, std::uint64_t edgeMs, std::uint64_t atMs) const;
+    double xIn(const QRectF& plot, double edgeMs, std::uint64_t atMs) const;
+
+    // Everything but the newest points that decides the picture: when a sample leaves it as it
+    // was painted, only the newest columns need painting again.
+    struct View {
+        QSize size;
+        double edge = 0;
+        std::uint64_t shown = 0;
+        std::optional<std::pair<double, double>> left, right;
+        std::vector<bool> hidden;
+        qint64 palette = 0;
+        bool operator==(const View&) const = default;
+    };
+    View currentView() const;
+    // What the last sample changed, given the view it was painted in.
+    void updateChanged(std::size_t droppedPoints);
+    std::optional<View> painted_;
+    // The legend's name widths in the font they were measured in.
+    mutable std::vector<int> legendAdvance_;
+    // The texts the paints draw (names, times, values), each shaped once in the font it is
+    // drawn in; a paint draws them as QPainter::drawText does.
+    void drawLabel(QPainter& painter, const QRectF& box, Qt::Alignment alignment,
+                   const QString& text);
+    static constexpr std::size_t kMostLabels = 64;
+    std::vector<LaidOutText> labels_;
 
     bool anyRightAxis() const;
 

@@ -8,6 +8,7 @@
 #include <QBuffer>
 #include <QGroupBox>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QTest>
 #include <QUrl>
 #include <memory>
@@ -341,6 +342,58 @@ TEST(ProgramIcon, HasEverySize) {
     for (int s : {16, 24, 32, 48, 64, 96, 128, 256, 512})
         EXPECT_TRUE(sizes.contains(QSize(s, s))) << s;
     EXPECT_FALSE(QPixmap(QStringLiteral(":/kx72/icon.png")).isNull());
+}
+
+// Each size is the drawing made for it (a larger one is decoded anew each time, a small one
+// once), a size between two is the next larger one scaled down, and a scaled screen gets the
+// 2x form.
+TEST(ProgramIcon, EachSizeIsItsOwnDrawing) {
+    const QIcon icon = ProgramIcon();
+    for (int s : {16, 24, 32, 48, 64, 96, 128, 256, 512}) {
+        const QString path = s == 256 ? QStringLiteral(":/kx72/icon.png")
+                                      : QStringLiteral(":/kx72/icon-%1.png").arg(s);
+        const QImage drawn(path);
+        for (int again = 0; again < 2; ++again) {
+            const QImage given = icon.pixmap(QSize(s, s)).toImage();
+            EXPECT_EQ(given.size(), QSize(s, s)) << s;
+            EXPECT_EQ(given.convertToFormat(QImage::Format_ARGB32),
+                      drawn.convertToFormat(QImage::Format_ARGB32))
+                << s;
+        }
+    }
+    EXPECT_EQ(icon.pixmap(QSize(40, 40)).size(), QSize(40, 40));
+    EXPECT_EQ(icon.actualSize(QSize(40, 40)), QSize(40, 40));
+    const QPixmap sharp = icon.pixmap(QSize(64, 64), 2.0);
+    EXPECT_EQ(sharp.size(), QSize(128, 128));
+    EXPECT_EQ(sharp.toImage().convertToFormat(QImage::Format_ARGB32),
+              QImage(QStringLiteral(":/kx72/icon-128.png")).convertToFormat(QImage::Format_ARGB32));
+}
+
+// The picture is decoded at the first showing unless it was given, and let go at the close;
+// the splash says once, after its first paint, that it is on the screen.
+TEST(SplashPictureLife, DecodedWhenShownAndLetGoAtTheClose) {
+    VirtualTime time;
+    for (const bool given : {false, true}) {
+        SplashTimerOn = true;
+        frmSplash splash(time, [] { return nullptr; });
+        if (given)
+            splash.setPicture(SplashPicture());
+        EXPECT_EQ(splash.holdsPicture(), given);
+        QSignalSpy shown(&splash, &frmSplash::Shown);
+        splash.show();
+        EXPECT_TRUE(splash.holdsPicture());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&splash));
+        splash.repaint();
+        splash.update();
+        ASSERT_TRUE(shown.wait(10000));
+        QCoreApplication::processEvents();
+        splash.repaint();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(shown.count(), 1);
+        splash.close();
+        EXPECT_FALSE(splash.holdsPicture());
+        SplashTimerOn = false;
+    }
 }
 
 // The window system's own activation path (not a hand-made event) reaches the handler.

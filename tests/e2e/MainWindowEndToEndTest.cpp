@@ -28,6 +28,7 @@
 
 #include "DeviceAccess.h"
 #include "Fonts.h"
+#include "LiveReadingsWindow.h"
 #include "PortMap.h"
 #include "QtSerialLibrary.h"
 #include "QuitOnSignal.h"
@@ -35,6 +36,7 @@
 #include "RequestQueue.h"
 #include "SimProcess.h"
 #include "TempSettings.h"
+#include "ToolPort.h"
 #include "TrimWizard.h"
 #include "cComm.h"
 #include "frmMain.h"
@@ -452,6 +454,52 @@ TEST_F(MainWindowEndToEnd, ASignalDuringATrimEndsItRecordedAsInterrupted) {
     for (const char* dir : {"/run/lock", "/var/lock", "/tmp", "/var/tmp"})
         EXPECT_FALSE(QFile::exists(QString(dir) + "/" + lock)) << dir;
     QuitOnTerminationSignals({});
+}
+
+// 实时数据 at 100 ms, and SIGTERM while it samples: the traffic log, written a few times a second
+// and not at every frame, still holds every request the module heard and every answer it sent
+// that reached the port, in their order.
+TEST_F(MainWindowEndToEnd, ASignalWhileLiveReadingsSampleLeavesEveryFrameInTheTrafficLog) {
+    settings.set("Config/RecordsFolder", settings.dir() + "/records");
+    start({"--baud", "9600"});
+    QuitOnTerminationSignals([this]() -> QWidget* { return window.get(); });
+    window->findChild<QAction*>("actLiveReadings")->trigger();
+    auto* live = qobject_cast<LiveReadingsWindow*>(window->toolWindow("actLiveReadings"));
+    ASSERT_NE(live, nullptr);
+    live->setIntervalMs(100);
+    ASSERT_TRUE(live->start());
+    const QString log = window->toolPort().trafficLogPath();
+    ASSERT_FALSE(log.isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return live->samples() >= 12; }, kWaitMs));
+    ::raise(SIGTERM);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, kWaitMs));
+    QuitOnTerminationSignals({});
+
+    QStringList asked, answered;  // what the module heard and what it sent, as hex
+    for (const std::string& line : sim->logLines()) {
+        const QString l = QString::fromStdString(line);
+        if (l.startsWith("RX "))
+            asked << l.mid(3).trimmed();
+        else if (l.startsWith("TX "))
+            answered << l.mid(3).trimmed();
+    }
+    QFile f(log);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly | QIODevice::Text));
+    QStringList sent, received;
+    for (const QString& line : QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts)) {
+        const QStringList parts = line.split(' ');
+        ASSERT_GE(parts.size(), 3) << line.toStdString();
+        const QString hex = parts.mid(2).join(' ').section(" (", 0, 0);
+        if (parts[1] == "TX")
+            sent << hex;
+        else if (parts[1] == "RX")
+            received << hex;
+    }
+    EXPECT_GE(asked.size(), 24);
+    EXPECT_EQ(sent, asked);
+    // The last answer may still have been on the line when the port closed.
+    ASSERT_GE(received.size(), answered.size() - 1);
+    EXPECT_EQ(received, answered.mid(0, received.size()));
 }
 
 }  // namespace
