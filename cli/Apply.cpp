@@ -16,7 +16,7 @@ using namespace commission;
 
 namespace {
 
-constexpr OptionSpec kOptions[] = {{"record", "FILE"},   {"operator", "TEXT"},  {"tag", "TEXT"},
+constexpr OptionDecl kOptions[] = {{"record", "FILE"},   {"operator", "TEXT"},  {"tag", "TEXT"},
                                    {"series", "N"},      {"wait", "S"},         {"serial", "TEXT"},
                                    {"instrument", "ID"}, {"decision-rule", "R"}};
 

@@ -34,7 +34,7 @@ using namespace commission;
 
 namespace {
 
-constexpr OptionSpec kOptions[] = {
+constexpr OptionDecl kOptions[] = {
     {"at", "LIST"},         {"references", "LIST"}, {"instrument", "ID"}, {"tolerance", "X"},
     {"decision-rule", "R"}, {"band", "X"},          {"hold", "S"},        {"limit", "S"},
     {"record", "FILE"},     {"operator", "TEXT"},   {"tag", "TEXT"},      {"serial", "TEXT"}};

@@ -16,7 +16,7 @@ using records::PerChannel;
 
 namespace {
 
-constexpr OptionSpec kOptions[] = {{"serial", "S"}, {"tag", "T"}, {"since", "DATE"}};
+constexpr OptionDecl kOptions[] = {{"serial", "S"}, {"tag", "T"}, {"since", "DATE"}};
 
 const QString kNone = QStringLiteral("—");
 

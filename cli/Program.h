@@ -66,7 +66,7 @@ struct Global {
 class Program;
 
 // An option of a subcommand: its name, and the name of its value; none for a flag.
-struct OptionSpec {
+struct OptionDecl {
     const char* name;
     const char* value = nullptr;
 };
@@ -74,7 +74,7 @@ struct OptionSpec {
 // A row of the table of subcommands.
 struct Subcommand {
     const char* name;
-    std::span<const OptionSpec> options;
+    std::span<const OptionDecl> options;
     QString (*help)();
     // The exit code. arguments: the positional ones after the subcommand's name.
     int (*run)(Program& program, const QCommandLineParser& parser, const QStringList& arguments);

@@ -19,7 +19,7 @@ namespace kx72::cli {
 
 namespace {
 
-constexpr OptionSpec kOptions[] = {{"pdf", "FILE"}};
+constexpr OptionDecl kOptions[] = {{"pdf", "FILE"}};
 
 #ifndef KX72CTL_REPORT
 // Where the PDF program may be: beside kx72ctl in a build tree, in the libexec folder of its

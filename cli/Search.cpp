@@ -14,7 +14,7 @@ using namespace commission;
 
 namespace {
 
-constexpr OptionSpec kOptions[] = {{"ports", "LIST"}, {"rates", "LIST"}};
+constexpr OptionDecl kOptions[] = {{"ports", "LIST"}, {"rates", "LIST"}};
 
 // "1-16" or "1,3,5-7".
 std::optional<std::vector<int>> ParsePorts(const QString& text) {

@@ -15,7 +15,7 @@ using namespace commission;
 
 namespace {
 
-constexpr OptionSpec kOptions[] = {{"band", "X"},         {"hold", "S"},      {"limit", "S"},
+constexpr OptionDecl kOptions[] = {{"band", "X"},         {"hold", "S"},      {"limit", "S"},
                                    {"tolerance", "X"},    {"record", "FILE"}, {"operator", "TEXT"},
                                    {"tag", "TEXT"},       {"serial", "TEXT"}, {"instrument", "ID"},
                                    {"decision-rule", "R"}};

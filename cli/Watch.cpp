@@ -18,7 +18,7 @@ using namespace commission;
 
 namespace {
 
-constexpr OptionSpec kOptions[] = {
+constexpr OptionDecl kOptions[] = {
     {"interval", "MS"}, {"count", "N"}, {"csv", "FILE"}, {"until-settled"}, {"time", "FORM"}};
 
 class WatchCommand {

@@ -10,7 +10,7 @@ using namespace commission;
 
 namespace {
 
-constexpr OptionSpec kOptions[] = {{"no-verify"}};
+constexpr OptionDecl kOptions[] = {{"no-verify"}};
 
 class WriteCommand {
     Q_DECLARE_TR_FUNCTIONS(kx72ctl)

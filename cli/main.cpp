@@ -24,7 +24,7 @@ constexpr std::array<const Subcommand*, 12> kTable = {
     &kTrim,  &kCheck,  &kReport, &kInstruments, &kRecords, &kHistory};
 
 // Before the subcommand or after it (-- ends the options).
-constexpr OptionSpec kGlobalOptions[] = {{"port", "PORT"}, {"baud", "RATE"}, {"json"},
+constexpr OptionDecl kGlobalOptions[] = {{"port", "PORT"}, {"baud", "RATE"}, {"json"},
                                          {"log", "FILE"},  {"retries", "N"}, {"timeout", "MS"}};
 
 const Subcommand* SubcommandNamed(const QString& name) {
@@ -36,7 +36,7 @@ const Subcommand* SubcommandNamed(const QString& name) {
 
 // Whether an argument is an option, of any subcommand, that takes the argument after it.
 bool TakesValue(const QString& argument) {
-    const auto named = [&](const OptionSpec& o) {
+    const auto named = [&](const OptionDecl& o) {
         return o.value && argument == QLatin1String("--") + QLatin1String(o.name);
     };
     return std::any_of(std::begin(kGlobalOptions), std::end(kGlobalOptions), named) ||
@@ -62,9 +62,9 @@ QString FindSubcommand(const QStringList& arguments) {
     return {};
 }
 
-QCommandLineOption OptionOf(const OptionSpec& spec) {
-    return QCommandLineOption(QString::fromLatin1(spec.name), QString(),
-                              spec.value ? QString::fromLatin1(spec.value) : QString());
+QCommandLineOption OptionOf(const OptionDecl& option) {
+    return QCommandLineOption(QString::fromLatin1(option.name), QString(),
+                              option.value ? QString::fromLatin1(option.value) : QString());
 }
 
 class CommandLine {
@@ -162,11 +162,11 @@ int CommandLine::run(Program& program, const QStringList& arguments) {
 
     QCommandLineParser parser;
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsOptions);
-    for (const OptionSpec& spec : kGlobalOptions) parser.addOption(OptionOf(spec));
+    for (const OptionDecl& option : kGlobalOptions) parser.addOption(OptionOf(option));
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     parser.addOption(help);
     if (sub)
-        for (const OptionSpec& spec : sub->options) parser.addOption(OptionOf(spec));
+        for (const OptionDecl& option : sub->options) parser.addOption(OptionOf(option));
 
     if (!parser.parse(arguments))
         return program.usage(parser.errorText());

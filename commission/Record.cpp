@@ -814,7 +814,7 @@ QString RecordWritten::failureText() const {
 
 QString UnsavedRecordsFolder() {
     QString state = qEnvironmentVariable("XDG_STATE_HOME");
-    // The base directory specification asks for an absolute path; anything else is ignored.
+    // XDG_STATE_HOME counts only as an absolute path; anything else is ignored.
     if (state.isEmpty() || !QDir::isAbsolutePath(state))
         state = QDir::homePath() + QStringLiteral("/.local/state");
     return QDir::cleanPath(state + QStringLiteral("/kx72/unsaved"));
