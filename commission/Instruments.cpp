@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "FrameCodec.h"
+#include "Record.h"
 #include "Settings.h"
 
 namespace kx72::commission {
@@ -23,14 +24,6 @@ const QStringList& Keys() {
                                      QStringLiteral("uncertainty"), QStringLiteral("valid_until"),
                                      QStringLiteral("kind")};
     return keys;
-}
-
-QString ExpandHome(const QString& path) {
-    if (path == QLatin1String("~"))
-        return QDir::homePath();
-    if (path.startsWith(QLatin1String("~/")))
-        return QDir::homePath() + path.mid(1);
-    return path;
 }
 
 // A value as the file holds it: a line of its own, so no line break, and no leading or

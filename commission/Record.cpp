@@ -162,14 +162,6 @@ std::vector<QStringList> CheckRows(const ModuleRecord& record, const QString& js
     return rows;
 }
 
-QString ExpandHome(const QString& path) {
-    if (path == QLatin1String("~"))
-        return QDir::homePath();
-    if (path.startsWith(QLatin1String("~/")))
-        return QDir::homePath() + path.mid(1);
-    return path;
-}
-
 // Why a folder cannot be made: the nearest part of its path that exists says it.
 QString WhyNoFolder(const QString& folder) {
     QFileInfo part(folder);
@@ -206,6 +198,14 @@ RecordWritten Failed(const QString& csvPath, const QString& error) {
 }
 
 }  // namespace
+
+QString ExpandHome(const QString& path) {
+    if (path == QLatin1String("~"))
+        return QDir::homePath();
+    if (path.startsWith(QLatin1String("~/")))
+        return QDir::homePath() + path.mid(1);
+    return path;
+}
 
 // With the offset from UTC always written out (+00:00, never "Z" or nothing), so that records
 // from machines in other zones sort and compare.

@@ -71,6 +71,9 @@ void TakeResult(ModuleRecord& record, const ApplyResult& result, bool stopped,
 // What a record of work judged without a reference instrument says of it.
 QString NoInstrumentText();
 
+// A leading "~" of a configured path is the home folder.
+QString ExpandHome(const QString& path);
+
 // The folder of the records: the setting Config/RecordsFolder of the tool's settings file
 // ("~" is the home folder), else <generic data location>/kx72/records. Made when missing.
 QString RecordsFolder();

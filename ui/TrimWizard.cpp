@@ -714,18 +714,10 @@ void TrimWizard::start() {
     std::vector<ChannelTrim> channels;
     if (!readInputs(options, channels) || !chooseInstrument(options.instrument))
         return;
-    options.rule =
-        DecisionRuleFromName(cboRule_->currentData().toString()).value_or(DecisionRule::Simple);
-    // Nothing is done to a module whose record could not be filed.
-    if (const QString why = CheckRecordCanBeFiled(DefaultRecordFile()); !why.isEmpty()) {
-        window_.host().dialogs().MsgBox(tr("记录无法保存, 未对模块做任何操作: %1").arg(why),
-                                        ApplicationTitle(), Dialogs::Icon::Information);
-        return;
-    }
-    ModuleLink* link = window_.toolPort().acquire(ToolName(), this);
+    options.rule = chosenRule();
+    ModuleLink* link = claimPortFor(DefaultRecordFile());
     if (!link)
         return;
-    link_ = link;
     checking_ = false;
     options_ = options;
     outcome_ = TrimOutcome{};
@@ -1057,6 +1049,23 @@ void TrimWizard::saveRecordPdf() {
     recordPdf_ = pdf;
     recordPdfError_.clear();
     showRecordFiles();
+}
+
+DecisionRule TrimWizard::chosenRule() const {
+    return DecisionRuleFromName(cboRule_->currentData().toString()).value_or(DecisionRule::Simple);
+}
+
+ModuleLink* TrimWizard::claimPortFor(const QString& recordFile) {
+    // Nothing is done to a module whose record could not be filed.
+    if (const QString why = CheckRecordCanBeFiled(recordFile); !why.isEmpty()) {
+        window_.host().dialogs().MsgBox(tr("记录无法保存, 未对模块做任何操作: %1").arg(why),
+                                        ApplicationTitle(), Dialogs::Icon::Information);
+        return nullptr;
+    }
+    ModuleLink* link = window_.toolPort().acquire(ToolName(), this);
+    if (link)
+        link_ = link;
+    return link;
 }
 
 }  // namespace kx72

@@ -94,6 +94,10 @@ private:
     bool readPoints(std::vector<double>& nominals);
     // The chosen instrument, or false when it may not be used (said why).
     bool chooseInstrument(std::optional<commission::Instrument>& instrument);
+    commission::DecisionRule chosenRule() const;
+    // The port for work whose record goes to recordFile: nullptr (and why, in a box) when the
+    // record could not be filed or the port is not to be had; nothing is done to the module then.
+    commission::ModuleLink* claimPortFor(const QString& recordFile);
     // The record's start: who, where, the serial and how the work is judged.
     void beginRecord(double tolerance, commission::DecisionRule rule,
                      const std::optional<commission::Instrument>& instrument,

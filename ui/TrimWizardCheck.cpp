@@ -54,17 +54,9 @@ void TrimWizard::startCheck() {
     if (!readPoints(nominals) || !readFigures(options.tolerance, options.settle) ||
         !chooseInstrument(options.instrument))
         return;
-    options.rule =
-        DecisionRuleFromName(cboRule_->currentData().toString()).value_or(DecisionRule::Simple);
-    if (const QString why = CheckRecordCanBeFiled(DefaultCheckFile()); !why.isEmpty()) {
-        window_.host().dialogs().MsgBox(tr("记录无法保存, 未对模块做任何操作: %1").arg(why),
-                                        ApplicationTitle(), Dialogs::Icon::Information);
+    options.rule = chosenRule();
+    if (!claimPortFor(DefaultCheckFile()))
         return;
-    }
-    ModuleLink* link = window_.toolPort().acquire(ToolName(), this);
-    if (!link)
-        return;
-    link_ = link;
     checking_ = true;
     checkChannel_ = cboChannel_->currentIndex() == 1 ? Item::Ch2 : Item::Ch1;
     nominals_ = nominals;
