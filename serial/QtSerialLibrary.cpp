@@ -2,7 +2,9 @@
 
 #include <QDeadlineTimer>
 #include <QFileInfo>
+#include <QPointer>
 #include <QSerialPort>
+#include <QSocketNotifier>
 #include <algorithm>
 #include <cstring>
 
@@ -109,6 +111,25 @@ struct QtSerialLibrary::Port {
     bool lost = false;    // the device went away; the next read reports it
     QByteArray leftover;  // what was received before the device went away, not yet read
     std::function<void()> arrivalNotice;
+    QPointer<QSocketNotifier> readNotifier;  // Qt's own, found at the first arrival
+    bool reading = false;                     // inside sio_read, which takes what came anyway
+
+    // Bytes arrive one by one on a slow line, and every one would wake the event loop. Once
+    // bytes have been told of, the rest wait in the driver for the read that takes them: the
+    // notifier rests until the next sio_read.
+    void restReadNotifier() {
+        if (!readNotifier) {
+            for (QSocketNotifier* n : serial.findChildren<QSocketNotifier*>())
+                if (n->type() == QSocketNotifier::Read)
+                    readNotifier = n;
+        }
+        if (readNotifier)
+            readNotifier->setEnabled(false);
+    }
+    void wakeReadNotifier() {
+        if (readNotifier && serial.isOpen())
+            readNotifier->setEnabled(true);
+    }
 
     // Closes a device that went away, keeping what it had received for the reads to come.
     void closeKeepingInput() {
@@ -182,6 +203,9 @@ int QtSerialLibrary::sio_open(int port) {
                              Qt::QueuedConnection);
                      });
     QObject::connect(&raw->serial, &QSerialPort::readyRead, &raw->serial, [raw] {
+        if (raw->reading)
+            return;
+        raw->restReadNotifier();
         if (raw->arrivalNotice)
             raw->arrivalNotice();
     });
@@ -319,6 +343,8 @@ int QtSerialLibrary::sio_write(int port, const std::uint8_t* data, int count) {
     QSerialPort& sp = p->serial;
     if (sp.write(reinterpret_cast<const char*>(data), count) < 0)
         return kLineFailed;
+    // A request fits the driver's buffer: handed over at once, nothing is left to wait for.
+    sp.flush();
     QDeadlineTimer deadline(p->writeTimeoutMs);
     while (sp.bytesToWrite() > 0 && !p->lost) {
         const qint64 left = deadline.remainingTime();
@@ -345,11 +371,14 @@ int QtSerialLibrary::sio_read(int port, std::uint8_t* buffer, int maxCount) {
         // the last poll. Nothing there is a time-out, not an error. This is also what keeps a
         // flood moving: once Qt's buffer was at its bound, Qt reads the driver again only after a
         // read empties the buffer, and a read that leaves bytes behind does not.
+        p->reading = true;
         if (!sp.waitForReadyRead(0) && sp.error() == QSerialPort::TimeoutError)
             sp.clearError();
+        p->reading = false;
     }
     if (!p->lost) {
         const qint64 n = sp.read(reinterpret_cast<char*>(buffer), maxCount);
+        p->wakeReadNotifier();
         return n < 0 ? kLineFailed : static_cast<int>(n);
     }
     // Gone: hand out what came before, then report the loss once; from then on the number

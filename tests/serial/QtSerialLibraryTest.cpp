@@ -4,6 +4,7 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -329,6 +330,48 @@ TEST(QtSerialLibrary, APortClosedFromItsOwnArrivalIsFreedAfterTheCallReturns) {
     }
 }
 
+// A reply that comes a byte at a time wakes the reader once: the bytes after the first wait in
+// the driver for the read that takes them all, and the read makes the port heard again.
+TEST(QtSerialLibrary, BytesAfterANoticeWaitInTheDriverForTheRead) {
+    Pty pty;
+    ASSERT_TRUE(pty.ok());
+    // Opened before the library's open, whose exclusive mode would refuse it; only looked at,
+    // never read from.
+    const int watch = ::open(pty.slave.toLocal8Bit().constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(watch, 0);
+    const auto inDriver = [watch] {
+        int n = 0;
+        return ::ioctl(watch, FIONREAD, &n) == 0 ? n : -1;
+    };
+    QtSerialLibrary lib(PortMap({{3, pty.slave}}, {}));
+    ASSERT_EQ(lib.sio_open(3), 0) << lib.lastOpenError(3);
+    int notices = 0;
+    lib.setArrivalNotice(3, [&] { ++notices; });
+
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_EQ(::write(pty.master, "\x01", 1), 1);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return notices == round; }, kLimitMs));
+        EXPECT_EQ(lib.bufferedBytes(3), 1);
+        for (int i = 0; i < 5; ++i) {
+            ASSERT_EQ(::write(pty.master, "\x02", 1), 1);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return inDriver() == i + 1; }, kLimitMs));
+            // Readable now: a listening notifier would be dispatched by these.
+            for (int k = 0; k < 3; ++k) QCoreApplication::processEvents();
+        }
+        EXPECT_EQ(notices, round);
+        EXPECT_EQ(inDriver(), 5);
+        EXPECT_EQ(lib.bufferedBytes(3), 1);
+        std::uint8_t buf[16] = {};
+        ASSERT_EQ(lib.sio_read(3, buf, sizeof buf), 6);
+        EXPECT_EQ(buf[0], 0x01);
+        EXPECT_EQ(buf[5], 0x02);
+        EXPECT_EQ(inDriver(), 0);
+    }
+    lib.sio_close(3);
+    ::close(watch);
+}
+
 // How an open of device fares in another process (a child of this one): the kind of its
 // failure, or None when it opened.
 SerialLibrary::OpenFailure OpenInAnotherProcess(const QString& device) {
@@ -485,12 +528,13 @@ TEST_P(QtSerialLibraryFlood, TheReadBufferStaysBoundedAndNothingIsLost) {
     qint64 most = 0;
     const auto sample = [&] { most = std::max(most, lib.bufferedBytes(4)); };
 
-    // Nobody reads: the event loop alone fills Qt's buffer up to the bound, and no further.
+    // Nobody reads: the event loop takes what the first notice found and then rests, so the
+    // buffer never grows past the bound however long nobody reads.
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             feed();
             sample();
-            return lib.bufferedBytes(4) >= kBound;
+            return lib.bufferedBytes(4) > 0;
         },
         kLimitMs));
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
