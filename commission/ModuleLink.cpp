@@ -45,7 +45,11 @@ const char* KindNote(BlockKind kind) {
 }  // namespace
 
 ModuleLink::ModuleLink(cComm& comm, Runtime& runtime, QObject* parent)
-    : QObject(parent), comm_(comm), runtime_(runtime), silence_(runtime.createTimer()) {
+    : QObject(parent),
+      comm_(comm),
+      runtime_(runtime),
+      silence_(runtime.createTimer()),
+      restDue_(runtime.createTimer()) {
     clock_ = [] { return QDateTime::currentMSecsSinceEpoch(); };
     queue_ =
         std::make_unique<RequestQueue>(static_cast<RequestLine&>(*this), runtime.createTimer());
@@ -62,6 +66,8 @@ ModuleLink::ModuleLink(cComm& comm, Runtime& runtime, QObject* parent)
     connect(queue_.get(), &RequestQueue::Settled, this, &ModuleLink::onSettled);
     silence_->setEnabled(false);
     connect(silence_.get(), &Timer::Tick, this, &ModuleLink::onSilence);
+    restDue_->setEnabled(false);
+    connect(restDue_.get(), &Timer::Tick, this, &ModuleLink::onRestDue);
     connect(&comm_, &cComm::BytesWaiting, this, &ModuleLink::onBytesWaiting);
     connect(&comm_, &cComm::PortOpened, this, &ModuleLink::dropWaiting);
     comm_.PausePoll(true);
@@ -95,7 +101,7 @@ int ModuleLink::handOverMs() const {
 }
 
 bool ModuleLink::busy() const {
-    return !gathered_.empty() || silence_->Enabled();
+    return !gathered_.empty() || silence_->Enabled() || restDue_->Enabled();
 }
 
 int ModuleLink::silentMs() const {
@@ -103,9 +109,37 @@ int ModuleLink::silentMs() const {
 }
 
 void ModuleLink::onBytesWaiting() {
-    // Qt may say so again from inside the read itself.
-    if (reading_)
+    // Qt may say so again from inside the read itself; and while the rest of a reply is on its
+    // way, it is taken when it can all have come, not a byte at a time.
+    if (reading_ || restDue_->Enabled())
         return;
+    takeWaiting();
+}
+
+bool ModuleLink::awaitRest(std::size_t have) {
+    const Request* request = queue_->outstanding();
+    if (!request)
+        return false;
+    const std::size_t reply = ExpectedReplyBytes(request->frame);
+    const std::size_t echo = queue_->echoing() ? request->frame.size() : 0;
+    if (reply == 0 || reply + echo <= have)
+        return false;
+    // Rounded down: a read that comes a little early finds part of it, and the next byte's
+    // notice takes the rest at once; one that came late would hold every reply back.
+    const std::int32_t rate = std::max<std::int32_t>(comm_.Baudrate(), 1);
+    const auto ms = static_cast<std::int64_t>(reply + echo - have) * 10 * 1000 / rate;
+    restDue_->setInterval(static_cast<int>(std::clamp<std::int64_t>(ms, 1, 60000)));
+    restDue_->setEnabled(true);
+    return true;
+}
+
+void ModuleLink::onRestDue() {
+    restDue_->setEnabled(false);
+    if (!reading_)
+        takeWaiting();
+}
+
+void ModuleLink::takeWaiting() {
     reading_ = true;
     const int n = comm_.ReadWaiting(gathered_);
     reading_ = false;
@@ -123,6 +157,9 @@ void ModuleLink::onBytesWaiting() {
     silence_->setEnabled(false);
     silence_->setInterval(SilenceMs(comm_.Baudrate()));
     silence_->setEnabled(true);
+    // On a slow line the reply comes byte by byte: the rest of it is read once its line time
+    // has passed. A block that turns out longer or shorter is still ended by the silence.
+    awaitRest(gathered_.size());
 }
 
 void ModuleLink::onSilence() {
@@ -140,6 +177,7 @@ void ModuleLink::onSilence() {
 }
 
 void ModuleLink::handOver() {
+    restDue_->setEnabled(false);
     if (gathered_.empty())
         return;
     const ByteArray block = std::move(gathered_);
@@ -154,6 +192,7 @@ void ModuleLink::dropWaiting() {
     if (reopening_)
         return;
     silence_->setEnabled(false);
+    restDue_->setEnabled(false);
     gathered_.clear();
     ByteArray waiting;
     reading_ = true;
@@ -281,6 +320,7 @@ Work<RequestResult> ModuleLink::exchange(ByteArray frame) {
 
 bool ModuleLink::reopenAt(std::int32_t rate) {
     silence_->setEnabled(false);
+    restDue_->setEnabled(false);
     gathered_.clear();
     const std::int32_t port = comm_.CurPort();
     comm_.CloseComm();

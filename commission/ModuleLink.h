@@ -119,6 +119,11 @@ private:
     int silentMs() const override;
 
     void onBytesWaiting();
+    void onRestDue();
+    void takeWaiting();
+    // Waits for the rest of the outstanding request's reply, of which have bytes came: false
+    // when nothing more is expected.
+    bool awaitRest(std::size_t have);
     void onSilence();
     void handOver();
     void dropWaiting();
@@ -132,6 +137,7 @@ private:
     Runtime& runtime_;
     std::unique_ptr<RequestQueue> queue_;
     std::unique_ptr<Timer> silence_;
+    std::unique_ptr<Timer> restDue_;  // when the rest of a reply begun can all have come
     ByteArray gathered_;
     bool reading_ = false;
     bool reopening_ = false;

@@ -10,7 +10,8 @@
 #   - live: the CPU over SECONDS with 实时数据 sampling at 100 ms, against the same windows
 #     idle with the port open.
 # Each figure with its min/median/max over the runs; a ratio is of the medians. The flushes are
-# read from Qt's own painting log, the CPU from the scheduler's count of every thread.
+# read from Qt's own painting log, in a start of their own (the log costs every paint); the CPU
+# from the scheduler's count of every thread.
 #   scripts/measure-startup.sh [BUILD_DIR] [RUNS] [SECONDS]
 # KX72_TOOL, KX72_SIM and KX72_BARE name other programs to measure (an installed kx72, or the
 # build before a change).
@@ -64,15 +65,18 @@ cpu_over() {
 }
 rss_of() { awk '/^VmRSS/ { printf "%.1f\n", $2 / 1024 }' "/proc/$1/status"; }  # MiB
 
-# start_measured LOG PROGRAM ARGS...: starts it with Qt's painting log stamped; sets tool_pid
-# and started (ms of day just before the exec).
+# start_measured LOG PROGRAM ARGS...: starts it; sets tool_pid, and the start (ms of day just
+# before the exec) in $tmp/t0. With PAINT_LOG=1 Qt's painting log is on, stamped: it tells the
+# first flush, but it costs every paint, so the other figures are taken without it.
 start_measured() {
   local log=$1
   shift
   (
     export XDG_CONFIG_HOME="$tmp/config" XDG_DATA_HOME="$tmp/data"
-    export QT_LOGGING_RULES="qt.widgets.painting=true"
-    export QT_MESSAGE_PATTERN="%{time hh:mm:ss.zzz} %{message}"
+    if [ "${PAINT_LOG:-0}" = 1 ]; then
+      export QT_LOGGING_RULES="qt.widgets.painting=true"
+      export QT_MESSAGE_PATTERN="%{time hh:mm:ss.zzz} %{message}"
+    fi
     now_ms >"$tmp/t0"
     exec "$@"
   ) >"$log" 2>&1 &
@@ -120,9 +124,18 @@ results="$tmp/results"
 printf '%-4s %-5s %8s %9s %9s %9s %9s %9s\n' run prog start_ms rss_MiB idle_% idle_wk/s \
   live_% live_wk/s
 for run in $(seq "$runs"); do
+  # Each program is started twice: once to time its start, with the painting log, and once
+  # without it for the rest.
+  PAINT_LOG=1 start_measured "$tmp/bare$run.start.log" "$bare" --poll "$link"
+  b_start=$(first_flush "$tmp/bare$run.start.log")
+  stop_pid "$tool_pid"
+  PAINT_LOG=1 start_measured "$tmp/tool$run.start.log" "$tool"
+  t_start=$(first_flush "$tmp/tool$run.start.log")
+  stop_pid "$tool_pid"
+  rm -rf "$tmp/data"
+
   # The bare window, polling the module's port from its start.
   start_measured "$tmp/bare$run.log" "$bare" --poll "$link"
-  b_start=$(first_flush "$tmp/bare$run.log")
   until_ms 10000
   b_rss=$(rss_of "$tool_pid")
   read -r b_cpu b_wake < <(cpu_over "$tool_pid" "$seconds")
@@ -133,7 +146,6 @@ for run in $(seq "$runs"); do
 
   # The tool: the splash, the main window, then 打开 clicked as an operator clicks it.
   start_measured "$tmp/tool$run.log" "$tool"
-  t_start=$(first_flush "$tmp/tool$run.log")
   until_ms 10000
   t_rss=$(rss_of "$tool_pid")
   read -r wx wy < <(main_window_origin) || fail "no main window"

@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSerialPortInfo>
 #include <algorithm>
 
@@ -157,6 +156,21 @@ PortMap PortMap::refreshedFromSystem(const PortMap& previous, const std::map<int
 #endif
 }
 
+int PortMap::ComNumber(const QString& name) {
+    // By hand: this runs at every start, and a regular expression would bring its compiler.
+    if (name.size() < 4 || name.size() > 6 ||
+        !name.startsWith(QLatin1String("COM"), Qt::CaseInsensitive))
+        return -1;
+    int number = 0;
+    for (qsizetype i = 3; i < name.size(); ++i) {
+        const char16_t c = name.at(i).unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        number = number * 10 + (c - u'0');
+    }
+    return number;
+}
+
 QString PortMap::device(int port) const {
     auto it = byNumber_.find(port);
     return it == byNumber_.end() ? QString() : it->second;
@@ -166,13 +180,8 @@ std::map<int, QString> PortMap::readPins() {
     std::map<int, QString> pins;
     auto store = OpenSettingsStore();
     store->beginGroup("Ports");
-    static const QRegularExpression key("^COM([0-9]{1,3})$",
-                                        QRegularExpression::CaseInsensitiveOption);
     for (const QString& k : store->childKeys()) {
-        const auto m = key.match(k);
-        if (!m.hasMatch())
-            continue;
-        const int number = m.captured(1).toInt();
+        const int number = ComNumber(k);
         const QString dev = store->value(k).toString().trimmed();
         if (number >= kFirstPort && number <= kLastPort && !dev.isEmpty())
             pins[number] = dev;

@@ -33,6 +33,9 @@ public:
     const std::vector<QString>& presentInOrder() const { return present_; }
 
     static std::map<int, QString> readPins();
+    // The number of a port name "COMn" (any case, one to three digits, leading zeros allowed);
+    // -1 for any other name.
+    static int ComNumber(const QString& name);
     static std::vector<QString> listSerialDevices();
     // ttyUSB* and ttyACM* names in dir that stand for a character device (links followed).
     static std::vector<QString> listAdapterNodes(const QString& dir);

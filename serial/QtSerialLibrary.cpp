@@ -112,7 +112,7 @@ struct QtSerialLibrary::Port {
     QByteArray leftover;  // what was received before the device went away, not yet read
     std::function<void()> arrivalNotice;
     QPointer<QSocketNotifier> readNotifier;  // Qt's own, found at the first arrival
-    bool reading = false;                     // inside sio_read, which takes what came anyway
+    bool reading = false;                    // inside sio_read, which takes what came anyway
 
     // Bytes arrive one by one on a slow line, and every one would wake the event loop. Once
     // bytes have been told of, the rest wait in the driver for the read that takes them: the

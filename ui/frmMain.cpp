@@ -15,7 +15,6 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QSettings>
 #include <QShowEvent>
@@ -37,6 +36,7 @@
 #include "MakerInfo.h"
 #include "OpenFolder.h"
 #include "PortInfo.h"
+#include "PortMap.h"
 #include "Record.h"
 #include "ReplyCheck.h"
 #include "RequestQueue.h"
@@ -78,10 +78,7 @@ int StoredPosition(const QSettings& store, const QString& key, int count) {
 
 // The number of a port name such as "COM3" (any case, leading zeros allowed); 0 for none.
 int PortNumberOf(const QString& name) {
-    static const QRegularExpression com(QStringLiteral("^COM([0-9]{1,3})$"),
-                                        QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch match = com.match(name);
-    return match.hasMatch() ? match.captured(1).toInt() : 0;
+    return std::max(0, PortMap::ComNumber(name));
 }
 
 QString WindowTitle() {

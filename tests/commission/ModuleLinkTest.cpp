@@ -73,6 +73,22 @@ TEST(ModuleLink, ALongerReplyInBurstsIsOneAnswer) {
     EXPECT_EQ(rig.tookMs, 9u + 10u + 18u);
 }
 
+// A reply that comes a byte at a time, as on a slow line, is read when it can all have come,
+// not at every byte's notice; and it is handed over as soon as its last byte is in.
+TEST(ModuleLink, AReplyThatTricklesInIsReadInAFewReads) {
+    LinkRig rig(9600);
+    const ByteArray reply = {0x00, 0x03, 0x02, 0x00, 0xFD, 0x44, 0x05};
+    std::vector<ByteArray> bytes;
+    for (std::uint8_t b : reply) bytes.push_back({b});
+    rig.lib.addResponder({1, kReadCh1, {}, 10, bytes, 1});
+    const std::uint64_t reads = rig.lib.readCount;
+    const RequestResult r = rig.exchange(kReadCh1);
+    ASSERT_EQ(r.end, RequestEnd::Answered);
+    EXPECT_EQ(RegisterValues(r.reply), (std::vector<std::uint16_t>{253}));
+    EXPECT_LE(rig.lib.readCount - reads, 2u);  // the first byte, then the rest: not one a byte
+    EXPECT_EQ(rig.tookMs, 10u + 6u);  // the module's delay and six gaps: the last byte's time
+}
+
 // A reply that stops short ends after 3.5 characters of silence, at least 20 ms, is refused,
 // and the request is sent again.
 TEST(ModuleLink, AReplyThatStopsShortEndsOnSilenceAndIsRetried) {

@@ -220,5 +220,18 @@ TEST(PortMap, PinsAreReadFromThePortsSectionOfTheSettingsStore) {
     EXPECT_EQ(map.device(12), "/dev/ttyUSB7");
 }
 
+TEST(PortMap, ComNumberReadsOnlyComAndOneToThreeDigits) {
+    const struct {
+        const char* name;
+        int number;
+    } cases[] = {{"COM1", 1},   {"com12", 12}, {"Com007", 7},   {"COM999", 999},
+                 {"COM0", 0},   {"COM", -1},   {"COM1000", -1}, {"COM1a", -1},
+                 {"COM-1", -1}, {"COM 1", -1}, {"XCOM1", -1},   {"", -1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(PortMap::ComNumber(QString::fromUtf8(c.name)), c.number) << c.name;
+    // Digits of other scripts are no port numbers.
+    EXPECT_EQ(PortMap::ComNumber(QStringLiteral("COM\u0661")), -1);
+}
+
 }  // namespace
 }  // namespace kx72::test
