@@ -300,6 +300,8 @@ QString Program::trimEndWord(TrimEnd end) {
             return tr("偏移超出范围");
         case TrimEnd::NoAnswer:
             return tr("无应答");
+        case TrimEnd::Exception:
+            return tr("异常应答");
         case TrimEnd::WriteFailed:
             return tr("写入失败");
         case TrimEnd::Interrupted:
