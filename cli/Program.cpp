@@ -147,6 +147,10 @@ QString Program::noAnswerText() const {
     return lost() ? lostText() : tr("模块无应答");
 }
 
+QString Program::refusalText(const QString& exception) {
+    return tr("模块拒绝了请求: %1").arg(exception);
+}
+
 QString Program::unreadText(const Snapshot& snapshot) {
     QStringList refused, silent, parts;
     for (Item item : kAllItems) {
