@@ -204,7 +204,7 @@ QString LastTrimOf(const QString& serial, Item channel) {
 }
 
 // Why the points stopped before the last.
-enum class Stop { None, EndOfInput, Interrupted, NoAnswer };
+enum class Stop { None, EndOfInput, Interrupted, NoAnswer, Exception };
 
 class CheckCommand {
     Q_DECLARE_TR_FUNCTIONS(kx72ctl)
@@ -281,6 +281,8 @@ private:
     std::optional<SettleProgress> progress_;
     std::vector<CheckPointResult> points_;
     Stop stop_ = Stop::None;
+    // The module went silent (as found, at a point or as left).
+    bool silent_ = false;
 };
 
 std::optional<int> CheckCommand::takeArguments(const QStringList& arguments) {
@@ -347,13 +349,13 @@ int CheckCommand::check(const QStringList& arguments) {
     std::optional<RequestEnd> worst;
     record.asFound = RunToEnd(runtime, ReadItems(link, all, &worst));
     const bool foundRead = worst != RequestEnd::NoAnswer;
+    silent_ = !foundRead;
     if (foundRead)
         takePoints();
     if (foundRead && !link.interrupted() && stop_ != Stop::NoAnswer) {
         std::optional<RequestEnd> leftWorst;
         record.asLeft = RunToEnd(runtime, ReadItems(link, all, &leftWorst));
-        if (leftWorst == RequestEnd::NoAnswer)
-            stop_ = Stop::NoAnswer;
+        silent_ = silent_ || leftWorst == RequestEnd::NoAnswer;
     }
     TakeCheck(record, channel_, points_, options_,
               program_.interrupted() || link.interrupted() || stop_ == Stop::EndOfInput);
@@ -362,7 +364,10 @@ int CheckCommand::check(const QStringList& arguments) {
     const RecordWritten written = WriteRecord(record, csv);
     printResult(record, written);
 
-    if (!foundRead || stop_ == Stop::NoAnswer)
+    // A refusal first: the module answered, whatever went silent after.
+    if (stop_ == Stop::Exception)
+        Diagnose(Program::refusalText(points_.back().settle.refusal));
+    if (silent_)
         Diagnose(program_.noAnswerText());
     else if (program_.lost())
         Diagnose(program_.lostText());
@@ -379,7 +384,9 @@ int CheckCommand::check(const QStringList& arguments) {
         return kInterrupted;
     if (stop_ == Stop::EndOfInput)
         return kUsage;
-    if (!foundRead || stop_ == Stop::NoAnswer)
+    if (stop_ == Stop::Exception)
+        return kFailedCheck;
+    if (silent_)
         return kNoAnswer;
     return record.passed ? kPass : kFailedCheck;
 }
@@ -416,9 +423,15 @@ void CheckCommand::takePoints() {
             stop_ = Stop::Interrupted;
             return;
         }
-        // A module that stopped answering has nothing more to be checked by.
+        // A module that stopped answering has nothing more to be checked by; one that refuses
+        // the channel's reading neither.
         if (end == SettleEnd::NoAnswer) {
             stop_ = Stop::NoAnswer;
+            silent_ = true;
+            return;
+        }
+        if (end == SettleEnd::Exception) {
+            stop_ = Stop::Exception;
             return;
         }
     }

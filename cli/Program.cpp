@@ -147,6 +147,10 @@ QString Program::noAnswerText() const {
     return lost() ? lostText() : tr("模块无应答");
 }
 
+QString Program::refusalText(const QString& exception) {
+    return tr("模块拒绝了请求: %1").arg(exception);
+}
+
 QString Program::unreadText(const Snapshot& snapshot) {
     QStringList refused, silent, parts;
     for (Item item : kAllItems) {
@@ -300,6 +304,8 @@ QString Program::trimEndWord(TrimEnd end) {
             return tr("偏移超出范围");
         case TrimEnd::NoAnswer:
             return tr("无应答");
+        case TrimEnd::Exception:
+            return tr("异常应答");
         case TrimEnd::WriteFailed:
             return tr("写入失败");
         case TrimEnd::Interrupted:

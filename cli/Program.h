@@ -133,6 +133,8 @@ public:
     QString lostText() const;
     // "模块无应答", or that the port was lost when it was.
     QString noAnswerText() const;
+    // That the module refused a request, with the exception reply's text (ExceptionText).
+    static QString refusalText(const QString& exception);
     // The items of snapshot that were not read, grouped by why: "ch1, ch2 (异常应答); type2
     // (无效值 253)"; empty when everything asked for was read.
     static QString unreadText(const Snapshot& snapshot);

@@ -98,7 +98,7 @@ int TrimCommand::run(Program& program, const QCommandLineParser& parser,
     if (const auto failed = program.openLine())
         return *failed;
 
-    // Every trim leaves its record, whatever ended it: no answer as found, a signal.
+    // Every trim leaves its record, whatever ended it: no answer as found, a refusal, a signal.
     Runtime& runtime = program.runtime();
     ModuleLink& link = program.link();
     ModuleRecord record = program.newRecord(parser, parser.value(QStringLiteral("tag")));
@@ -136,7 +136,9 @@ int TrimCommand::run(Program& program, const QCommandLineParser& parser,
     Program::noteWritten(written);
     if (!foundRead)
         Diagnose(program.noAnswerText());
-    else if (program.lost())
+    else if (t.end == TrimEnd::Exception)
+        Diagnose(Program::refusalText(t.detail));
+    if (foundRead && program.lost())
         Diagnose(program.lostText());
     if (!written.ok) {
         Diagnose(written.failureText());

@@ -32,6 +32,8 @@ QString NotTakenDetail(const SettleResult& s, const CheckOptions& options,
             return QCoreApplication::translate("Check", "传感器故障");
         case SettleEnd::NoAnswer:
             return QCoreApplication::translate("Check", "模块无应答");
+        case SettleEnd::Exception:
+            return s.refusal;
         case SettleEnd::Interrupted:
             return QCoreApplication::translate("Check", "已中断");
         case SettleEnd::Unsettled:

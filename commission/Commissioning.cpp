@@ -233,17 +233,19 @@ private:
             } else if (settled.end != SettleEnd::Interrupted) {
                 result.warnings << QCoreApplication::translate("Commissioning",
                                                                "%1 的原始误差未测得: %2")
-                                       .arg(ItemName(channel), NotSettledReason(settled.end));
+                                       .arg(ItemName(channel), NotSettledReason(settled));
             }
         }
     }
 
-    static QString NotSettledReason(SettleEnd end) {
-        switch (end) {
+    static QString NotSettledReason(const SettleResult& settled) {
+        switch (settled.end) {
             case SettleEnd::Fault:
                 return QCoreApplication::translate("Commissioning", "传感器故障");
             case SettleEnd::NoAnswer:
                 return QCoreApplication::translate("Commissioning", "模块无应答");
+            case SettleEnd::Exception:
+                return settled.refusal;
             case SettleEnd::Unsettled:
             case SettleEnd::Settled:
             case SettleEnd::Interrupted:
@@ -422,12 +424,17 @@ int ShortestReadIntervalMs(const std::vector<Item>& items, std::int32_t rate) {
 }
 
 Work<Snapshot> ReadItems(ModuleLink& link, std::vector<Item> items,
-                         std::optional<RequestEnd>* worst) {
+                         std::optional<RequestEnd>* worst, QString* refusal) {
     Snapshot snapshot;
+    bool refused = false;
     for (const ByteArray& frame : ReadFrames(items)) {
         const RequestResult r = co_await link.exchange(frame);
         if (worst && (!*worst || Worse(r.end, **worst)))
             *worst = r.end;
+        if (refusal && r.end == RequestEnd::Exception && !refused) {
+            *refusal = ExceptionDetail(r);
+            refused = true;
+        }
         TakeReadEnd(frame, r, items, snapshot);
     }
     co_return snapshot;
@@ -454,8 +461,11 @@ Verdict VerdictOf(const ApplyResult& result) {
     const auto unread = [&](Value::Kind kind) {
         return result.asFound.holds(kind) || result.asLeft.holds(kind);
     };
-    // A module that refused a read has answered: a failed check, whatever else went silent.
-    if (unread(Value::Kind::Exception))
+    // A module that refused a read has answered: a failed check, whatever else went silent. So
+    // has one that refused a read of a trim.
+    if (unread(Value::Kind::Exception) ||
+        std::any_of(result.trims.begin(), result.trims.end(),
+                    [](const TrimResult& t) { return t.end == TrimEnd::Exception; }))
         return Verdict::FailedCheck;
     if (!result.foundRead)
         return Verdict::NoAnswer;

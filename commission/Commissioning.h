@@ -22,9 +22,10 @@ class ModuleLink;
 // The items asked for, read in as few requests as the registers allow (the station address,
 // the rate and the module temperature in one). An item whose request got no answer or an
 // exception holds that as its value; a type or rate code outside its domain is invalid.
-// worst, when given, tells the worst end of the requests: an exception or no answer.
+// worst, when given, tells the worst end of the requests: an exception or no answer. refusal,
+// when given, gets the text of the first exception reply (ExceptionText, for a person).
 Work<Snapshot> ReadItems(ModuleLink& link, std::vector<Item> items,
-                         std::optional<RequestEnd>* worst = nullptr);
+                         std::optional<RequestEnd>* worst = nullptr, QString* refusal = nullptr);
 
 // The requests ReadItems makes for the items, in its order, for a caller that sends them
 // without waiting (ModuleLink::submit).

@@ -19,6 +19,8 @@ QString SettleEndName(SettleEnd end) {
             return QStringLiteral("fault");
         case SettleEnd::NoAnswer:
             return QStringLiteral("no_answer");
+        case SettleEnd::Exception:
+            return QStringLiteral("exception");
         case SettleEnd::Interrupted:
             break;
     }
@@ -82,10 +84,17 @@ Work<SettleResult> Settle(ModuleLink& link, Item item, SettleOptions options,
         }
         // Named, not braced in the call: g++ 12 cannot keep an initializer list over a wait.
         const std::vector<Item> items(1, item);
-        const Value v = (co_await ReadItems(link, items))[item];
+        QString refusal;
+        const Value v = (co_await ReadItems(link, items, nullptr, &refusal))[item];
         ++result.taken;
         if (v.kind == Value::Kind::Fault) {
             result.end = SettleEnd::Fault;
+            break;
+        }
+        // The module answered and refused: no silence, whatever else happens to the link.
+        if (v.kind == Value::Kind::Exception) {
+            result.end = SettleEnd::Exception;
+            result.refusal = refusal;
             break;
         }
         if (!v.known()) {

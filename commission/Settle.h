@@ -1,7 +1,7 @@
 #pragma once
 // A settled reading: a channel sampled at an interval until every sample of the last hold
 // seconds lies within a band around their mean, or a time limit gives up. A sensor fault ends
-// it at once, as a fault.
+// it at once, as a fault; a read the module refuses with an exception reply, as an exception.
 
 #include <QJsonObject>
 #include <cstdint>
@@ -27,8 +27,9 @@ struct Sample {
     Value value;
 };
 
-enum class SettleEnd { Settled, Unsettled, Fault, NoAnswer, Interrupted };
-QString SettleEndName(SettleEnd end);  // "settled", "unsettled", "fault", "no_answer", ...
+enum class SettleEnd { Settled, Unsettled, Fault, NoAnswer, Exception, Interrupted };
+// "settled", "unsettled", "fault", "no_answer", "exception", "interrupted"
+QString SettleEndName(SettleEnd end);
 
 struct SettleResult {
     SettleEnd end = SettleEnd::Unsettled;
@@ -37,6 +38,8 @@ struct SettleResult {
     int samples = 0;    // how many of them
     int taken = 0;      // all samples taken
     std::uint64_t tookMs = 0;
+    // Ended by an exception: the reply's text for a person (ExceptionText), else empty.
+    QString refusal;
     bool settled() const { return end == SettleEnd::Settled; }
     QJsonObject json() const;  // "result", "mean", "spread", "samples"
 };

@@ -1,6 +1,7 @@
 #include "Trim.h"
 
 #include <QCoreApplication>
+#include <QStringList>
 #include <cmath>
 
 #include "Commissioning.h"
@@ -24,6 +25,8 @@ QString TrimEndName(TrimEnd end) {
             return QStringLiteral("out_of_range");
         case TrimEnd::NoAnswer:
             return QStringLiteral("no_answer");
+        case TrimEnd::Exception:
+            return QStringLiteral("exception");
         case TrimEnd::WriteFailed:
             return QStringLiteral("write_failed");
         case TrimEnd::Interrupted:
@@ -103,6 +106,8 @@ TrimEnd EndOfSettling(SettleEnd e) {
             return TrimEnd::Fault;
         case SettleEnd::NoAnswer:
             return TrimEnd::NoAnswer;
+        case SettleEnd::Exception:
+            return TrimEnd::Exception;
         case SettleEnd::Interrupted:
             return TrimEnd::Interrupted;
         case SettleEnd::Settled:
@@ -121,7 +126,13 @@ Work<bool> MeasureTrim(ModuleLink& link, Item channel, double reference, TrimOpt
     const Item offset = OffsetOf(channel);
 
     const std::vector<Item> items(1, offset);
-    t.offsetOld = (co_await ReadItems(link, items))[offset];
+    QString refusal;
+    t.offsetOld = (co_await ReadItems(link, items, nullptr, &refusal))[offset];
+    if (t.offsetOld.kind == Value::Kind::Exception) {
+        t.end = TrimEnd::Exception;
+        t.detail = refusal;
+        co_return false;
+    }
     if (!t.offsetOld.known()) {
         t.end = link.interrupted() ? TrimEnd::Interrupted : TrimEnd::NoAnswer;
         co_return false;
@@ -129,6 +140,7 @@ Work<bool> MeasureTrim(ModuleLink& link, Item channel, double reference, TrimOpt
     t.before = co_await Settle(link, channel, options.settle, sampled);
     if (!t.before.settled()) {
         t.end = EndOfSettling(t.before.end);
+        t.detail = t.before.refusal;
         co_return false;
     }
     t.errorBefore = SettledError(t.before.mean, reference);
@@ -177,8 +189,12 @@ Work<SettingResult> WriteTrim(ModuleLink& link, TrimResult& t, TrimOptions optio
     t.after = co_await Settle(link, t.channel, options.settle, sampled);
     if (!t.after.settled()) {
         t.end = EndOfSettling(t.after.end);
+        QStringList detail;
+        if (!t.after.refusal.isEmpty())
+            detail << t.after.refusal;
         if (t.written)
-            t.detail = QCoreApplication::translate("Trim", "新偏移值已写入");
+            detail << QCoreApplication::translate("Trim", "新偏移值已写入");
+        t.detail = detail.join(QStringLiteral("; "));
         co_return s;
     }
     t.errorAfter = SettledError(t.after.mean, t.reference);

@@ -23,8 +23,22 @@ struct TrimOptions {
     std::optional<Instrument> instrument;  // the reference's; none: U is unknown
 };
 
-enum class TrimEnd { Pass, Fail, Unsettled, Fault, OutOfRange, NoAnswer, WriteFailed, Interrupted };
-QString TrimEndName(TrimEnd end);  // "pass", "fail", "unsettled", "fault", "out_of_range", ...
+// Exception: a read of the trim (the offset, a settled reading) was refused with an exception
+// reply; its text is the detail.
+enum class TrimEnd {
+    Pass,
+    Fail,
+    Unsettled,
+    Fault,
+    OutOfRange,
+    NoAnswer,
+    Exception,
+    WriteFailed,
+    Interrupted
+};
+// "pass", "fail", "unsettled", "fault", "out_of_range", "no_answer", "exception", "write_failed",
+// "interrupted"
+QString TrimEndName(TrimEnd end);
 
 struct TrimResult {
     Item channel = Item::Ch1;  // Ch1 or Ch2
@@ -72,7 +86,8 @@ Work<TrimResult> Trim(ModuleLink& link, Item channel, double reference, TrimOpti
 // Trim() in two halves, for a person who confirms the new offset before it is written.
 // The first: the present offset, a settled reading and the new offset. True when the new offset
 // may be written (t.end is then for the second half to say); otherwise t ends as Trim() ends
-// there: no answer, unsettled, a fault, out of range, interrupted. t must outlive the work.
+// there: no answer, an exception, unsettled, a fault, out of range, interrupted. t must outlive
+// the work.
 Work<bool> MeasureTrim(ModuleLink& link, Item channel, double reference, TrimOptions options,
                        TrimResult& t, SampledFn sampled = {});
 // The second: writes t.offsetNew and reads it back, then takes the second settled reading; t

@@ -4,9 +4,10 @@ namespace kx72::commission {
 
 void TakeTrims(ModuleRecord& record, TrimOutcome& outcome,
                const std::optional<TrimOptions>& options) {
+    // A trim the module refused stays refused: it answered, whatever went silent after.
     if (outcome.left == AsLeftRead::Unanswered)
         for (ChannelTrim& c : outcome.channels)
-            if (c.trim.end != TrimEnd::Interrupted)
+            if (c.trim.end != TrimEnd::Interrupted && c.trim.end != TrimEnd::Exception)
                 c.trim.end = TrimEnd::NoAnswer;
 
     record.asFound = outcome.asFound;

@@ -38,15 +38,15 @@ struct TrimOutcome {
 };
 
 // The verdict, then the record. What the module was left with is not known when as left went
-// unanswered: every trim not interrupted then ends no_answer (in outcome). The record passes
-// when every trim passed, as left was read and holds no sensor fault, and the link was neither
-// interrupted nor stopped. Takes into record as found, as left, each write that went out with
-// its value as left, each trim, the verdict and whether the work was interrupted; after an
-// offered restore, the trim's "restored" and its detail on the write; kind "trim", each trimmed
-// channel's error before as its error as found, and the warnings of a low TUR and of no
-// instrument. The tolerance, rule, settling criteria and instrument are options'; without
-// options, the tolerance and rule of the first trim judged, and the rest stays. The rest of
-// the record (time, operator, tag, serial, port, device) is the caller's.
+// unanswered: every trim neither interrupted nor refused (an exception) then ends no_answer (in
+// outcome). The record passes when every trim passed, as left was read and holds no sensor
+// fault, and the link was neither interrupted nor stopped. Takes into record as found, as left,
+// each write that went out with its value as left, each trim, the verdict and whether the work
+// was interrupted; after an offered restore, the trim's "restored" and its detail on the write;
+// kind "trim", each trimmed channel's error before as its error as found, and the warnings of a
+// low TUR and of no instrument. The tolerance, rule, settling criteria and instrument are
+// options'; without options, the tolerance and rule of the first trim judged, and the rest
+// stays. The rest of the record (time, operator, tag, serial, port, device) is the caller's.
 void TakeTrims(ModuleRecord& record, TrimOutcome& outcome,
                const std::optional<TrimOptions>& options = std::nullopt);
 

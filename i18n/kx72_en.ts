@@ -2432,6 +2432,14 @@ Search works with one device on the line only<byte value="xd"/>
         <source>允差 ±%1 ℃</source>
         <translation>Tolerance ±%1 ℃</translation>
     </message>
+    <message>
+        <source>模块拒绝了请求</source>
+        <translation>Module refused the request</translation>
+    </message>
+    <message>
+        <source>模块拒绝了请求: %1</source>
+        <translation>The module refused the request: %1</translation>
+    </message>
 </context>
 <context>
     <name>kx72::frmMain</name>
@@ -3571,6 +3579,10 @@ Exit codes: 0 passed, 1 check failed, 2 usage or profile error or an instrument 
             used (nothing done) or the end of a check&apos;s input, 3 no reply, 4 port error,
             5 record not saved, 130 interrupted
 </translation>
+    </message>
+    <message>
+        <source>模块拒绝了请求: %1</source>
+        <translation>The module refused the request: %1</translation>
     </message>
 </context>
 </TS>

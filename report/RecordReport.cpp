@@ -134,6 +134,7 @@ QString TrimResultLabel(const QString& name) {
         {"fault", QT_TRANSLATE_NOOP("RecordReport", "传感器故障")},
         {"out_of_range", QT_TRANSLATE_NOOP("RecordReport", "偏移超出范围")},
         {"no_answer", QT_TRANSLATE_NOOP("RecordReport", "无应答")},
+        {"exception", QT_TRANSLATE_NOOP("RecordReport", "异常应答")},
         {"write_failed", QT_TRANSLATE_NOOP("RecordReport", "写入失败")},
         {"interrupted", QT_TRANSLATE_NOOP("RecordReport", "已中断")},
     };

@@ -135,6 +135,8 @@ QString EndText(TrimEnd end, bool stopped) {
             return Tr(QT_TRANSLATE_NOOP("kx72::TrimWizard", "偏移超出范围"));
         case TrimEnd::NoAnswer:
             return Tr(QT_TRANSLATE_NOOP("kx72::TrimWizard", "模块无应答"));
+        case TrimEnd::Exception:
+            return Tr(QT_TRANSLATE_NOOP("kx72::TrimWizard", "模块拒绝了请求"));
         case TrimEnd::WriteFailed:
             return Tr(QT_TRANSLATE_NOOP("kx72::TrimWizard", "写入失败"));
         case TrimEnd::Interrupted:

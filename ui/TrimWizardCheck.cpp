@@ -149,11 +149,16 @@ Work<> TrimWizard::checkPoint(double reference) {
         points_.push_back(p);
     showJudged();
     const bool noAnswer = p.settle.end == SettleEnd::NoAnswer && !halted();
-    if (halted() || noAnswer || points_.size() == nominals_.size()) {
+    // A module that refuses the channel's reading has nothing more to be checked by either.
+    const bool refused = p.settle.end == SettleEnd::Exception && !halted();
+    if (halted() || noAnswer || refused || points_.size() == nominals_.size()) {
         co_await finishCheck();
         if (noAnswer)
             window_.host().dialogs().Tell(tr("模块无应答"), ApplicationTitle(),
                                           Dialogs::Icon::Information);
+        if (refused)
+            window_.host().dialogs().Tell(tr("模块拒绝了请求: %1").arg(p.settle.refusal),
+                                          ApplicationTitle(), Dialogs::Icon::Information);
         co_return;
     }
     showPoint();

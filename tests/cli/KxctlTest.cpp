@@ -881,6 +881,50 @@ TEST_F(Kxctl, ATrimWithoutAnAnswerAsFoundLeavesItsRecord) {
               "no_answer");
 }
 
+// A module that refuses every read of its channels: a trim's settle and a check's point end as
+// the exception it is, not as no answer. kx72ctl exits 1 (the module answered, and refused) and
+// says the refusal on stderr; the record filed says exception too.
+TEST_F(Kxctl, ATrimAndACheckRefusedByTheModuleEndAsAnException) {
+    struct Case {
+        const char* name;
+        QStringList args;
+        // The trim, or the check's first point, in what is printed and in the record.
+        QJsonObject (*ended)(const QJsonObject& top);
+        // Its end's name there.
+        QJsonValue (*end)(const QJsonObject& ended);
+    };
+    const Case cases[] = {
+        {"trim",
+         {"trim", "ch1=25", "--hold", "1"},
+         [](const QJsonObject& top) {
+             return top.contains("trims") ? top.value("trims").toArray().at(0).toObject() : top;
+         },
+         [](const QJsonObject& trim) { return trim.value("result"); }},
+        {"check",
+         {"check", "ch1", "--at", "25", "--references", "25", "--hold", "1", "--limit", "5"},
+         [](const QJsonObject& top) { return top.value("points").toArray().at(0).toObject(); },
+         [](const QJsonObject& point) { return point.value("settle").toObject().value("result"); }},
+    };
+    const QString refusal = "异常应答: 功能码 83, 异常码 02 (非法数据地址)";
+    startSim({"--baud", "9600", "--exception", "40:2"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CtlRun r = run(QStringList{"--port", link(), "--json"} + c.args);
+        EXPECT_EQ(r.exit, 1) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains("模块拒绝了请求: " + refusal)) << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains("无应答")) << r.err.toStdString();
+        const auto objects = r.objects();
+        ASSERT_EQ(objects.size(), 1u) << r.out.toStdString();
+        const QJsonObject printed = c.ended(objects[0]);
+        EXPECT_EQ(c.end(printed), QJsonValue("exception"));
+        EXPECT_EQ(printed.value("detail"), QJsonValue(refusal));
+        const QJsonObject rec = ReadRecord(objects[0].value("record").toString());
+        EXPECT_EQ(rec.value("result"), QJsonValue("fail"));
+        EXPECT_EQ(c.end(c.ended(rec)), QJsonValue("exception"));
+    }
+    EXPECT_TRUE(simLog("RX 00 06").empty());  // nothing written
+}
+
 // A module whose channels answer every read with an exception: the settings take, but the
 // module fails, and its record says why each channel is null.
 TEST_F(Kxctl, ApplyFailsAModuleWhoseChannelsAreRefused) {

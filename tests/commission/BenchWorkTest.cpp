@@ -40,6 +40,31 @@ std::function<int(int, std::uint64_t)> Approach(double start, double target, dou
     };
 }
 
+// A read of channel 1 alone: a settling sample.
+bool IsSample(const ByteArray& f) {
+    return f[1] == 0x03 && (f[2] << 8 | f[3]) == 40 && f[5] == 1;
+}
+
+// What the module's refusal of a read with exception 02 says to a person.
+const QString kRefused02 = QStringLiteral("异常应答: 功能码 83, 异常码 02 (非法数据地址)");
+
+// From its nth settling sample on (n of 2 or more), the module refuses them (exception 02) or,
+// once the sample before has gone out, is off the line.
+void EndSamplesFrom(Rig& rig, int nth, bool refuse) {
+    auto samples = std::make_shared<int>(0);
+    if (refuse) {
+        rig.module.refuse = [samples, nth](const ByteArray& f) -> std::uint8_t {
+            return IsSample(f) && ++*samples >= nth ? 0x02 : 0;
+        };
+        return;
+    }
+    QObject::connect(&rig.link->queue(), &RequestQueue::Sent,
+                     [&rig, samples, nth](const Request& q) {
+                         if (IsSample(q.frame) && ++*samples == nth - 1)
+                             rig.module.present = false;
+                     });
+}
+
 TEST(Settle, TheRuleOnSamples) {
     SettleOptions o;
     o.band = 0.1;
@@ -119,6 +144,38 @@ TEST(Settle, ASensorFaultEndsItAtOnce) {
     const SettleResult r = RunToEnd(rig.vt, Settle(*rig.link, Item::Ch1, SettleOptions{}));
     EXPECT_EQ(r.end, SettleEnd::Fault);
     EXPECT_LT(r.tookMs, 4000u);
+}
+
+// An exception reply to a sample ends the settle as the module's refusal, with the reply's text;
+// silence ends it as no answer. The samples taken before stay its window.
+TEST(Settle, ARefusedSampleEndsItAsAnExceptionASilentOneAsNoAnswer) {
+    struct Case {
+        const char* name;
+        bool refuse;
+        SettleEnd end;
+        const char* result;
+        QString refusal;
+    };
+    const Case cases[] = {
+        {"refused", true, SettleEnd::Exception, "exception", kRefused02},
+        {"silent", false, SettleEnd::NoAnswer, "no_answer", QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        rig.module.measured = [](int, std::uint64_t) { return 250; };
+        EndSamplesFrom(rig, 4, c.refuse);
+        const SettleResult r = RunToEnd(rig.vt, Settle(*rig.link, Item::Ch1, SettleOptions{}));
+        EXPECT_EQ(r.end, c.end);
+        EXPECT_FALSE(r.settled());
+        EXPECT_EQ(r.refusal, c.refusal);
+        EXPECT_EQ(r.taken, 4);
+        EXPECT_EQ(r.samples, 3);
+        const QJsonObject j = r.json();
+        EXPECT_EQ(j.value("result"), QJsonValue(c.result));
+        EXPECT_EQ(j.value("mean"), QJsonValue(25.0));
+        EXPECT_EQ(j.value("samples"), QJsonValue(3));
+    }
 }
 
 TEST(Trim, TheNewOffsetIsRoundedAsTheWindowRounds) {
@@ -235,6 +292,59 @@ TEST(Trim, TheFirstHalfRefusesWhatCannotBeWritten) {
         EXPECT_EQ(t.end, c.end);
         EXPECT_FALSE(t.written);
         for (const ByteArray& f : rig.module.heard) EXPECT_NE(f[1], 0x06);
+    }
+}
+
+// A read of the trim that the module refuses ends it as an exception, with the reply's text,
+// wherever it comes: the offset as found, the settle before the write, the settle after it.
+TEST(Trim, ARefusedReadEndsItAsAnException) {
+    struct Case {
+        const char* name;
+        std::function<bool(const ByteArray&, const sim::ModuleState&)> refused;
+        bool written;
+        QString detail;
+        const char* settle;  // the settle the refusal ended; none for the offset's
+    };
+    const Case cases[] = {
+        {"the offset",
+         [](const ByteArray& f, const sim::ModuleState&) {
+             return f[1] == 0x03 && (f[2] << 8 | f[3]) == 500;
+         },
+         false, kRefused02, nullptr},
+        {"the settle before",
+         [](const ByteArray& f, const sim::ModuleState&) { return IsSample(f); }, false, kRefused02,
+         "settle_before"},
+        {"the settle after",
+         [](const ByteArray& f, const sim::ModuleState& m) {
+             return IsSample(f) && m.channel1Offset != 1;
+         },
+         true, kRefused02 + QStringLiteral("; 新偏移值已写入"), "settle_after"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::ModuleState state;
+        state.channel1Offset = 1;
+        Rig rig(state);
+        rig.module.measured = [](int, std::uint64_t) { return 243; };
+        rig.module.refuse = [&](const ByteArray& f) -> std::uint8_t {
+            return c.refused(f, rig.module.state()) ? 0x02 : 0;
+        };
+        TrimOptions o;
+        o.settle.holdS = 2;
+        const TrimResult t = RunToEnd(rig.vt, Trim(*rig.link, Item::Ch1, 25.0, o));
+        EXPECT_EQ(t.end, TrimEnd::Exception);
+        EXPECT_FALSE(t.passed());
+        EXPECT_EQ(t.written, c.written);
+        EXPECT_EQ(rig.module.state().channel1Offset, c.written ? 7 : 1);
+        EXPECT_EQ(t.detail, c.detail);
+        EXPECT_FALSE(t.errorAfter);
+        EXPECT_FALSE(t.judgement);
+        const QJsonObject j = t.json();
+        EXPECT_EQ(j.value("result"), QJsonValue("exception"));
+        EXPECT_EQ(j.value("detail"), QJsonValue(c.detail));
+        if (c.settle) {
+            EXPECT_EQ(j.value(c.settle).toObject().value("result"), QJsonValue("exception"));
+        }
     }
 }
 
@@ -399,6 +509,49 @@ TEST(Trim, ReferencesInAProfileTrimAfterTheSettings) {
             if (f[1] == 0x06)
                 writes.push_back(f[2] << 8 | f[3]);
         EXPECT_EQ(writes, (std::vector<int>{600, 500}));
+    }
+}
+
+// A trim step of apply that the module refuses is a failed check: it answered. One it leaves
+// unanswered is no answer. A settle as found that is refused leaves a warning with the refusal.
+TEST(Trim, InAnApplyARefusedTrimIsAFailedCheckASilentOneNoAnswer) {
+    struct Case {
+        const char* name;
+        bool refuse;
+        WantedSettings wanted;
+        TrimEnd end;
+        Verdict verdict;
+        QStringList warnings;
+    };
+    const Case cases[] = {
+        {"refused", true, {}, TrimEnd::Exception, Verdict::FailedCheck, {}},
+        {"silent", false, {}, TrimEnd::NoAnswer, Verdict::NoAnswer, {}},
+        {"refused as found and in the trim",
+         true,
+         {{Item::Offset1, Value::of(-3)}},
+         TrimEnd::Exception,
+         Verdict::FailedCheck,
+         {QStringLiteral("ch1 的原始误差未测得: ") + kRefused02}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        rig.module.measured = [](int channel, std::uint64_t) { return channel == 1 ? 248 : 300; };
+        EndSamplesFrom(rig, 2, c.refuse);
+        ApplyOptions o;
+        o.trim.settle.holdS = 1;
+        o.trims = {{Item::Ch1, 25.0}};
+        const ApplyResult r = RunToEnd(rig.vt, Apply(*rig.link, c.wanted, o));
+        ASSERT_EQ(r.trims.size(), 1u);
+        EXPECT_EQ(r.trims[0].end, c.end);
+        EXPECT_EQ(r.trims[0].detail, c.refuse ? kRefused02 : QString());
+        EXPECT_EQ(VerdictOf(r), c.verdict);
+        EXPECT_FALSE(r.passed());
+        EXPECT_EQ(r.warnings, c.warnings);
+        // The channels read together as found and as left were never refused: the verdict is
+        // the trim's.
+        EXPECT_FALSE(r.asFound.holds(Value::Kind::Exception));
+        EXPECT_FALSE(r.asLeft.holds(Value::Kind::Exception));
     }
 }
 

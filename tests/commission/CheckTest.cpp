@@ -177,27 +177,35 @@ TEST(CheckPoint, NotTakenFailsWithItsReason) {
         bool present;    // the module on the line
         bool interrupt;  // the operator stops it at its fifth sample
         SettleEnd end;
+        const char* result;  // the settle's, in the JSON
         QString detail;
+        std::uint8_t refusal = 0;  // the exception code every read of the channel gets
     };
     const Case cases[] = {
         {"settled far from its nominal until the limit", MovesLater(25, 25, 0, 1), true, false,
-         SettleEnd::Unsettled,
+         SettleEnd::Unsettled, "unsettled",
          QStringLiteral(
              "读数稳定在 25.00 ℃, 与标称值 50.00 ℃ 相差超过 12.50 ℃, 60 s 内未到达标称值")},
         {"never settled",
          [](int, std::uint64_t ms) { return 500 + static_cast<int>(ms / 500 % 2) * 5; }, true,
-         false, SettleEnd::Unsettled, QStringLiteral("读数在 60 s 内未稳定")},
+         false, SettleEnd::Unsettled, "unsettled", QStringLiteral("读数在 60 s 内未稳定")},
         {"a sensor fault", [](int, std::uint64_t ms) { return ms < 2000 ? 500 : -2048; }, true,
-         false, SettleEnd::Fault, QStringLiteral("传感器故障")},
-        {"no answer", nullptr, false, false, SettleEnd::NoAnswer, QStringLiteral("模块无应答")},
-        {"interrupted", MovesLater(50, 50, 0, 1), true, true, SettleEnd::Interrupted,
+         false, SettleEnd::Fault, "fault", QStringLiteral("传感器故障")},
+        {"no answer", nullptr, false, false, SettleEnd::NoAnswer, "no_answer",
+         QStringLiteral("模块无应答")},
+        {"interrupted", MovesLater(50, 50, 0, 1), true, true, SettleEnd::Interrupted, "interrupted",
          QStringLiteral("已中断")},
+        // The module answered, and refused: its exception, not silence.
+        {"refused", MovesLater(50, 50, 0, 1), true, false, SettleEnd::Exception, "exception",
+         QStringLiteral("异常应答: 功能码 83, 异常码 02 (非法数据地址)"), 0x02},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ModuleRig rig;
         rig.module.measured = c.measured;
         rig.module.present = c.present;
+        if (c.refusal)
+            rig.module.refuse = [&c](const ByteArray&) { return c.refusal; };
         CheckOptions o = Options(60);
         o.instrument = Reference(0.1);
         o.rule = DecisionRule::Guarded;
@@ -223,6 +231,7 @@ TEST(CheckPoint, NotTakenFailsWithItsReason) {
         EXPECT_TRUE(j.value("error").isNull());
         EXPECT_EQ(j.value("verdict"), QJsonValue("fail"));
         EXPECT_EQ(j.value("detail"), QJsonValue(c.detail));
+        EXPECT_EQ(j.value("settle").toObject().value("result"), QJsonValue(c.result));
         EXPECT_LE(p.settle.tookMs, 60000u);
     }
 }

@@ -53,10 +53,12 @@ std::vector<std::string> Results(const ModuleRecord& record) {
     return results;
 }
 
-TEST(TrimRecord, UnansweredAsLeftEndsEveryTrimThatWasNotInterruptedWithoutAnAnswer) {
+// A trim the module refused (an exception) keeps its end: the module answered it.
+TEST(TrimRecord, UnansweredAsLeftEndsEveryTrimNeitherInterruptedNorRefusedWithoutAnAnswer) {
     const std::vector<TrimEnd> ends = {
-        TrimEnd::Pass,       TrimEnd::Fail,     TrimEnd::Unsettled,   TrimEnd::Fault,
-        TrimEnd::OutOfRange, TrimEnd::NoAnswer, TrimEnd::WriteFailed, TrimEnd::Interrupted};
+        TrimEnd::Pass,      TrimEnd::Fail,        TrimEnd::Unsettled,
+        TrimEnd::Fault,     TrimEnd::OutOfRange,  TrimEnd::NoAnswer,
+        TrimEnd::Exception, TrimEnd::WriteFailed, TrimEnd::Interrupted};
     for (const AsLeftRead left : {AsLeftRead::NotRead, AsLeftRead::Read, AsLeftRead::Unanswered}) {
         for (const TrimEnd end : ends) {
             SCOPED_TRACE(static_cast<int>(left));
@@ -66,9 +68,8 @@ TEST(TrimRecord, UnansweredAsLeftEndsEveryTrimThatWasNotInterruptedWithoutAnAnsw
             o.channels = {Trimmed(Item::Ch1, end), Trimmed(Item::Ch2, TrimEnd::Interrupted)};
             ModuleRecord record;
             TakeTrims(record, o);
-            const TrimEnd want = left == AsLeftRead::Unanswered && end != TrimEnd::Interrupted
-                                     ? TrimEnd::NoAnswer
-                                     : end;
+            const bool kept = end == TrimEnd::Interrupted || end == TrimEnd::Exception;
+            const TrimEnd want = left == AsLeftRead::Unanswered && !kept ? TrimEnd::NoAnswer : end;
             // The ends in the outcome are the caller's to tell; the record's say the same.
             EXPECT_EQ(o.channels[0].trim.end, want);
             EXPECT_EQ(o.channels[1].trim.end, TrimEnd::Interrupted);

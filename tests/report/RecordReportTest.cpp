@@ -488,6 +488,21 @@ TEST_F(RecordReport, TheTrimsWithTheirFigures) {
     EXPECT_TRUE(text(write(r, "none.pdf")).contains("未做偏移校准"));
 }
 
+// A trim the module refused and one it left unanswered read apart: each end in its own words.
+TEST_F(RecordReport, ARefusedTrimAndAnUnansweredOneInTheirOwnWords) {
+    ModuleRecord r = FailedRecord();
+    r.trims = {TrimJson("ch1", 25, 0, 0, 0, 0, QJsonValue(), "exception", false),
+               TrimJson("ch2", 25, 0, 0, 0, 0, QJsonValue(), "no_answer", false)};
+    const QString laidOut = text(write(r), true);
+    for (const auto& [channel, words] :
+         {std::pair{"ch1", QStringLiteral("异常应答")}, {"ch2", QStringLiteral("无应答")}}) {
+        SCOPED_TRACE(channel);
+        const QString row = line(laidOut, channel);
+        ASSERT_FALSE(row.isEmpty()) << laidOut.toStdString();
+        EXPECT_TRUE(row.trimmed().endsWith("  " + words)) << row.toStdString();
+    }
+}
+
 TEST_F(RecordReport, TheVerdictInWordsAndInGreenOrRed) {
     struct Case {
         const char* name;

@@ -31,14 +31,23 @@ std::vector<FakeSerialLibrary::Arrival> SimulatedModule::answer(const ByteArray&
     const std::uint64_t requestMs = LineMs(frame.size(), rate);
     // The whole request is in at the module after its line time; a module at another rate
     // hears nothing it can use.
+    const auto refuseWith = [&](std::uint8_t code) {
+        heard.push_back(frame);
+        ByteArray exception = {frame[0], static_cast<std::uint8_t>(frame[1] | 0x80), code};
+        AppendCRC(exception);
+        out.push_back({requestMs + replyDelayMs + LineMs(exception.size(), rate), exception});
+    };
+    if (refuse && frame.size() >= 8 && rate == module_.ownRate()) {
+        if (const std::uint8_t code = refuse(frame)) {
+            refuseWith(code);
+            return out;
+        }
+    }
     if (frame.size() == 8 && frame[1] == 0x06 && rate == module_.ownRate()) {
         const auto refused =
             refuseWrites.find(static_cast<std::uint16_t>(frame[2] << 8 | frame[3]));
         if (refused != refuseWrites.end()) {
-            heard.push_back(frame);
-            ByteArray exception = {frame[0], 0x86, refused->second};
-            AppendCRC(exception);
-            out.push_back({requestMs + replyDelayMs + LineMs(exception.size(), rate), exception});
+            refuseWith(refused->second);
             return out;
         }
     }

@@ -29,6 +29,9 @@ public:
     std::vector<ByteArray> heard;
     // Single writes to these registers are refused with this exception code (reads work).
     std::map<std::uint16_t, std::uint8_t> refuseWrites;
+    // Asked about each request heard at the module's rate, before anything else answers it: a
+    // code above 0 refuses it with that exception (its function plus 80 hex), 0 lets it be.
+    std::function<std::uint8_t(const ByteArray& request)> refuse;
     // What channel 1 or 2 measures at a moment (virtual ms), in tenths before its offset;
     // -2048 is a broken sensor (read as such, whatever the offset). Unset: the module's own.
     std::function<int(int channel, std::uint64_t nowMs)> measured;

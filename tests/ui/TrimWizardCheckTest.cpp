@@ -465,6 +465,35 @@ TEST_F(CalibrationWizardTest, APointNotTakenFailsWithWhyAndAModuleGoneEndsTheChe
     EXPECT_TRUE(r.value("as_found").toObject().value("offset1").isNull());
 }
 
+// A module that refuses the channel's reading at a point: the point fails with the exception,
+// the check ends there and says the module refused, not that it did not answer.
+TEST_F(CalibrationWizardTest, AModuleThatRefusesThePointsReadingEndsTheCheckWithItsException) {
+    open(0);
+    onBlock();
+    block = 250;
+    fillCheck("25, 50");
+    click("cmdStart");
+    click("cmdMeasure");
+    ASSERT_EQ(wizard->step(), TrimWizard::Step::Point);
+    refuseChannelReads();
+    time.recordedDialogs().messages.clear();
+    click("cmdMeasure");
+    ASSERT_EQ(wizard->step(), TrimWizard::Step::Done);
+    const QString refusal = "异常应答: 功能码 83, 异常码 02 (非法数据地址)";
+    ASSERT_EQ(time.recordedDialogs().messages.size(), 1u);
+    EXPECT_EQ(time.recordedDialogs().messages[0].text, "模块拒绝了请求: " + refusal);
+    ASSERT_EQ(judged().size(), 2u);
+    EXPECT_EQ(judged()[1], (QStringList{"50.0", "50.00", "—", "—", "不合格", refusal}));
+    EXPECT_EQ(label("lblResult"), "通道1: 已核查 2/2 点, 合格 1, 不合格 1");
+    EXPECT_EQ(label("lblVerdict"), "不合格");
+    const QJsonObject r = record();
+    EXPECT_EQ(r.value("result").toString(), "fail");
+    EXPECT_FALSE(r.value("interrupted").toBool());
+    EXPECT_EQ(point(1).value("settle").toObject().value("result").toString(), "exception");
+    EXPECT_EQ(point(1).value("detail").toString(), refusal);
+    EXPECT_TRUE(nothingWritten());
+}
+
 // "再核查其他点" after a trim: a check of its own, of the trimmed channel, that names the
 // trim's record; a check begun afresh names none.
 TEST_F(CalibrationWizardTest, ATrimThenACheckAtFurtherPointsNamesTheTrim) {

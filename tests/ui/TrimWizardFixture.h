@@ -110,6 +110,15 @@ protected:
         t->setEnabled(true);
     }
 
+    // From now on the module refuses every read that takes in a channel's register (40, 41)
+    // with exception 02, as kx72sim --exception 40:2 does.
+    void refuseChannelReads() {
+        module->refuse = [](const ByteArray& f) -> std::uint8_t {
+            const int first = f[2] << 8 | f[3], count = f[4] << 8 | f[5];
+            return f[1] == 0x03 && first <= 41 && first + count > 40 ? 0x02 : 0;
+        };
+    }
+
     // The values written to a register, in order.
     std::vector<int> writesTo(std::uint16_t reg) const {
         std::vector<int> out;

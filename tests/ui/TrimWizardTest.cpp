@@ -610,6 +610,26 @@ TEST_F(TrimWizardTest, AModuleThatDoesNotAnswerLeavesARecordOfIt) {
     EXPECT_TRUE(deviceButtonsEnabled());
 }
 
+// A module that refuses the channel's reading: the trim ends as the module's refusal, named with
+// its exception, not as a module that did not answer; nothing is written.
+TEST_F(TrimWizardTest, AModuleThatRefusesTheReadingSaysSoWithItsException) {
+    open();
+    fill();
+    refuseChannelReads();
+    click("cmdStart");
+    ASSERT_EQ(wizard->step(), TrimWizard::Step::Done);
+    EXPECT_EQ(label("lblResult"),
+              "通道1: 模块拒绝了请求, 异常应答: 功能码 83, 异常码 02 (非法数据地址), 未写入");
+    EXPECT_EQ(label("lblVerdict"), "不合格");
+    EXPECT_TRUE(time.recordedDialogs().messages.empty());
+    EXPECT_EQ(writes(), 0);
+    const QJsonObject r = record();
+    EXPECT_EQ(r.value("result").toString(), "fail");
+    EXPECT_EQ(trim().value("result").toString(), "exception");
+    EXPECT_EQ(trim().value("detail").toString(), "异常应答: 功能码 83, 异常码 02 (非法数据地址)");
+    EXPECT_EQ(trim().value("settle_before").toObject().value("result").toString(), "exception");
+}
+
 // A records folder that cannot be written: nothing is done to the module.
 TEST_F(TrimWizardTest, ARecordThatCannotBeFiledStopsItBeforeTheModuleIsTouched) {
     open();
