@@ -2,9 +2,18 @@
 
 #include <QIconEngine>
 #include <QImageReader>
+#include <QLocale>
 #include <QPainter>
+#include <QResource>
 #include <array>
+#include <csetjmp>
+#include <cstring>
 #include <utility>
+#include <vector>
+
+#if defined(KX72_HAVE_LIBPNG)
+#include <png.h>
+#endif
 
 // Q_INIT_RESOURCE has to be used outside any namespace.
 static void initAssetsResource() {
@@ -13,6 +22,93 @@ static void initAssetsResource() {
 
 namespace kx72 {
 
+#if defined(KX72_HAVE_LIBPNG)
+namespace {
+
+struct PngSource {
+    const uchar* data;
+    std::size_t size;
+    std::size_t at;
+};
+
+void ReadPngBytes(png_structp png, png_bytep out, png_size_t count) {
+    auto* source = static_cast<PngSource*>(png_get_io_ptr(png));
+    if (count > source->size - source->at)
+        png_error(png, "truncated");
+    std::memcpy(out, source->data + source->at, count);
+    source->at += count;
+}
+
+// libpng reports a fault by a long jump to the setjmp of the call in progress. These two hold
+// nothing but plain values, so that the jump skips no destructor and leaves nothing undefined.
+bool ReadPngHeader(png_structp png, png_infop info, png_uint_32* width, png_uint_32* height,
+                   bool* alpha) {
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_read_info(png, info);
+    *width = png_get_image_width(png, info);
+    *height = png_get_image_height(png, info);
+    const int type = png_get_color_type(png, info);
+    png_set_expand(png);
+    png_set_strip_16(png);
+    if (type == PNG_COLOR_TYPE_GRAY || type == PNG_COLOR_TYPE_GRAY_ALPHA)
+        png_set_gray_to_rgb(png);
+    *alpha = (type & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+    if (!*alpha)
+        png_set_filler(png, 0xff, PNG_FILLER_AFTER);
+    png_set_bgr(png);  // QImage keeps 0xAARRGGBB words: B, G, R, A in memory
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    return png_get_rowbytes(png, info) == static_cast<png_size_t>(*width) * 4;
+}
+
+bool ReadPngRows(png_structp png, png_bytepp rows) {
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_read_image(png, rows);
+    png_read_end(png, nullptr);
+    return true;
+}
+
+}  // namespace
+#endif
+
+// No Qt state is touched: the start decodes the splash on a thread while the application
+// object is still being made (Qt's image reader reads its plugin paths, which that
+// construction resets).
+QImage DecodePng(const uchar* data, std::size_t size) {
+#if defined(KX72_HAVE_LIBPNG)
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (!png)
+        return {};
+    png_infop info = png_create_info_struct(png);
+    PngSource source{data, size, 0};
+    png_uint_32 width = 0;
+    png_uint_32 height = 0;
+    bool alpha = false;
+    QImage image;
+    if (info) {
+        png_set_read_fn(png, &source, ReadPngBytes);
+        if (ReadPngHeader(png, info, &width, &height, &alpha) && width > 0 && height > 0 &&
+            width <= 16384 && height <= 16384)
+            image = QImage(static_cast<int>(width), static_cast<int>(height),
+                           alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    }
+    if (!image.isNull()) {
+        std::vector<png_bytep> rows(height);
+        for (png_uint_32 y = 0; y < height; ++y) rows[y] = image.scanLine(static_cast<int>(y));
+        if (!ReadPngRows(png, rows.data()))
+            image = QImage();
+    }
+    png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+    return image;
+#else
+    Q_UNUSED(data);
+    Q_UNUSED(size);
+    return {};
+#endif
+}
+
 namespace {
 
 // Read straight from the resource: QPixmap's own loading keeps every file it loads in the
@@ -20,6 +116,25 @@ namespace {
 QImage ReadImage(const QString& path) {
     QImageReader reader(path);
     return reader.read();
+}
+
+// A picture of the resources decoded without Qt's image reader; null when it cannot be.
+QImage DecodedResource(const QString& path) {
+#if defined(KX72_HAVE_LIBPNG)
+    // The C locale: the system's would be asked for while the application may be setting it.
+    const QResource resource(path, QLocale::c());
+    if (resource.isValid() && resource.compressionAlgorithm() == QResource::NoCompression)
+        return DecodePng(resource.data(), static_cast<std::size_t>(resource.size()));
+#else
+    Q_UNUSED(path);
+#endif
+    return {};
+}
+
+QString SplashPath(Language language, bool twice) {
+    return QStringLiteral(":/kx72/splash%1%2.png")
+        .arg(language == Language::English ? QStringLiteral("-en") : QString(),
+             twice ? QStringLiteral("@2x") : QString());
 }
 
 QString IconPath(int size) {
@@ -110,13 +225,21 @@ void RegisterAssets() {
     (void)once;
 }
 
-QImage SplashImage(Language language, qreal devicePixelRatio) {
+QImage DecodedSplash(Language language, qreal devicePixelRatio) {
     RegisterAssets();
     const bool twice = devicePixelRatio > 1.0;
-    QImage picture =
-        ReadImage(QStringLiteral(":/kx72/splash%1%2.png")
-                      .arg(language == Language::English ? QStringLiteral("-en") : QString(),
-                           twice ? QStringLiteral("@2x") : QString()));
+    QImage picture = DecodedResource(SplashPath(language, twice));
+    if (!picture.isNull())
+        picture.setDevicePixelRatio(twice ? 2.0 : 1.0);
+    return picture;
+}
+
+QImage SplashImage(Language language, qreal devicePixelRatio) {
+    QImage picture = DecodedSplash(language, devicePixelRatio);
+    if (!picture.isNull())
+        return picture;
+    const bool twice = devicePixelRatio > 1.0;
+    picture = ReadImage(SplashPath(language, twice));
     picture.setDevicePixelRatio(twice ? 2.0 : 1.0);
     return picture;
 }

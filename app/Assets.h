@@ -7,6 +7,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
+#include <cstddef>
 
 #include "Language.h"
 
@@ -22,6 +23,13 @@ void RegisterAssets();
 // cache keeps a copy, so the picture is gone once its last holder lets it go. The image form
 // may be decoded on another thread.
 QImage SplashImage(Language language = Language::Chinese, qreal devicePixelRatio = 1);
+// The same picture decoded without Qt's image reader, so that it may be decoded on a thread
+// before the application object exists; null when this build cannot (SplashImage then does).
+QImage DecodedSplash(Language language = Language::Chinese, qreal devicePixelRatio = 1);
+// A PNG in memory decoded by libpng alone, to the pixels Qt's reader gives: RGB32 for an
+// opaque picture, ARGB32 with alpha, no gamma applied. Null on any fault, or in a build
+// without libpng.
+QImage DecodePng(const uchar* data, std::size_t size);
 QPixmap SplashPicture(Language language = Language::Chinese, qreal devicePixelRatio = 1);
 
 // The program's icon in all its sizes. The small ones (up to 64 px) stay decoded once asked

@@ -1,8 +1,8 @@
 // The program's start: the application object and the host, then the start procedure, which
 // shows the splash; the splash hands over to the main window. The splash comes first: its
-// picture is decoded on a thread while its controls are made, and what only the main window
-// needs (the port library and its map of the system's ports, the icon's larger sizes) is made
-// once the splash is on the screen.
+// picture is decoded on a thread while the application connects to the display, and what
+// only the main window needs (the port library and its map of the system's ports, the icon's
+// larger sizes) is made once the splash is on the screen.
 
 #include <QApplication>
 #include <QPointer>
@@ -90,6 +90,12 @@ int main(int argc, char** argv) {
     // read on a thread while the application connects to the display.
     std::future<void> fontConfiguration = std::async(std::launch::async, [] { FcInit(); });
 #endif
+    // The splash's picture is decoded while the application connects to the display, for a
+    // screen of ratio 1, the common one; a scaled screen gets its own once it is known.
+    const kx72::Language language = kx72::ConfiguredLanguage();
+    kx72::RegisterAssets();
+    std::future<QImage> plainPicture =
+        std::async(std::launch::async, [language] { return kx72::DecodedSplash(language, 1.0); });
     QApplication app(argc, argv);
 #if defined(KX72_HAVE_FONTCONFIG)
     fontConfiguration.wait();
@@ -98,15 +104,14 @@ int main(int argc, char** argv) {
     QApplication::setOrganizationName(QStringLiteral("kx72"));
     // Every text in the program's language, Qt's own too (the message boxes' buttons, the
     // text boxes' menus): under Chinese "OK" reads "确定", as a Chinese desktop shows it.
-    kx72::InstallTranslations(app, kx72::ConfiguredLanguage());
-    kx72::RegisterAssets();
-    // Decoded once, for the screen the splash opens on, while its controls are made.
+    kx72::InstallTranslations(app, language);
     const qreal ratio = QGuiApplication::primaryScreen()
                             ? QGuiApplication::primaryScreen()->devicePixelRatio()
                             : 1.0;
-    std::future<QImage> picture = std::async(
-        std::launch::async,
-        [language = kx72::ProgramLanguage(), ratio] { return kx72::SplashImage(language, ratio); });
+    std::future<QImage> picture =
+        ratio > 1.0 ? std::async(std::launch::async,
+                                 [language, ratio] { return kx72::SplashImage(language, ratio); })
+                    : std::move(plainPicture);
     kx72::RegisterSongFontSubstitutions();
 
     kx72::QtHost host;

@@ -26,12 +26,12 @@ for dep in libqt6core6 libqt6gui6 libqt6widgets6 libqt6serialport6 libqt6sql6 li
 done
 
 # What the programs load must come with a package the .deb depends on: each Qt library they
-# link, found by the package that ships it here, and the offscreen platform plugin on which
+# link and libpng (the splash's decoder), found by the package that ships it here, and the offscreen platform plugin on which
 # kx72ctl report draws (Debian 12 ships it in libqt6gui6).
 package_of() { { dpkg -S "*$1" 2>/dev/null || true; } | head -n1 | cut -d: -f1; }
 unpacked=$out/unpacked
 dpkg-deb -x "$deb" "$unpacked"
-qt_libs=$(for exe in "$unpacked"/usr/bin/* "$unpacked"/usr/libexec/kx72/*; do readelf -d "$exe" | sed -n 's/.*NEEDED.*\[\(libQt6[^]]*\)\].*/\1/p'; done | sort -u)
+qt_libs=$(for exe in "$unpacked"/usr/bin/* "$unpacked"/usr/libexec/kx72/*; do readelf -d "$exe" | sed -n 's/.*NEEDED.*\[\(libQt6[^]]*\|libpng[^]]*\)\].*/\1/p'; done | sort -u)
 [ -n "$qt_libs" ] || problem "the programs link no Qt library: the NEEDED search is broken"
 for lib in $qt_libs; do
   pkg=$(package_of "/$lib")

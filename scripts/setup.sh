@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-serialport-dev qt6-qpa-plugins libqt6sql6-sqlite libgl-dev
+  qt6-base-dev qt6-serialport-dev qt6-qpa-plugins libqt6sql6-sqlite libgl-dev libpng-dev
   fonts-noto-cjk qt6-translations-l10n qt6-tools-dev qt6-l10n-tools
   libgtest-dev libgmock-dev libbenchmark-dev
   mbpoll xvfb xauth

@@ -336,6 +336,81 @@ TEST(SplashPicture, EachLanguageAndScaleHasItsOwn) {
     EXPECT_EQ(seen.size(), 4u);
 }
 
+// The splash is decoded by libpng on its own, before the application object exists: it must
+// give exactly what Qt's reader gives, for every picture, and nothing for a broken file.
+TEST(SplashPicture, DecodedAloneItIsWhatQtsReaderGives) {
+    for (Language language : {Language::Chinese, Language::English}) {
+        for (qreal ratio : {1.0, 2.0}) {
+            SCOPED_TRACE(static_cast<int>(language) * 10 + static_cast<int>(ratio));
+            const QImage alone = DecodedSplash(language, ratio);
+            ASSERT_FALSE(alone.isNull());
+            EXPECT_EQ(alone.devicePixelRatio(), ratio);
+            const QString path =
+                QStringLiteral(":/kx72/splash%1%2.png")
+                    .arg(language == Language::English ? "-en" : "", ratio > 1 ? "@2x" : "");
+            const QImage qt = QImage(path);
+            ASSERT_FALSE(qt.isNull());
+            EXPECT_EQ(alone.format(), qt.format());
+            EXPECT_TRUE(alone == qt);
+        }
+    }
+}
+
+QByteArray PngOf(const QImage& image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+TEST(DecodePng, ColourTypesComeOutAsQtReadsThem) {
+    QImage rgb(7, 5, QImage::Format_RGB32);
+    QImage argb(7, 5, QImage::Format_ARGB32);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 7; ++x) {
+            rgb.setPixel(x, y, qRgb(x * 30, y * 50, 200 - x * y));
+            argb.setPixel(x, y, qRgba(x * 30, y * 50, 90, 40 + x * 20));
+        }
+    QImage grey = rgb.convertToFormat(QImage::Format_Grayscale8);
+    QImage indexed = rgb.convertToFormat(QImage::Format_Indexed8);
+    const struct {
+        const char* name;
+        QImage image;
+    } cases[] = {{"rgb", rgb}, {"argb", argb}, {"grey", grey}, {"palette", indexed}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray png = PngOf(c.image);
+        const QImage alone = DecodePng(reinterpret_cast<const uchar*>(png.constData()),
+                                       static_cast<std::size_t>(png.size()));
+        ASSERT_FALSE(alone.isNull());
+        const QImage qt = QImage::fromData(png, "PNG").convertToFormat(alone.format());
+        EXPECT_TRUE(alone == qt);
+    }
+}
+
+TEST(DecodePng, ABrokenPictureGivesNothing) {
+    QImage rgb(40, 30, QImage::Format_RGB32);
+    rgb.fill(qRgb(10, 20, 30));
+    const QByteArray png = PngOf(rgb);
+    QByteArray badCrc = png;
+    badCrc[png.size() / 2] = static_cast<char>(badCrc[png.size() / 2] ^ 0x55);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {{"empty", {}},
+                 {"not a png", QByteArray("GIF89a and more bytes than a header")},
+                 {"cut in its header", png.left(20)},
+                 {"cut in its pixels", png.left(png.size() - 20)},
+                 {"a byte changed", badCrc}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(DecodePng(reinterpret_cast<const uchar*>(c.bytes.constData()),
+                              static_cast<std::size_t>(c.bytes.size()))
+                        .isNull());
+    }
+}
+
 TEST(ProgramIcon, HasEverySize) {
     const QIcon icon = ProgramIcon();
     const QList<QSize> sizes = icon.availableSizes();
