@@ -377,6 +377,11 @@ int QtSerialLibrary::sio_read(int port, std::uint8_t* buffer, int maxCount) {
         p->reading = false;
     }
     if (!p->lost) {
+        // The usual poll finds nothing: spare Qt's read path.
+        if (sp.bytesAvailable() == 0) {
+            p->wakeReadNotifier();
+            return 0;
+        }
         const qint64 n = sp.read(reinterpret_cast<char*>(buffer), maxCount);
         p->wakeReadNotifier();
         return n < 0 ? kLineFailed : static_cast<int>(n);
