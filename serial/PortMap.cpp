@@ -206,9 +206,13 @@ std::vector<QString> PortMap::listSerialDevices() {
 
 std::vector<QString> PortMap::listAdapterNodes(const QString& dir) {
     std::vector<QString> nodes;
-    const QStringList names =
-        QDir(dir).entryList({"ttyUSB*", "ttyACM*"}, QDir::System | QDir::Files, QDir::Name);
-    for (const QString& name : names) {
+    // Matched by hand, as name filters would (any case): a name filter is a regular expression
+    // matched against every node in /dev, at every start.
+    const QStringList all = QDir(dir).entryList(QDir::System | QDir::Files, QDir::Name);
+    for (const QString& name : all) {
+        if (!name.startsWith(QLatin1String("ttyUSB"), Qt::CaseInsensitive) &&
+            !name.startsWith(QLatin1String("ttyACM"), Qt::CaseInsensitive))
+            continue;
         const QString path = QDir(dir).filePath(name);
         struct stat st {};
         // stat follows a link: what counts is that a character device stands behind the name.
