@@ -130,6 +130,7 @@ bool ModuleLink::awaitRest(std::size_t have) {
     const auto ms = static_cast<std::int64_t>(reply + echo - have) * 10 * 1000 / rate;
     restDue_->setInterval(static_cast<int>(std::clamp<std::int64_t>(ms, 1, 60000)));
     restDue_->setEnabled(true);
+    comm_.HoldArrivalNotice();
     return true;
 }
 

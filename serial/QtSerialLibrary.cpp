@@ -221,6 +221,11 @@ void QtSerialLibrary::setArrivalNotice(int port, std::function<void()> notice) {
         p->arrivalNotice = std::move(notice);
 }
 
+void QtSerialLibrary::holdArrivalNotice(int port) {
+    if (Port* p = find(port); p && !p->lost)
+        p->restReadNotifier();
+}
+
 int QtSerialLibrary::sio_close(int port) {
     auto it = open_.find(port);
     if (it == open_.end())

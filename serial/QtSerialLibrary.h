@@ -36,6 +36,7 @@ public:
     std::string lastOpenError(int port) const override;
     std::vector<std::string> permissionDeniedDevices() const override;
     void setArrivalNotice(int port, std::function<void()> notice) override;
+    void holdArrivalNotice(int port) override;
     void refreshPorts() override;
     OpenFailure lastOpenFailure(int port) const override;
 

@@ -40,6 +40,9 @@ public:
     // notice runs on the UI thread from the event loop, and may come when there turn out to
     // be none; an empty notice stops it, and a close ends it. Default: no notice.
     virtual void setArrivalNotice(int /*port*/, std::function<void()> /*notice*/) {}
+    // No notice until the next sio_read of the port: a reader that will read at a time of its
+    // own (the rest of a reply on a slow line) is not woken by every byte meanwhile.
+    virtual void holdArrivalNotice(int /*port*/) {}
 
     // Looks again which devices the numbers stand for, for adapters plugged in, pulled out or
     // re-plugged since. An open port keeps its number and stays usable.

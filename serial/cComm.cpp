@@ -129,6 +129,11 @@ int cComm::ReadWaiting(ByteArray& into) {
     });
 }
 
+void cComm::HoldArrivalNotice() {
+    if (PortOpen_)
+        lib_.holdArrivalNotice(CurPort_);
+}
+
 int cComm::ReadChunk() {
     const int n = lib_.sio_read(CurPort_, ReadBuf.data(), kReadBufSize);
     if (n == SerialLibrary::kPortLost && PortOpen_) {

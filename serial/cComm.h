@@ -48,6 +48,8 @@ public:
     // kMaxReadPerTick a call, and into grows to kRecvBufSize at most; what does not fit is
     // counted as dropped (TakeDroppedCount) and still counts as traffic for the silence.
     int ReadWaiting(ByteArray& into);
+    // No arrival notice until the next read: the reader reads at a time of its own.
+    void HoldArrivalNotice();
 
     // Read-only views for tests and the window.
     std::int32_t CurPort() const { return CurPort_; }

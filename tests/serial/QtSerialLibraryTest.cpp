@@ -331,7 +331,8 @@ TEST(QtSerialLibrary, APortClosedFromItsOwnArrivalIsFreedAfterTheCallReturns) {
 }
 
 // A reply that comes a byte at a time wakes the reader once: the bytes after the first wait in
-// the driver for the read that takes them all, and the read makes the port heard again.
+// the driver for the read that takes them all, and the read makes the port heard again. A
+// reader may also hold the notices until its next read.
 TEST(QtSerialLibrary, BytesAfterANoticeWaitInTheDriverForTheRead) {
     Pty pty;
     ASSERT_TRUE(pty.ok());
@@ -368,6 +369,16 @@ TEST(QtSerialLibrary, BytesAfterANoticeWaitInTheDriverForTheRead) {
         EXPECT_EQ(buf[5], 0x02);
         EXPECT_EQ(inDriver(), 0);
     }
+    // Held by the reader: not even the first byte is told of, and the next read takes it.
+    lib.holdArrivalNotice(3);
+    ASSERT_EQ(::write(pty.master, "\x03", 1), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return inDriver() == 1; }, kLimitMs));
+    for (int k = 0; k < 3; ++k) QCoreApplication::processEvents();
+    EXPECT_EQ(notices, 2);
+    EXPECT_EQ(lib.bufferedBytes(3), 0);
+    std::uint8_t byte = 0;
+    ASSERT_EQ(lib.sio_read(3, &byte, 1), 1);
+    EXPECT_EQ(byte, 0x03);
     lib.sio_close(3);
     ::close(watch);
 }
