@@ -6,7 +6,8 @@
 #   - memory: the resident memory 10 s after start;
 #   - idle: the CPU and the wake-ups over SECONDS (default 15) with the port open, the tool's
 #     opened by a click on 打开 and the focus where the tool then leaves it, against the bare
-#     window polling the same port every 50 ms;
+#     window polling the same port every 50 ms; and the tool's CPU over the SECONDS after
+#     that, once the caret has stopped blinking;
 #   - live: the CPU over SECONDS with 实时数据 sampling at 100 ms, against the same windows
 #     idle with the port open.
 # Each figure with its min/median/max over the runs; a ratio is of the medians. The flushes are
@@ -156,6 +157,8 @@ for run in $(seq "$runs"); do
   holds_terminal "$tool_pid" || fail "the tool did not open the port"
   sleep 1
   read -r t_cpu t_wake < <(cpu_over "$tool_pid" "$seconds")
+  # The caret has stopped blinking by now (5 s after the last input): the same, at rest.
+  read -r r_cpu r_wake < <(cpu_over "$tool_pid" "$seconds")
 
   # 工具 > 实时数据: idle first, then sampling at 100 ms (the interval box has the focus, 开始
   # is two tabs on).
@@ -177,16 +180,16 @@ for run in $(seq "$runs"); do
   tool_pid=""
   lines2=$(wc -l <"${logs[0]}")
   rm -rf "$tmp/data"
-  printf '%-4s %-5s %8s %9s %9s %9s %9s %9s   (window idle %s %% %s/s; log lines %s, %s at the end)\n' \
-    "$run" kx72 "$t_start" "$t_rss" "$t_cpu" "$t_wake" "$l_cpu" "$l_wake" "$w_cpu" "$w_wake" \
-    $((lines1 - lines0)) "$lines2"
-  echo "$b_start $b_rss $b_cpu $b_wake $t_start $t_rss $t_cpu $t_wake $w_cpu $w_wake $l_cpu $l_wake" \
+  printf '%-4s %-5s %8s %9s %9s %9s %9s %9s   (caret at rest %s %%; window idle %s %% %s/s; log lines %s, %s at the end)\n' \
+    "$run" kx72 "$t_start" "$t_rss" "$t_cpu" "$t_wake" "$l_cpu" "$l_wake" "$r_cpu" "$w_cpu" \
+    "$w_wake" $((lines1 - lines0)) "$lines2"
+  echo "$b_start $b_rss $b_cpu $b_wake $t_start $t_rss $t_cpu $t_wake $w_cpu $w_wake $l_cpu $l_wake $r_cpu" \
     >>"$results"
 done
 
 # Columns of results: 1 bare start, 2 bare rss, 3 bare cpu, 4 bare wake-ups, 5 tool start,
 # 6 tool rss, 7 tool idle cpu, 8 tool idle wake-ups, 9 window idle cpu, 10 its wake-ups,
-# 11 live cpu, 12 live wake-ups.
+# 11 live cpu, 12 live wake-ups, 13 tool idle cpu once the caret rests.
 stats() {  # COLUMN -> "min median max"
   awk -v c="$1" '{ print $c }' "$results" | sort -g |
     awk '{ v[NR] = $1 } END { m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
@@ -207,6 +210,7 @@ echo "over $runs runs, $seconds s each           reference: min   median      ma
 figure "start: exec to first window" ms 1 5 1.3
 figure "idle CPU, port open" "%" 3 7 1.1
 figure "idle wake-ups, port open" "/s" 4 8 -
+figure "  idle CPU, the caret at rest" "%" 3 13 -
 figure "resident memory at 10 s" MiB 2 6 1.4
 figure "live readings at 100 ms (CPU)" "%" 9 11 2
 figure "live readings wake-ups" "/s" 10 12 -
