@@ -109,8 +109,8 @@ int ModuleLink::silentMs() const {
 }
 
 void ModuleLink::onBytesWaiting() {
-    // Qt may say so again from inside the read itself; and while the rest of a reply is on its
-    // way, it is taken when it can all have come, not a byte at a time.
+    // While the rest of a reply is on its way, it is taken when it can all have come, not a
+    // byte at a time.
     if (reading_ || restDue_->Enabled())
         return;
     takeWaiting();
@@ -140,10 +140,16 @@ void ModuleLink::onRestDue() {
         takeWaiting();
 }
 
-void ModuleLink::takeWaiting() {
+int ModuleLink::readWaiting(ByteArray& into) {
+    // Qt may tell of bytes again from inside the read itself.
     reading_ = true;
-    const int n = comm_.ReadWaiting(gathered_);
+    const int n = comm_.ReadWaiting(into);
     reading_ = false;
+    return n;
+}
+
+void ModuleLink::takeWaiting() {
+    const int n = readWaiting(gathered_);
     if (n < 0) {
         handOver();  // the device went away; what came before it is still a block
         return;
@@ -166,9 +172,7 @@ void ModuleLink::takeWaiting() {
 void ModuleLink::onSilence() {
     silence_->setEnabled(false);
     // A notice may have been missed: take what waits before the block ends.
-    reading_ = true;
-    const int n = comm_.ReadWaiting(gathered_);
-    reading_ = false;
+    const int n = readWaiting(gathered_);
     if (n > 0 && !queue_->judge(gathered_).answered()) {
         silence_->setInterval(SilenceMs(comm_.Baudrate()));
         silence_->setEnabled(true);
@@ -196,9 +200,7 @@ void ModuleLink::dropWaiting() {
     restDue_->setEnabled(false);
     gathered_.clear();
     ByteArray waiting;
-    reading_ = true;
-    const int n = comm_.ReadWaiting(waiting);
-    reading_ = false;
+    const int n = readWaiting(waiting);
     if (n > 0 && log_)
         logLine("RX", waiting, "unasked");
     else if (n > 0)

@@ -121,6 +121,7 @@ private:
     void onBytesWaiting();
     void onRestDue();
     void takeWaiting();
+    int readWaiting(ByteArray& into);  // comm_.ReadWaiting, marked as a read in progress
     // Waits for the rest of the outstanding request's reply, of which have bytes came: false
     // when nothing more is expected.
     bool awaitRest(std::size_t have);

@@ -980,10 +980,14 @@ void TrimWizard::fileRecord() {
     // As kx72ctl's trim files it.
     outcome_.interrupted = cancelled_ || stopped_;
     TakeTrims(record_, outcome_, options_);
+    writeRecordTo(DefaultRecordFile());
+}
+
+void TrimWizard::writeRecordTo(const QString& file) {
     // The rate the module answers at now, as kx72ctl's records give it.
     if (link_ && link_->comm().PortOpen())
         record_.baudNow = link_->comm().Baudrate();
-    const RecordWritten written = WriteRecord(record_, DefaultRecordFile());
+    const RecordWritten written = WriteRecord(record_, file);
     recordJson_ = written.ok ? written.jsonPath : QString();
     recordError_ = written.ok ? QString() : written.failureText();
     const RecordPdfBeside pdf = WritePdfBesideRecord(recordJson_);

@@ -122,6 +122,8 @@ private:
     void showPoint();
     void fileRecord();
     void fileCheckRecord();
+    // Writes record_ to file with the rate the module answers at now, and its PDF beside it.
+    void writeRecordTo(const QString& file);
     void letGoOfPort();
     void showConfirm();
     void showResult();

@@ -191,14 +191,7 @@ void TrimWizard::checkAfterTrim() {
 
 void TrimWizard::fileCheckRecord() {
     TakeCheck(record_, checkChannel_, points_, checkOptions_, cancelled_ || stopped_);
-    if (link_ && link_->comm().PortOpen())
-        record_.baudNow = link_->comm().Baudrate();
-    const RecordWritten written = WriteRecord(record_, DefaultCheckFile());
-    recordJson_ = written.ok ? written.jsonPath : QString();
-    recordError_ = written.ok ? QString() : written.failureText();
-    const RecordPdfBeside pdf = WritePdfBesideRecord(recordJson_);
-    recordPdf_ = pdf.path;
-    recordPdfError_ = pdf.error;
+    writeRecordTo(DefaultCheckFile());
 }
 
 void TrimWizard::showCheckResult() {
