@@ -995,6 +995,17 @@ void TrimWizard::writeRecordTo(const QString& file) {
     recordPdfError_ = pdf.error;
 }
 
+void TrimWizard::showVerdict() {
+    lblVerdict_->setText(stopped_         ? tr("已中断")
+                         : cancelled_     ? tr("已取消")
+                         : record_.passed ? tr("合格")
+                                          : tr("不合格"));
+    // Pass and fail at a glance; a stop or a cancel is neither.
+    const bool judged = !stopped_ && !cancelled_;
+    lblVerdict_->setStyleSheet(
+        !judged ? QString() : QStringLiteral("color: ") + (record_.passed ? kPass : kFail));
+}
+
 void TrimWizard::showResult() {
     if (checking_) {
         showCheckResult();
@@ -1021,15 +1032,7 @@ void TrimWizard::showResult() {
         lines << line;
     }
     lblResult_->setText(lines.join(QLatin1Char('\n')));
-    lblVerdict_->setText(stopped_         ? tr("已中断")
-                         : cancelled_     ? tr("已取消")
-                         : record_.passed ? tr("合格")
-                                          : tr("不合格"));
-    // Pass and fail at a glance; a stop or a cancel is neither.
-    const bool judged = !stopped_ && !cancelled_;
-    lblVerdict_->setStyleSheet(!judged          ? QString()
-                               : record_.passed ? QStringLiteral("color: #208020")
-                                                : QStringLiteral("color: #c00000"));
+    showVerdict();
     showJudged();
     showJudging();
     showRecordFiles();

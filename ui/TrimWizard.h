@@ -124,6 +124,8 @@ private:
     void fileCheckRecord();
     // Writes record_ to file with the rate the module answers at now, and its PDF beside it.
     void writeRecordTo(const QString& file);
+    // The record's verdict on the result page: passed, failed, stopped or cancelled.
+    void showVerdict();
     void letGoOfPort();
     void showConfirm();
     void showResult();

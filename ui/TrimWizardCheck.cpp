@@ -215,13 +215,7 @@ void TrimWizard::showCheckResult() {
     if (!record_.afterTrim.isEmpty())
         lines << tr("接续校准记录: %1").arg(record_.afterTrim);
     lblResult_->setText(lines.join(QLatin1Char('\n')));
-    lblVerdict_->setText(stopped_         ? tr("已中断")
-                         : cancelled_     ? tr("已取消")
-                         : record_.passed ? tr("合格")
-                                          : tr("不合格"));
-    const bool judged = !stopped_ && !cancelled_;
-    lblVerdict_->setStyleSheet(
-        !judged ? QString() : QStringLiteral("color: ") + (record_.passed ? kPass : kFail));
+    showVerdict();
     showJudged();
     showJudging();
     showRecordFiles();
