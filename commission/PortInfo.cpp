@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <cerrno>
 
 #include "DeviceAccess.h"
@@ -81,11 +80,7 @@ QString MissingDeviceText() {
 }
 
 std::optional<PortChoice> ChoosePort(const QString& name, const PortMap& map, QString* error) {
-    static const QRegularExpression com(QStringLiteral("^COM([0-9]{1,3})$"),
-                                        QRegularExpression::CaseInsensitiveOption);
-    const auto match = com.match(name);
-    if (match.hasMatch()) {
-        const int number = match.captured(1).toInt();
+    if (const int number = PortMap::ComNumber(name); number >= 0) {
         const QString device = map.device(number);
         if (number < kFirstPort || number > kLastPort || device.isEmpty()) {
             if (error)
